@@ -1,0 +1,493 @@
+/*
+ * awk.h: the records and names that every subsystem of tesk shares:
+ * the value cell Node with its types and flags, the Instruction and its
+ * opcodes, compilation contexts, the run modes, the special-variable
+ * table row, and the global run state. Each subsystem's own functions
+ * are declared in the header of its folder; the functions of the runtime
+ * core (values, conversions, diagnostics) are declared here.
+ */
+#ifndef TESK_CORE_AWK_H
+#define TESK_CORE_AWK_H
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cwchar>
+#include <sys/types.h>
+
+struct Node;
+struct Instruction;
+struct ArrayMethods;
+struct CompiledRegex;
+struct SourceFile;
+struct BreakPoint;
+struct InputBuffer;
+struct Redirection;
+
+/* ---------------------------------------------------------------- types */
+
+enum NodeType : uint32_t {
+	Node_illegal,
+	Node_val,
+	Node_regex,
+	Node_dynregex,
+	Node_var,
+	Node_var_array,
+	Node_var_new,
+	Node_param_list,
+	Node_func,
+	Node_ext_func,
+	Node_old_ext_func,
+	Node_array_ref,
+	Node_array_tree,
+	Node_array_leaf,
+	Node_dump_array,
+	Node_arrayfor,
+	Node_frame,
+	Node_instruction,
+	Node_final
+};
+
+enum NodeFlag : uint32_t {
+	MALLOC = 0x1,
+	STRING = 0x2,
+	STRCUR = 0x4,
+	NUMCUR = 0x8,
+	NUMBER = 0x10,
+	MAYBE_NUM = 0x20,
+	FIELD = 0x40,
+	INTLSTR = 0x80,
+	NUMINT = 0x100,
+	INTIND = 0x200,
+	WSTRCUR = 0x400,
+	MPFN = 0x800,
+	MPZN = 0x1000,
+	NO_EXT_SET = 0x2000,
+	ARRAYMAXED = 0x4000,
+	HALFHAT = 0x8000,
+	XARRAY = 0x10000
+};
+
+/* Flags of a regex node's regex_flags word, beside its compile count. */
+enum RegexFlag : uint32_t {
+	REGEX_CONSTANT = 1,
+	REGEX_FS_REGEX = 2,
+	REGEX_FS_DEFAULT = 4
+};
+
+using BuiltinFunc = Node *(*)(int nargs);
+using VarHook = void (*)();
+
+/*
+ * The value cell. Eight payload words at fixed positions, then type and
+ * flags. Old-style extension libraries work on cells directly, so the
+ * word of every field is fixed; kinds that share a word share a union.
+ */
+struct Node {
+	union {	/* word 0 */
+		double numval;
+		Node *regex_text;
+		Node *var_value;
+		const ArrayMethods *array_func;
+		Node **array_base;
+		long param_index;
+		long param_cnt;
+		Node *orig_array;
+		long dump_depth;
+		long cur_idx;
+		Instruction *call_instr;
+		Node *cell_symbol;
+	};
+	union {	/* word 1 */
+		long numval_high;	/* unused on 64-bit: numval fits word 0 */
+		CompiledRegex *regex_compiled;
+		VarHook update_func;
+		void *nodes;
+		Node *dup_next;
+		Instruction *code_ptr;
+		Node *prev_array;
+		Node **for_list;
+		Node **stack;
+		Node *link;
+	};
+	union {	/* word 2 */
+		char *stptr;
+		Node *regex_expr;
+		VarHook assign_func;
+		Node *parent_array;
+		Node *func_node;
+		long dump_indent;
+	};
+	union {	/* word 3 */
+		size_t stlen;
+		char *vname;
+		char *saved_source;
+		char *pp_text;
+	};
+	union {	/* word 4 */
+		int32_t refcount;
+		size_t array_capacity;
+		size_t pp_len;
+		long word4;
+	};
+	union {	/* word 5 */
+		int stfmt;
+		Node *xarray;
+		Node **parms;
+		Node *for_array;
+		long word5;
+	};
+	union {	/* word 6 */
+		wchar_t *wstptr;
+		size_t array_size;
+		long num_tail_calls;
+	};
+	union {	/* word 7 */
+		size_t wstlen;
+		size_t table_size;
+		uint32_t regex_flags;
+		size_t for_list_size;
+		long marker_index;
+	};
+	NodeType type;
+	uint32_t flags;
+};
+
+/* The compile count of a regex node lives in the high half of its flags word. */
+inline uint32_t &regex_compile_count(Node *n) { return reinterpret_cast<uint32_t *>(&n->regex_flags)[1]; }
+
+/* ------------------------------------------------------------- opcodes */
+
+enum OpCode : int32_t {
+	Op_illegal, Op_times, Op_times_i, Op_quotient, Op_quotient_i, Op_mod, Op_mod_i,
+	Op_plus, Op_plus_i, Op_minus, Op_minus_i, Op_exp, Op_exp_i, Op_concat,
+	Op_line_range, Op_cond_pair, Op_subscript, Op_sub_array, Op_preincrement,
+	Op_predecrement, Op_postincrement, Op_postdecrement, Op_unary_minus,
+	Op_field_spec, Op_not, Op_assign, Op_store_var, Op_store_sub, Op_store_field,
+	Op_assign_times, Op_assign_quotient, Op_assign_mod, Op_assign_plus,
+	Op_assign_minus, Op_assign_exp, Op_assign_concat, Op_and, Op_and_final, Op_or,
+	Op_or_final, Op_equal, Op_notequal, Op_less, Op_greater, Op_leq, Op_geq,
+	Op_match, Op_match_rec, Op_nomatch, Op_rule, Op_K_case, Op_K_default,
+	Op_K_break, Op_K_continue, Op_K_print, Op_K_print_rec, Op_K_printf, Op_K_next,
+	Op_K_exit, Op_K_return, Op_K_delete, Op_K_delete_loop, Op_K_getline_redir,
+	Op_K_getline, Op_K_nextfile, Op_builtin, Op_sub_builtin, Op_ext_builtin,
+	Op_old_ext_builtin, Op_in_array, Op_func_call, Op_indirect_func_call, Op_push,
+	Op_push_arg, Op_push_i, Op_push_re, Op_push_array, Op_push_param, Op_push_lhs,
+	Op_subscript_lhs, Op_field_spec_lhs, Op_no_op, Op_pop, Op_jmp, Op_jmp_true,
+	Op_jmp_false, Op_get_record, Op_newfile, Op_arrayfor_init, Op_arrayfor_incr,
+	Op_arrayfor_final, Op_var_update, Op_var_assign, Op_field_assign,
+	Op_subscript_assign, Op_after_beginfile, Op_after_endfile, Op_func,
+	Op_exec_count, Op_breakpoint, Op_lint, Op_atexit, Op_stop, Op_token, Op_symbol,
+	Op_list, Op_K_do, Op_K_for, Op_K_arrayfor, Op_K_while, Op_K_switch, Op_K_if,
+	Op_K_else, Op_K_function, Op_cond_exp, Op_final
+};
+
+/* Substitution flags of Op_sub_builtin. */
+enum { GSUB = 1, GENSUB = 2, LITERAL = 4 };
+/* Concatenation flags of Op_concat. */
+enum { CSUBSEP = 1, CLEADVAR = 2 };
+/* Lint kinds of Op_lint. */
+enum { LINT_illegal, LINT_assign_in_cond, LINT_no_effect };
+
+/*
+ * One instruction slot. The two operand words are named by what the
+ * opcode keeps there; a wide instruction (two or three slots allocated
+ * together) keeps its extra operands in the later slots, reached as
+ * (pc + 1)->name. Which opcode uses which name is listed by each member.
+ */
+struct Instruction {
+	Instruction *next;
+	union {	/* operand 1 */
+		Node *memory;			/* pushes, matches, Op_store_var, Op_token constants */
+		Instruction *target_jmp;	/* jumps, and/or, case, ranges, for-in, next */
+		Instruction *lasti;		/* Op_list header: the last instruction */
+		char *func_name;		/* calls; Op_ext_builtin slot 2 */
+		char *lextok;			/* Op_token text */
+		BuiltinFunc builtin;		/* Op_builtin, Op_symbol of an extension */
+		void *ext_function;		/* Op_ext_builtin, Op_old_ext_builtin */
+		long sub_count;			/* Op_subscript, Op_sub_array, Op_subscript_lhs */
+		long sub_flags;			/* Op_sub_builtin */
+		long concat_flag;		/* Op_concat */
+		long redir_type;		/* print, printf, getline_redir, Op_symbol */
+		long exec_count;		/* Op_exec_count */
+		long lint_type;			/* Op_lint */
+		long assign_ctxt;		/* Op_var_assign, Op_field_assign, Op_subscript_assign */
+		Instruction *target_end;	/* Op_K_exit: the END marker */
+		Instruction *target_newfile;	/* Op_get_record, Op_K_nextfile */
+		Instruction *target_assign;	/* Op_field_spec_lhs */
+		Instruction *target_continue;	/* loop markers */
+		Instruction *target_beginfile;	/* Op_K_getline slot 2 */
+		Instruction *then_start;	/* Op_K_if, Op_cond_exp as "?" */
+		Instruction *else_end;		/* Op_K_else, Op_cond_exp as ":" */
+		Instruction *cond_start;	/* loop markers, slot 2 */
+		Instruction *case_start;	/* Op_K_switch slot 2 */
+		Instruction *left_end;		/* Op_line_range slot 2 */
+		Instruction *code_end;		/* Op_rule, Op_func slot 2 */
+		char *source_file;		/* Op_rule, Op_func */
+		long operand1;
+	};
+	union {	/* operand 2 */
+		long expr_count;		/* concat, print, printf, builtins, in, delete */
+		long arg_count;			/* calls (Op_func_call: slot 2) */
+		long declared_args;		/* Op_symbol of an extension; Op_ext_builtin slot 2 */
+		long do_reference;		/* lvalue pushes */
+		long into_var;			/* getline */
+		long in_rule;			/* Op_rule */
+		long triggered;			/* Op_line_range */
+		long match_exp;			/* Op_K_case slot 2 */
+		long last_line;			/* Op_rule, Op_func slot 3 */
+		long param_pos;			/* Op_token of a parameter: its index */
+		Instruction *target_break;	/* loop and switch markers */
+		Instruction *target_atexit;	/* Op_K_exit */
+		Instruction *target_endfile;	/* Op_newfile, Op_K_nextfile; Op_K_getline slot 2 */
+		Instruction *target_get_record;	/* Op_newfile slot 2 */
+		Instruction *line_range;	/* Op_cond_pair: its Op_line_range */
+		Instruction *body_end;		/* Op_K_case */
+		Instruction *then_end;		/* Op_K_if, Op_cond_exp as "?" */
+		Instruction *body_start;	/* loop markers, slot 2 */
+		Instruction *case_end;		/* Op_K_switch slot 2 */
+		Instruction *right_end;		/* Op_line_range slot 2 */
+		Instruction *action_start;	/* Op_rule, Op_func slot 2 */
+		VarHook update_func;		/* Op_var_update */
+		VarHook assign_func;		/* Op_var_assign, Op_field_assign */
+		Node *const_value;		/* Op_store_var */
+		Node *array_var;		/* Op_arrayfor_incr */
+		Node *func_node;		/* Op_func */
+		BreakPoint *bp_record;		/* Op_breakpoint */
+		long operand2;
+	};
+	int32_t source_line;	/* 32 bits, so that long programs keep their line numbers */
+	OpCode opcode;
+};
+
+/* --------------------------------------------------- contexts and pool */
+
+struct InstructionPool {
+	Instruction *block_list;
+	Instruction *free_list;
+};
+
+struct Context {
+	InstructionPool pool;
+	Node symbols;
+	Instruction rules;
+	SourceFile *sources;
+	int saved_line;
+	char *saved_source;
+	void (*install_hook)(Node *symbol);
+	Context *prev;
+};
+
+/* ------------------------------------------------------------ run modes */
+
+enum DoFlag : uint32_t {
+	DF_LINT_INVALID = 0x1,
+	DF_LINT_ALL = 0x2,
+	DF_LINT_OLD = 0x4,
+	DF_TRADITIONAL = 0x8,
+	DF_POSIX = 0x10,
+	DF_GEN_POT = 0x20,
+	DF_NON_DECIMAL_DATA = 0x40,
+	DF_RE_INTERVAL = 0x80,
+	DF_PRETTY_PRINT = 0x100,
+	DF_DUMP_VARIABLES = 0x200,
+	DF_TIDY_MEMORY = 0x400,
+	DF_SANDBOX = 0x800,
+	DF_PROFILE = 0x1000,
+	DF_DEBUG = 0x2000,
+	DF_BIGNUM = 0x4000
+};
+
+extern uint32_t do_flags;
+inline bool do_lint() { return (do_flags & (DF_LINT_INVALID | DF_LINT_ALL)) != 0; }
+inline bool do_lint_extensions() { return (do_flags & DF_LINT_ALL) != 0; }
+inline bool do_lint_old() { return (do_flags & DF_LINT_OLD) != 0; }
+inline bool do_traditional() { return (do_flags & DF_TRADITIONAL) != 0; }
+inline bool do_posix() { return (do_flags & DF_POSIX) != 0; }
+inline bool do_non_decimal_data() { return (do_flags & DF_NON_DECIMAL_DATA) != 0; }
+inline bool do_pretty_print() { return (do_flags & DF_PRETTY_PRINT) != 0; }
+inline bool do_profile() { return (do_flags & DF_PROFILE) != 0; }
+inline bool do_debug() { return (do_flags & DF_DEBUG) != 0; }
+inline bool do_sandbox() { return (do_flags & DF_SANDBOX) != 0; }
+inline bool do_tidy_mem() { return (do_flags & DF_TIDY_MEMORY) != 0; }
+
+/* ---------------------------------------------------- special variables */
+
+enum SpecialVarFlag : uint32_t { NO_INSTALL = 1, NON_STANDARD = 2, NOT_OFF_LIMITS = 4 };
+
+struct SpecialVar {
+	Node **spec;
+	const char *name;
+	const char *strval;
+	double numval;
+	VarHook update;
+	VarHook assign;
+	bool do_assign;
+	uint32_t flags;
+};
+
+extern Node *ARGC_node, *ARGIND_node, *ARGV_node, *BINMODE_node, *CONVFMT_node,
+	*ENVIRON_node, *ERRNO_node, *FIELDWIDTHS_node, *FILENAME_node, *FNR_node,
+	*FS_node, *FPAT_node, *IGNORECASE_node, *LINT_node, *PREC_node, *NF_node,
+	*NR_node, *OFMT_node, *OFS_node, *ORS_node, *PROCINFO_node, *RLENGTH_node,
+	*ROUNDMODE_node, *RS_node, *RSTART_node, *RT_node, *SUBSEP_node,
+	*TEXTDOMAIN_node;
+
+/* Current texts kept by the assignment hooks. */
+extern char *OFS, *ORS, *OFMT, *CONVFMT;
+extern int OFSlen, ORSlen, OFMTidx, CONVFMTidx;
+extern bool IGNORECASE;
+extern const char *casetable;
+extern char *SUBSEP;
+extern size_t SUBSEPlen;
+
+/* ------------------------------------------------------ global run state */
+
+extern int exit_val;
+extern bool exiting;
+extern FILE *output_fp;
+extern bool output_is_tty;
+extern const char *source;
+extern int sourceline;
+extern int currule;
+extern Instruction *code_block;
+extern const char *myname;
+extern int tesk_mb_cur_max;
+extern Node *Nnull_string;
+extern Node *Null_field;
+
+/* ------------------------------------------------------ block allocator */
+
+enum BlockId { BLOCK_INVALID, BLOCK_NODE, BLOCK_BUCKET, BLOCK_MAX };
+
+struct FreeList {
+	uint32_t block_size;
+	void *free_head;
+};
+
+extern FreeList nextfree[BLOCK_MAX];
+void *more_blocks(int id);
+
+inline Node *getnode()
+{
+	Node *n = static_cast<Node *>(nextfree[BLOCK_NODE].free_head);
+	if (n != nullptr)
+		nextfree[BLOCK_NODE].free_head = n->link;
+	else
+		n = static_cast<Node *>(more_blocks(BLOCK_NODE));
+	return n;
+}
+
+inline void freenode(Node *n)
+{
+	n->link = static_cast<Node *>(nextfree[BLOCK_NODE].free_head);
+	nextfree[BLOCK_NODE].free_head = n;
+}
+
+/* ----------------------------------------------------- values (node.cpp) */
+
+enum { STR_SCAN = 1, STR_ADOPT = 2 };
+
+Node *make_str_node(const char *text, size_t length, int scan_flags);
+inline Node *make_string(const char *text, size_t length) { return make_str_node(text, length, 0); }
+Node *r_make_number(double d);
+Node *r_dupnode(Node *v);
+void r_unref(Node *v);
+
+inline Node *dupnode(Node *v)
+{
+	if ((v->flags & MALLOC) != 0) {
+		v->refcount++;
+		return v;
+	}
+	return r_dupnode(v);
+}
+
+inline void unref(Node *v)
+{
+	if (v != nullptr && --v->refcount <= 0)
+		r_unref(v);
+}
+
+inline void DEREF(Node *v)
+{
+	if (v->refcount-- == 1)
+		r_unref(v);
+}
+
+/* The number back end: every number conversion goes through these. */
+extern Node *(*str2number)(Node *);
+extern Node *(*format_val)(const char *format, int index, Node *);
+extern Node *(*make_number)(double);
+extern int (*cmp_numbers)(const Node *, const Node *);
+
+inline Node *force_string(Node *v)
+{
+	if ((v->flags & STRCUR) != 0 && (v->stfmt == -1 || v->stfmt == CONVFMTidx))
+		return v;
+	return format_val(CONVFMT, CONVFMTidx, v);
+}
+
+inline Node *force_number(Node *v)
+{
+	return (v->flags & NUMCUR) != 0 ? v : str2number(v);
+}
+
+/* ---------------------------------------- conversions (node.cpp) */
+
+Node *r_force_number(Node *n);
+Node *r_format_val(const char *format, int index, Node *s);
+int cmp_awknums(const Node *t1, const Node *t2);
+int parse_escape(const char **string_ptr);
+Node *str2wstr(Node *n, size_t **ptr);
+Node *wstr2str(Node *n);
+void r_free_wstr(Node *n);
+inline void free_wstr(Node *n)
+{
+	if ((n->flags & WSTRCUR) != 0)
+		r_free_wstr(n);
+}
+inline Node *force_wstring(Node *n) { return str2wstr(n, nullptr); }
+const wchar_t *wstrstr(const wchar_t *haystack, size_t hs_len, const wchar_t *needle, size_t needle_len);
+const wchar_t *wcasestrstr(const wchar_t *haystack, size_t hs_len, const wchar_t *needle, size_t needle_len);
+bool is_ieee_magic_val(const char *val);
+double get_ieee_magic_val(char *val);
+void init_btowc_cache();
+extern wint_t btowc_cache[256];
+inline wint_t btowc_cached(unsigned char c) { return btowc_cache[c]; }
+
+/* ------------------------------------------------- diagnostics (msg.cpp) */
+
+void msg(const char *format, ...) __attribute__((format(printf, 1, 2)));
+void warning(const char *format, ...) __attribute__((format(printf, 1, 2)));
+void error(const char *format, ...) __attribute__((format(printf, 1, 2)));
+[[noreturn]] void r_fatal(const char *format, ...) __attribute__((format(printf, 1, 2)));
+extern void (*lintfunc)(const char *format, ...);
+[[noreturn]] void tesk_exit(int status);
+[[noreturn]] void final_exit(int status);
+void set_loc(const char *file, int line);
+
+/* A fatal error at the caller's source position. */
+#define fatal (set_loc(__FILE__, __LINE__), r_fatal)
+#define lintwarn (*(set_loc(__FILE__, __LINE__), lintfunc))
+#define cant_happen() r_fatal("internal error line %d, file: %s", __LINE__, __FILE__)
+
+/* An allocation that is fatal when it fails. */
+void *emalloc_real(size_t count, const char *where, const char *var, const char *file, int line);
+void *erealloc_real(void *ptr, size_t count, const char *where, const char *var, const char *file, int line);
+void *ezalloc_real(size_t count, const char *where, const char *var, const char *file, int line);
+#define emalloc(var, type, count, where) \
+	((var) = static_cast<type>(emalloc_real((count), (where), #var, __FILE__, __LINE__)))
+#define erealloc(var, type, count, where) \
+	((var) = static_cast<type>(erealloc_real((var), (count), (where), #var, __FILE__, __LINE__)))
+#define ezalloc(var, type, count, where) \
+	((var) = static_cast<type>(ezalloc_real((count), (where), #var, __FILE__, __LINE__)))
+inline void efree(void *p) { std::free(p); }
+
+/* Message catalogs. */
+#include <libintl.h>
+#define _(msgid) gettext(msgid)
+#define N_(msgid) msgid
+
+#endif

@@ -1,0 +1,18 @@
+#!/bin/sh
+# Installs what the build needs when it is missing: a C++ compiler, CMake,
+# Ninja, bison and GoogleTest (Debian packages).
+set -e
+missing=""
+command -v g++ >/dev/null 2>&1 || missing="$missing g++"
+command -v cmake >/dev/null 2>&1 || missing="$missing cmake"
+command -v ninja >/dev/null 2>&1 || missing="$missing ninja-build"
+command -v bison >/dev/null 2>&1 || missing="$missing bison"
+command -v python3 >/dev/null 2>&1 || missing="$missing python3"
+[ -f /usr/include/gtest/gtest.h ] || missing="$missing libgtest-dev"
+if [ -n "$missing" ]; then
+	echo "setup: installing$missing"
+	export DEBIAN_FRONTEND=noninteractive
+	apt-get update -qq </dev/null
+	# shellcheck disable=SC2086
+	apt-get install -y -qq $missing </dev/null >/dev/null
+fi

@@ -1,0 +1,112 @@
+#!/usr/bin/env python3
+"""Runs a table of end-to-end cases against the built programs.
+
+A table is a text file of cases. Each case starts with a line "=== name"
+and holds sections, each started by a line "--- section":
+  args     the command line after the program name, split like a shell
+           would (shlex); the first word may name another program of the
+           build ("dolmer", "sarvik") with "@dolmer"
+  stdin    standard input (default: empty)
+  stdout   expected standard output (default: empty)
+  stderr   expected standard error (default: empty)
+  status   expected exit status (default: 0)
+  env      NAME=VALUE lines added to the environment
+  file NAME  a file created in the case's working directory
+Section texts keep their lines exactly; a section's final newline is kept
+unless the section header ends in " -n" (e.g. "--- stdout -n").
+"stdout re" and "stderr re" give a regular expression (Python syntax)
+that must match the whole output instead.
+Every case runs in a fresh temporary directory with LC_ALL=C unless env
+says otherwise.
+"""
+import argparse, os, re, shlex, subprocess, sys, tempfile
+
+def parse(path):
+    cases, case, section, lines = [], None, None, []
+    def close_section():
+        if case is not None and section is not None:
+            name, chomp = section
+            text = "".join(lines)
+            if chomp and text.endswith("\n"):
+                text = text[:-1]
+            case["sections"][name] = text
+    with open(path, encoding="utf-8", errors="surrogateescape") as f:
+        for line in f:
+            if line.startswith("=== "):
+                close_section()
+                case = {"name": line[4:].strip(), "sections": {}}
+                cases.append(case)
+                section, lines = None, []
+            elif line.startswith("--- ") and case is not None:
+                close_section()
+                head = line[4:].rstrip("\n")
+                chomp = head.endswith(" -n")
+                if chomp:
+                    head = head[:-3]
+                section, lines = (head.strip(), chomp), []
+            elif section is not None:
+                lines.append(line)
+    close_section()
+    return cases
+
+def enc(text):
+    return text.encode("utf-8", errors="surrogateescape")
+
+def run_case(case, bindir):
+    s = case["sections"]
+    words = shlex.split(s.get("args", ""))
+    program = "tesk"
+    if words and words[0].startswith("@"):
+        program, words = words[0][1:], words[1:]
+    env = {"PATH": os.environ.get("PATH", "/usr/bin:/bin"), "LC_ALL": "C",
+           "HOME": os.environ.get("HOME", "/")}
+    for line in s.get("env", "").splitlines():
+        if "=" in line:
+            k, v = line.split("=", 1)
+            env[k] = v
+    with tempfile.TemporaryDirectory() as tmp:
+        for key, text in s.items():
+            if key.startswith("file "):
+                p = os.path.join(tmp, key[5:].strip())
+                os.makedirs(os.path.dirname(p), exist_ok=True)
+                with open(p, "wb") as f:
+                    f.write(enc(text))
+        try:
+            r = subprocess.run([os.path.join(bindir, program)] + words, input=enc(s.get("stdin", "")),
+                               capture_output=True, cwd=tmp, env=env, timeout=60)
+        except subprocess.TimeoutExpired:
+            return ["timed out"]
+    problems = []
+    for stream, got in (("stdout", r.stdout), ("stderr", r.stderr)):
+        if stream + " re" in s:
+            pattern = s[stream + " re"]
+            if not re.fullmatch(pattern, got.decode("utf-8", "surrogateescape"), re.S):
+                problems.append(f"{stream} does not match /{pattern}/:\n{got!r}")
+        elif got != enc(s.get(stream, "")):
+            problems.append(f"{stream}: expected {enc(s.get(stream, ''))!r}\n      got {got!r}")
+    want = int(s.get("status", "0").strip() or 0)
+    if r.returncode != want:
+        problems.append(f"status: expected {want}, got {r.returncode}")
+    return problems
+
+def main():
+    ap = argparse.ArgumentParser()
+    ap.add_argument("--bin", required=True)
+    ap.add_argument("tables", nargs="+")
+    a = ap.parse_args()
+    passed = failed = 0
+    for table in a.tables:
+        for case in parse(table):
+            problems = run_case(case, a.bin)
+            if problems:
+                failed += 1
+                print(f"FAIL {os.path.basename(table)}: {case['name']}")
+                for p in problems:
+                    print("    " + p)
+            else:
+                passed += 1
+    print(f"{passed} passed, {failed} failed")
+    return 1 if failed else 0
+
+if __name__ == "__main__":
+    sys.exit(main())
