@@ -9,6 +9,7 @@
 #ifndef TESK_CORE_AWK_H
 #define TESK_CORE_AWK_H
 
+#include <cstdarg>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -71,9 +72,10 @@ enum NodeFlag : uint32_t {
 
 /* Flags of a regex node's regex_flags word, beside its compile count. */
 enum RegexFlag : uint32_t {
-	REGEX_CONSTANT = 1,
-	REGEX_FS_REGEX = 2,
-	REGEX_FS_DEFAULT = 4
+	REGEX_CASE_FOLDED = 1,	/* compiled while IGNORECASE was on */
+	REGEX_CONSTANT = 2,
+	REGEX_FS_DEFAULT = 4,
+	REGEX_FS_REGEX = 8
 };
 
 using BuiltinFunc = Node *(*)(int nargs);
@@ -90,7 +92,7 @@ struct Node {
 		Node *regex_text;
 		Node *var_value;
 		const ArrayMethods *array_func;
-		Node **array_base;
+		long array_base;	/* first integer of a compact array tree or leaf */
 		long param_index;
 		long param_cnt;
 		Node *orig_array;
@@ -238,6 +240,8 @@ struct Instruction {
 		long match_exp;			/* Op_K_case slot 2 */
 		long last_line;			/* Op_rule, Op_func slot 3 */
 		long param_pos;			/* Op_token of a parameter: its index */
+		long has_endfile;		/* Op_get_record */
+		Instruction *target_stmt;	/* Op_and, Op_or and finals: the chain, parse time only */
 		Instruction *target_break;	/* loop and switch markers */
 		Instruction *target_atexit;	/* Op_K_exit */
 		Instruction *target_endfile;	/* Op_newfile, Op_K_nextfile; Op_K_getline slot 2 */
@@ -361,6 +365,30 @@ extern Node *Null_field;
 
 enum BlockId { BLOCK_INVALID, BLOCK_NODE, BLOCK_BUCKET, BLOCK_MAX };
 
+/*
+ * A hash-chain element of the string-keyed (s) and integer-keyed (i)
+ * arrays; row BLOCK_BUCKET of nextfree holds them. Like a free Node, a
+ * free bucket is chained through its second word (free_link).
+ */
+struct Bucket {
+	Bucket *next;
+	union {
+		void *free_link;
+		struct {
+			char *str;	/* borrowed from name */
+			uint32_t len;
+			uint32_t code;	/* full hash code of str */
+			Node *name;
+			Node *value;
+		} s;
+		struct {
+			int32_t key[2];
+			Node *value[2];
+			size_t count;	/* pairs in use, from index 0 */
+		} i;
+	};
+};
+
 struct FreeList {
 	uint32_t block_size;
 	void *free_head;
@@ -456,6 +484,50 @@ double get_ieee_magic_val(char *val);
 void init_btowc_cache();
 extern wint_t btowc_cache[256];
 inline wint_t btowc_cached(unsigned char c) { return btowc_cache[c]; }
+int get_numbase(const char *s, bool use_locale);
+void dump_wstr(FILE *fp, const wchar_t *str, size_t len);
+double Floor(double d);
+double Ceil(double d);
+uintmax_t adjust_uint(uintmax_t n);
+
+/* ---------------------------------------- start-up state (globals.cpp) */
+
+extern struct lconv loc;		/* the locale's conventions, saved at start-up */
+extern bool use_lc_numeric;		/* -N and POSIX mode: the locale's decimal point */
+extern bool disallow_var_assigns;	/* -E: var=value operands are file names */
+extern int do_optimize;
+extern gid_t *groupset;
+extern int ngroups;
+extern char **d_argv;			/* the arguments, for the debugger's restart */
+extern const char *command_file;	/* -D script */
+extern const char *varfile;		/* -d dump file */
+
+char *estrdup(const char *str, size_t len);
+long getenv_long(const char *name);
+
+/* -------------------------------- platform helpers (posix/teskmisc.cpp) */
+
+struct stat;
+const char *tesk_name(const char *filespec);
+void os_arg_fixup(int *argcp, char ***argvp);
+int os_devopen(const char *name, int flag);
+size_t optimal_bufsize(int fd, struct stat *sbuf);
+bool ispath(const char *file);
+bool isdirpunct(int c);
+void os_close_on_exec(int fd, const char *name, const char *what, const char *dir);
+bool os_isdir(int fd);
+bool os_isreadable(const InputBuffer *iobuf, bool *isdir);
+bool os_is_setuid();
+int os_setbinmode(int fd, int mode);
+void os_restore_mode(int fd);
+bool os_isatty(int fd);
+bool files_are_same(const char *path, const SourceFile *src);
+void *xmalloc(size_t bytes);
+
+/* Arbitrary precision is not built: these do nothing (mpfr.cpp). */
+void mpfr_unset(Node *n);
+void set_PREC();
+void set_ROUNDMODE();
 
 /* ------------------------------------------------- diagnostics (msg.cpp) */
 
@@ -467,10 +539,13 @@ extern void (*lintfunc)(const char *format, ...);
 [[noreturn]] void tesk_exit(int status);
 [[noreturn]] void final_exit(int status);
 void set_loc(const char *file, int line);
+void catchsig(int sig);		/* SIGFPE, SIGBUS and SIGSEGV */
+/* The common writer behind msg, warning, error and r_fatal. */
+void err(bool isfatal, const char *prefix, const char *format, va_list args);
 
 /* A fatal error at the caller's source position. */
-#define fatal (set_loc(__FILE__, __LINE__), r_fatal)
-#define lintwarn (*(set_loc(__FILE__, __LINE__), lintfunc))
+#define fatal(...) (set_loc(__FILE__, __LINE__), r_fatal(__VA_ARGS__))
+#define lintwarn(...) (set_loc(__FILE__, __LINE__), (*lintfunc)(__VA_ARGS__))
 #define cant_happen() r_fatal("internal error line %d, file: %s", __LINE__, __FILE__)
 
 /* An allocation that is fatal when it fails. */
@@ -484,6 +559,79 @@ void *ezalloc_real(size_t count, const char *where, const char *var, const char 
 #define ezalloc(var, type, count, where) \
 	((var) = static_cast<type>(ezalloc_real((count), (where), #var, __FILE__, __LINE__)))
 inline void efree(void *p) { std::free(p); }
+
+/* ------------------------------------------ symbol tables (symbol.cpp) */
+
+extern Node *symbol_table, *func_table, *global_table, *param_table;
+extern bool installing_specials;
+extern long func_count, var_count;
+
+void init_symbol_table();
+Node *lookup(const char *name);
+Node *make_symbol(char *name, NodeType type);
+Node *install_symbol(char *name, NodeType type);
+Node *install(char *name, Node *symbol, NodeType type);
+Node **make_params(char **pnames, int pcount);
+void install_params(Node *func);
+void remove_params(Node *func);
+Node *remove_symbol(Node *symbol);
+bool destroy_symbol(Node *symbol);
+enum SymbolKind { FUNCTION = 1, VARIABLE = 2 };
+Node **get_symbols(SymbolKind what, bool sort);
+inline Node **variable_list() { return get_symbols(VARIABLE, true); }
+inline Node **function_list(bool sort) { return get_symbols(FUNCTION, sort); }
+void print_vars(Node **table, int (*print_func)(FILE *, const char *, ...), FILE *fp);
+int foreach_func(Node **table, int (*pfunc)(Instruction *, void *), void *data);
+void load_symbols();
+void release_all_vars();
+
+/* ------------------------- contexts and instruction pool (context.cpp) */
+
+extern Context *curr_ctxt;
+extern InstructionPool *pool_list;
+extern Node *symbol_list;
+extern Instruction *rule_list;
+extern void (*install_func)(Node *symbol);
+extern int ctxt_level;
+
+Instruction *bcalloc(OpCode op, int size, int srcline);
+void bcfree(Instruction *cp);
+Context *new_context();
+void set_context(Context *ctxt);
+void push_context(Context *ctxt);
+void pop_context();
+bool in_main_context();
+void append_symbol(Node *symbol);
+void release_symbols(Node *symlist, bool keep_globals);
+void free_context(Context *ctxt, bool keep_globals);
+void free_bcpool(InstructionPool *pool);
+
+/* ------------------- special variables and assignments (vars.cpp) */
+
+extern const SpecialVar varinit[];
+extern const char defpath[], deflibpath[], def_strftime_format[];
+
+void init_vars();
+Node *load_environ();
+Node *load_procinfo();
+void init_args(int argc0, int argc, const char *argv0, char **argv);
+bool arg_assign(char *arg, bool initing);
+void cmdline_fs(char *str);
+bool is_std_var(const char *name);
+bool is_off_limits_var(const char *name);
+const char *get_spec_varname(VarHook fptr);
+void update_global_values();
+
+/* Start-up helpers of the command line. */
+char *estrdup(const char *text, size_t length);
+long getenv_long(const char *name);
+[[noreturn]] void usage(int status, FILE *fp);
+
+/* The texts tesk prints about itself (version.cpp); each ends the process. */
+extern const char version_string[];
+[[noreturn]] void copyleft();
+[[noreturn]] void version();
+[[noreturn]] void nostalgia();
 
 /* Message catalogs. */
 #include <libintl.h>

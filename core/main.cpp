@@ -1,1 +1,487 @@
-int main() { return 0; }
+/*
+ * main.cpp: the entry of tesk: the locale, the command line with its
+ * short, long and -W options, the queue of -v and -F values, the
+ * reconciliation of POSIX and traditional modes, and the fixed order in
+ * which every subsystem is brought up before the program is parsed and
+ * run. The texts printed by -h, -C and --version are in version.cpp.
+ */
+#include "core/awk.h"
+
+#include "array/array.h"
+#include "debug/debug.h"
+#include "extension/ext.h"
+#include "interp/interp.h"
+#include "io/io.h"
+#include "parser/parser.h"
+#include "profile/profile.h"
+#include "regex/re.h"
+
+#include <cctype>
+#include <cerrno>
+#include <clocale>
+#include <csignal>
+#include <cstring>
+#include <fcntl.h>
+#include <getopt.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#ifndef O_BINARY
+#define O_BINARY 0
+#endif
+
+enum { PRE_ASSIGN = 1, PRE_ASSIGN_FS = 2 };
+
+/* One queued -v (var=value) or -F value, applied once the variables exist. */
+struct PreAssign {
+	int type;
+	char *val;
+};
+
+static PreAssign *preassigns;
+static long alloc_assigns;
+static long numassigns = -1;
+
+static bool do_binary;
+static bool do_version;
+static int do_nostalgia;
+static bool stopped_early;	/* option reading stopped at an unknown option */
+
+static const char optlist[] = "+F:f:v:W;bcCd::D::e:E:gh:i:l:L:nNo::Op::MPrStVY";
+
+static const struct option optab[] = {
+	{"assign", required_argument, nullptr, 'v'},
+	{"bignum", no_argument, nullptr, 'M'},
+	{"characters-as-bytes", no_argument, nullptr, 'b'},
+	{"copyright", no_argument, nullptr, 'C'},
+	{"debug", optional_argument, nullptr, 'D'},
+	{"dump-variables", optional_argument, nullptr, 'd'},
+	{"exec", required_argument, nullptr, 'E'},
+	{"field-separator", required_argument, nullptr, 'F'},
+	{"file", required_argument, nullptr, 'f'},
+	{"gen-pot", no_argument, nullptr, 'g'},
+	{"help", no_argument, nullptr, 'h'},
+	{"lint", optional_argument, nullptr, 'L'},
+	{"lint-old", no_argument, nullptr, 't'},
+	{"load", required_argument, nullptr, 'l'},
+	{"non-decimal-data", no_argument, nullptr, 'n'},
+	{"nostalgia", no_argument, &do_nostalgia, 1},
+	{"optimize", no_argument, nullptr, 'O'},
+	{"posix", no_argument, nullptr, 'P'},
+	{"pretty-print", optional_argument, nullptr, 'o'},
+	{"profile", optional_argument, nullptr, 'p'},
+	{"re-interval", no_argument, nullptr, 'r'},
+	{"sandbox", no_argument, nullptr, 'S'},
+	{"source", required_argument, nullptr, 'e'},
+	{"traditional", no_argument, nullptr, 'c'},
+	{"use-lc-numeric", no_argument, nullptr, 'N'},
+	{"version", no_argument, nullptr, 'V'},
+	{nullptr, 0, nullptr, 0},
+};
+
+/* ------------------------------------------------------ start-up helpers */
+
+static void add_preassign(int type, const char *val)
+{
+	if (++numassigns >= alloc_assigns) {
+		alloc_assigns = alloc_assigns == 0 ? 4 : alloc_assigns * 2;
+		preassigns = static_cast<PreAssign *>(
+			erealloc_real(preassigns, alloc_assigns * sizeof(PreAssign), "add_preassign", "preassigns", __FILE__, __LINE__));
+	}
+	preassigns[numassigns].type = type;
+	preassigns[numassigns].val = estrdup(val, std::strlen(val));
+}
+
+static void apply_preassigns()
+{
+	for (long i = 0; i <= numassigns; i++) {
+		if (preassigns[i].type == PRE_ASSIGN)
+			arg_assign(preassigns[i].val, true);
+		else
+			cmdline_fs(preassigns[i].val);
+		efree(preassigns[i].val);
+	}
+	efree(preassigns);
+	preassigns = nullptr;
+	numassigns = -1;
+	alloc_assigns = 0;
+}
+
+/* Occupies each of descriptors 0 to 2 that is closed, so that no file opened later takes its place. */
+static void init_fds()
+{
+	struct stat sbuf;
+	for (int fd = 0; fd <= 2; fd++)
+		if (fstat(fd, &sbuf) < 0)
+			devopen("/dev/null", fd == 0 ? "w" : "r");
+}
+
+static void init_groupset()
+{
+	ngroups = getgroups(0, nullptr);
+	if (ngroups <= 0) {
+		ngroups = 0;
+		return;
+	}
+	groupset = static_cast<gid_t *>(emalloc_real(ngroups * sizeof(gid_t), "init_groupset", "groupset", __FILE__, __LINE__));
+	if (getgroups(ngroups, groupset) < 0) {
+		efree(groupset);
+		groupset = nullptr;
+		ngroups = 0;
+	}
+}
+
+static char *copy_text(const char *text)
+{
+	return estrdup(text, std::strlen(text));
+}
+
+static void init_locale(struct lconv *l)
+{
+	*l = *localeconv();
+	l->decimal_point = copy_text(l->decimal_point);
+	l->thousands_sep = copy_text(l->thousands_sep);
+	l->grouping = copy_text(l->grouping);
+	l->int_curr_symbol = copy_text(l->int_curr_symbol);
+	l->currency_symbol = copy_text(l->currency_symbol);
+	l->mon_decimal_point = copy_text(l->mon_decimal_point);
+	l->mon_thousands_sep = copy_text(l->mon_thousands_sep);
+	l->mon_grouping = copy_text(l->mon_grouping);
+	l->positive_sign = copy_text(l->positive_sign);
+	l->negative_sign = copy_text(l->negative_sign);
+}
+
+static void save_argv(int argc, char **argv)
+{
+	d_argv = static_cast<char **>(emalloc_real((argc + 1) * sizeof(char *), "save_argv", "d_argv", __FILE__, __LINE__));
+	for (int i = 0; i < argc; i++)
+		d_argv[i] = copy_text(argv[i]);
+	d_argv[argc] = nullptr;
+}
+
+/* ------------------------------------------------------------- options */
+
+/* A program file of -f or -E: blanks after an attached option are skipped, and nothing left takes the next element. */
+static char *program_file_name(int argc, char **argv)
+{
+	char *name = optarg;
+	if (name != argv[optind - 1]) {
+		while (std::isspace((unsigned char) *name))
+			name++;
+		if (*name == '\0' && optind < argc)
+			name = argv[optind++];
+	}
+	return name;
+}
+
+static void add_source(int kind, char *name)
+{
+	add_srcfile(kind, name, srcfiles, nullptr, nullptr);
+}
+
+static void add_program_file(int argc, char **argv)
+{
+	char *name = program_file_name(argc, argv);
+	add_source(std::strcmp(name, "-") == 0 ? SOURCE_STDIN : SOURCE_FILE, name);
+}
+
+static void set_lint(const char *arg)
+{
+	do_flags |= DF_LINT_ALL;
+	if (arg == nullptr)
+		return;
+	if (std::strcmp(arg, "fatal") == 0) {
+		lintfunc = r_fatal;
+	} else if (std::strcmp(arg, "invalid") == 0) {
+		do_flags &= ~DF_LINT_ALL;
+		do_flags |= DF_LINT_INVALID;
+	}
+}
+
+/* Whether the option letter takes a required argument in the short-option text ("W;" does too). */
+static bool needs_argument(int c)
+{
+	const char *p = std::strchr(optlist + 1, c);
+	return c != ':' && c != ';' && p != nullptr && ((p[1] == ':' && p[2] != ':') || p[1] == ';');
+}
+
+/* The name of an unrecognised -W form, which started at element start. */
+static const char *w_option_name(int start, char **argv)
+{
+	const char *w = std::strchr(argv[start] + 1, 'W');
+	if (w != nullptr && w[1] != '\0')
+		return w + 1;
+	return argv[start + 1];
+}
+
+enum OptionStep { OPT_NEXT, OPT_STOP };
+
+/* Makes element start and everything after it operands. */
+static OptionStep stop_at(int start)
+{
+	optind = start;
+	stopped_early = true;
+	return OPT_STOP;
+}
+
+/*
+ * An option the parser refused, or -Y. Outside POSIX mode an unknown
+ * option ends option reading; in POSIX mode the parser has already
+ * reported it. A missing argument is a usage error in both modes.
+ */
+static OptionStep handle_bad_option(int c, int start, char **argv)
+{
+	bool is_long = std::strncmp(argv[start], "--", 2) == 0;
+	if (c == '?' && optopt != 0 && needs_argument(optopt) && !(is_long && std::strchr(argv[start], '=') != nullptr)) {
+		if (!do_posix())
+			std::fprintf(stderr, _("%s: option requires an argument -- %c\n"), myname, optopt);
+		usage(EXIT_FAILURE, stderr);
+	}
+	if (c == '?' && optopt == 0) {
+		if (!is_long) {
+			std::fprintf(stderr, _("%s: option `-W %s' unrecognized, ignored\n"), argv[0], w_option_name(start, argv));
+			return OPT_NEXT;
+		}
+		return do_posix() ? OPT_NEXT : stop_at(start);
+	}
+	if (do_posix())
+		usage(EXIT_FAILURE, stderr);
+	return stop_at(start);
+}
+
+/* Handles one answer of the option parser; element start is where it began. */
+static OptionStep handle_option(int c, int start, int argc, char **argv)
+{
+	switch (c) {
+	case 'F': add_preassign(PRE_ASSIGN_FS, optarg); break;
+	case 'E':
+		add_program_file(argc, argv);
+		disallow_var_assigns = true;
+		return OPT_STOP;
+	case 'f': add_program_file(argc, argv); break;
+	case 'v': add_preassign(PRE_ASSIGN, optarg); break;
+	case 'b': do_binary = true; break;
+	case 'c': do_flags |= DF_TRADITIONAL; break;
+	case 'C': copyleft();
+	case 'd':
+		do_flags |= DF_DUMP_VARIABLES;
+		if (optarg != nullptr && optarg[0] != '\0')
+			varfile = optarg;
+		break;
+	case 'D':
+		do_flags |= DF_DEBUG;
+		if (optarg != nullptr && optarg[0] != '\0')
+			command_file = optarg;
+		break;
+	case 'e':
+		if (optarg[0] == '\0')
+			warning(_("empty argument to `-e/--source' ignored"));
+		else
+			add_source(SOURCE_CMDLINE, optarg);
+		break;
+	case 'g': do_flags |= DF_GEN_POT; break;
+	case 'h': usage(EXIT_SUCCESS, stdout);
+	case 'i': add_source(SOURCE_INCLUDE, optarg); break;
+	case 'l': add_source(SOURCE_EXTLIB, optarg); break;
+	case 'L': set_lint(optarg); break;
+	case 'n': do_flags |= DF_NON_DECIMAL_DATA; break;
+	case 'M': break;
+	case 'N': use_lc_numeric = true; break;
+	case 'o':
+		do_flags |= DF_PRETTY_PRINT;
+		set_prof_file(optarg != nullptr ? optarg : "awkprof.out");
+		break;
+	case 'O': do_optimize = 1; break;
+	case 'p':
+		do_flags |= DF_PROFILE | DF_PRETTY_PRINT;
+		set_prof_file(optarg != nullptr ? optarg : "awkprof.out");
+		break;
+	case 'P':
+		do_flags |= DF_POSIX;
+		opterr = 1;	/* from here on the parser reports option errors itself */
+		break;
+	case 'r': do_flags |= DF_RE_INTERVAL; break;
+	case 'S': do_flags |= DF_SANDBOX; break;
+	case 't': do_flags |= DF_LINT_OLD; break;
+	case 'V': do_version = true; break;
+	case 0: break;	/* a long option that sets its flag: --nostalgia */
+	default:
+		return handle_bad_option(c, start, argv);
+	}
+	return OPT_NEXT;
+}
+
+/* Reads the options up to the first operand, an unknown option or -E. */
+static void parse_args(int argc, char **argv)
+{
+	opterr = 0;
+	for (;;) {
+		int start = optind;
+		int c = getopt_long(argc, argv, optlist, optab, nullptr);
+		if (c == -1 || handle_option(c, start, argc, argv) == OPT_STOP)
+			break;
+	}
+}
+
+/* ---------------------------------------------------------- modes */
+
+/* POSIX mode implies traditional mode; traditional mode excludes non-decimal data. */
+static void reconcile_modes()
+{
+	if (!do_posix() && getenv("POSIXLY_CORRECT") != nullptr) {
+		do_flags |= DF_POSIX;
+		if (do_lint())
+			lintwarn(_("environment variable `POSIXLY_CORRECT' set: turning on `--posix'"));
+	}
+	if (do_posix()) {
+		use_lc_numeric = true;
+		if (do_traditional())
+			warning(_("`--posix' overrides `--traditional'"));
+		else
+			do_flags |= DF_TRADITIONAL;
+	}
+	if (do_traditional() && do_non_decimal_data()) {
+		do_flags &= ~DF_NON_DECIMAL_DATA;
+		warning(_("`--posix'/`--traditional' overrides `--non-decimal-data'"));
+	}
+	if (do_lint() && os_is_setuid())
+		warning(_("running %s setuid root may be a security problem"), myname);
+	if (do_binary) {
+		if (do_posix()) {
+			warning(_("`--posix' overrides `--characters-as-bytes'"));
+		} else {
+			tesk_mb_cur_max = 1;
+			setlocale(LC_ALL, "C");
+		}
+	}
+}
+
+static void set_binary_modes()
+{
+	if ((BINMODE & 1) != 0 && os_setbinmode(fileno(stdin), O_BINARY) == -1)
+		fatal(_("can't set binary mode on stdin (%s)"), std::strerror(errno));
+	if ((BINMODE & 2) != 0) {
+		if (os_setbinmode(fileno(stdout), O_BINARY) == -1)
+			fatal(_("can't set binary mode on stdout (%s)"), std::strerror(errno));
+		if (os_setbinmode(fileno(stderr), O_BINARY) == -1)
+			fatal(_("can't set binary mode on stderr (%s)"), std::strerror(errno));
+	}
+}
+
+/* Loads the -l libraries in order; answers whether any source is program text. */
+static bool load_libraries()
+{
+	bool have_program = false;
+	for (SourceFile *s = srcfiles->next; s != srcfiles; s = s->next) {
+		if (s->kind == SOURCE_EXTLIB)
+			load_ext(s->path);
+		else if (s->kind != SOURCE_INCLUDE)
+			have_program = true;
+	}
+	return have_program;
+}
+
+static void init_start_locale()
+{
+	setlocale(LC_CTYPE, "");
+	setlocale(LC_COLLATE, "");
+	setlocale(LC_MESSAGES, "");
+	setlocale(LC_NUMERIC, "");
+	init_locale(&loc);
+	setlocale(LC_NUMERIC, "C");
+	setlocale(LC_TIME, "");
+	tesk_mb_cur_max = MB_CUR_MAX;
+	init_btowc_cache();
+	bindtextdomain("tesk", "/usr/local/share/locale");
+	textdomain("tesk");
+}
+
+static void run_program()
+{
+	if (do_debug())
+		debug_prog(code_block);
+	else
+		interpret(code_block);
+	if (do_pretty_print()) {
+		dump_prog(code_block);
+		dump_funcs();
+	}
+	if ((do_flags & DF_DUMP_VARIABLES) != 0)
+		dump_vars(varfile);
+	if (do_tidy_mem())
+		release_all_vars();
+}
+
+int main(int argc, char **argv)
+{
+	if (getenv("TIDYMEM") != nullptr)
+		do_flags |= DF_TIDY_MEMORY;
+	init_start_locale();
+	signal(SIGFPE, catchsig);
+	signal(SIGBUS, catchsig);
+	signal(SIGSEGV, catchsig);
+
+	myname = tesk_name(argv[0]);
+	os_arg_fixup(&argc, &argv);
+	if (argc < 2)
+		usage(EXIT_FAILURE, stderr);
+
+	Nnull_string = make_str_node("", 0, 0);
+	init_fds();
+	array_init();
+	init_symbol_table();
+	output_fp = stdout;
+	save_argv(argc, argv);
+	push_context(new_context());
+
+	parse_args(argc, argv);
+	if (do_nostalgia)
+		nostalgia();
+	reconcile_modes();
+	if (do_debug())
+		init_debug();
+	init_groupset();
+
+	Nnull_string->numval = 0.0;
+	Nnull_string->flags = MALLOC | STRING | STRCUR | NUMCUR | NUMBER;
+
+	resetup();
+	init_vars();
+	init_fields();
+	apply_preassigns();
+	set_binary_modes();
+	output_is_tty = os_isatty(fileno(stdout));
+
+	init_ext_api();
+	bool have_program = load_libraries();
+	if (do_version)
+		version();
+	if (!have_program) {
+		if (optind >= argc || stopped_early)
+			usage(EXIT_FAILURE, stderr);
+		add_source(SOURCE_CMDLINE, argv[optind++]);
+	}
+
+	init_interpret();
+	init_args(optind, argc, do_posix() ? argv[0] : myname, argv);
+	setlocale(LC_NUMERIC, "C");
+	if (parse_program(&code_block) != 0)
+		std::exit(EXIT_FAILURE);
+	if ((do_flags & DF_GEN_POT) != 0)
+		std::exit(EXIT_SUCCESS);
+	if (do_lint()) {
+		shadow_funcs();
+		if (code_block->next->opcode == Op_atexit)
+			lintwarn(_("no program text at all!"));
+	}
+	load_symbols();
+	if (do_profile())
+		init_profiling_signals();
+	if (use_lc_numeric)
+		setlocale(LC_NUMERIC, "");
+	init_io();
+	output_fp = stdout;
+
+	run_program();
+	final_exit(exit_val);
+}

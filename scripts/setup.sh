@@ -8,7 +8,7 @@ command -v cmake >/dev/null 2>&1 || missing="$missing cmake"
 command -v ninja >/dev/null 2>&1 || missing="$missing ninja-build"
 command -v bison >/dev/null 2>&1 || missing="$missing bison"
 command -v python3 >/dev/null 2>&1 || missing="$missing python3"
-[ -f /usr/include/gtest/gtest.h ] || missing="$missing libgtest-dev"
+[ -f /usr/src/googletest/googletest/CMakeLists.txt ] || missing="$missing libgtest-dev"
 if [ -n "$missing" ]; then
 	echo "setup: installing$missing"
 	export DEBIAN_FRONTEND=noninteractive

@@ -13,7 +13,9 @@ and holds sections, each started by a line "--- section":
   env      NAME=VALUE lines added to the environment
   file NAME  a file created in the case's working directory
 Section texts keep their lines exactly; a section's final newline is kept
-unless the section header ends in " -n" (e.g. "--- stdout -n").
+unless the section header ends in " -n" (e.g. "--- stdout -n"). One empty
+line that ends a case's last section separates it from the next case and
+is not part of the text.
 "stdout re" and "stderr re" give a regular expression (Python syntax)
 that must match the whole output instead.
 Every case runs in a fresh temporary directory with LC_ALL=C unless env
@@ -23,9 +25,11 @@ import argparse, os, re, shlex, subprocess, sys, tempfile
 
 def parse(path):
     cases, case, section, lines = [], None, None, []
-    def close_section():
+    def close_section(ends_case=False):
         if case is not None and section is not None:
             name, chomp = section
+            if ends_case and lines and lines[-1] == "\n":
+                del lines[-1]
             text = "".join(lines)
             if chomp and text.endswith("\n"):
                 text = text[:-1]
@@ -33,7 +37,7 @@ def parse(path):
     with open(path, encoding="utf-8", errors="surrogateescape") as f:
         for line in f:
             if line.startswith("=== "):
-                close_section()
+                close_section(ends_case=True)
                 case = {"name": line[4:].strip(), "sections": {}}
                 cases.append(case)
                 section, lines = None, []
@@ -46,7 +50,7 @@ def parse(path):
                 section, lines = (head.strip(), chomp), []
             elif section is not None:
                 lines.append(line)
-    close_section()
+    close_section(ends_case=True)
     return cases
 
 def enc(text):
@@ -60,6 +64,9 @@ def run_case(case, bindir):
         program, words = words[0][1:], words[1:]
     env = {"PATH": os.environ.get("PATH", "/usr/bin:/bin"), "LC_ALL": "C",
            "HOME": os.environ.get("HOME", "/")}
+    for name in ("ASAN_OPTIONS", "UBSAN_OPTIONS"):
+        if name in os.environ:
+            env[name] = os.environ[name]
     for line in s.get("env", "").splitlines():
         if "=" in line:
             k, v = line.split("=", 1)
@@ -94,6 +101,7 @@ def main():
     ap.add_argument("--bin", required=True)
     ap.add_argument("tables", nargs="+")
     a = ap.parse_args()
+    a.bin = os.path.abspath(a.bin)
     passed = failed = 0
     for table in a.tables:
         for case in parse(table):

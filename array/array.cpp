@@ -1,0 +1,451 @@
+/*
+ * array.cpp: the array front end: the registry of variants and the
+ * empty array that picks one at its first element, array copying, the
+ * printable names of arrays, turning untyped variables into arrays, the
+ * SUBSEP hook, subscript joining, and delete with the protection of the
+ * array parameters of active calls. The variants are in str_array.cpp,
+ * int_array.cpp and cint_array.cpp; sorted listing is in sort.cpp.
+ */
+#include "array/variant.h"
+#include "interp/interp.h"
+
+#include <cstring>
+
+static Node **null_lookup(Node *symbol, Node *subs);
+static Node **null_dump(Node *symbol, Node *unused);
+
+const ArrayMethods null_array_func = {
+	nullptr,
+	nullptr,
+	null_length,
+	null_lookup,
+	null_afunc,
+	null_afunc,
+	null_afunc,
+	null_afunc,
+	null_afunc,
+	null_dump,
+	nullptr,
+};
+
+const ArrayMethods *array_types[MAX_ARRAY_TYPES];
+int num_array_types;
+
+char *SUBSEP;
+size_t SUBSEPlen;
+
+Node **null_afunc(Node *symbol, Node *arg)
+{
+	return nullptr;
+}
+
+Node **array_ok()
+{
+	static Node *ok_cell;
+	return &ok_cell;
+}
+
+Node **null_length(Node *symbol, Node *unused)
+{
+	static Node *length_cell;
+	length_cell = symbol;
+	return &length_cell;
+}
+
+/* The first element chooses the variant: the last registered that takes it. */
+static Node **null_lookup(Node *symbol, Node *subs)
+{
+	const ArrayMethods *afunc = array_types[0];
+	for (int i = num_array_types - 1; i >= 1; i--)
+		if (array_types[i]->type_test(symbol, subs) != nullptr) {
+			afunc = array_types[i];
+			break;
+		}
+	symbol->array_func = afunc;
+	return afunc->lookup(symbol, subs);
+}
+
+static Node **null_dump(Node *symbol, Node *unused)
+{
+	fprintf(output_fp, "array `%s' is empty\n", make_aname(symbol));
+	return nullptr;
+}
+
+bool register_array_func(const ArrayMethods *afunc)
+{
+	if (afunc == nullptr || num_array_types == MAX_ARRAY_TYPES)
+		return false;
+	if (afunc != &str_array_func && afunc->type_test == nullptr)
+		return false;
+	array_types[num_array_types++] = afunc;
+	afunc->init(nullptr, nullptr);
+	return true;
+}
+
+void array_init()
+{
+	register_array_func(&str_array_func);
+	if ((do_flags & DF_BIGNUM) == 0) {
+		register_array_func(&int_array_func);
+		register_array_func(&cint_array_func);
+	}
+}
+
+Node *make_array()
+{
+	Node *array = getnode();
+	memset(array, 0, sizeof(*array));
+	array->type = Node_var_array;
+	array->array_func = &null_array_func;
+	return array;
+}
+
+void null_array(Node *symbol)
+{
+	symbol->type = Node_var_array;
+	symbol->array_func = &null_array_func;
+	symbol->nodes = nullptr;
+	symbol->array_size = 0;
+	symbol->table_size = 0;
+	symbol->array_capacity = 0;
+	symbol->flags = 0;
+}
+
+Node *assoc_copy(Node *symbol, Node *newsymb)
+{
+	newsymb->array_func->clear(newsymb, nullptr);
+	symbol->array_func->copy(symbol, newsymb);
+	newsymb->array_func = symbol->array_func;
+	newsymb->flags = symbol->flags;
+	return newsymb;
+}
+
+Node *copy_subarray(Node *sub, char *name, Node *parent)
+{
+	Node *copy = make_array();
+	copy->vname = name;
+	copy->parent_array = parent;
+	return assoc_copy(sub, copy);
+}
+
+/* ------------------------------------------------- holds during sorting */
+
+/* Sub-arrays deleted while a user comparison function runs. */
+static Node **deferred;
+static size_t ndeferred, deferred_cap;
+int sort_hold_depth;
+
+static void defer_subarray(Node *sub)
+{
+	if (ndeferred == deferred_cap) {
+		deferred_cap = deferred_cap == 0 ? 8 : 2 * deferred_cap;
+		erealloc(deferred, Node **, deferred_cap * sizeof(Node *), "defer_subarray");
+	}
+	sub->parent_array = nullptr;
+	deferred[ndeferred++] = sub;
+}
+
+static void destroy_subarray(Node *sub)
+{
+	sub->array_func->clear(sub, nullptr);
+	efree(sub->vname);
+	freenode(sub);
+}
+
+/*
+ * While a sort lends the values of an array to a user function, a
+ * sub-array that the function deletes is emptied but its node is kept
+ * until the last sort ends, so the list never points at a freed node.
+ */
+void free_subarray(Node *sub)
+{
+	if (sort_hold_depth > 0) {
+		sub->array_func->clear(sub, nullptr);
+		defer_subarray(sub);
+	} else
+		destroy_subarray(sub);
+}
+
+void end_sort_hold()
+{
+	if (--sort_hold_depth > 0)
+		return;
+	while (ndeferred > 0)
+		destroy_subarray(deferred[--ndeferred]);
+}
+
+/* ------------------------------------------------------------ names */
+
+static char *grow_buffer(char **buf, size_t *cap, size_t need)
+{
+	if (need > *cap) {
+		*cap = need;
+		erealloc(*buf, char *, need, "make_aname");
+	}
+	return *buf;
+}
+
+static size_t aname_length(const Node *array)
+{
+	size_t len = strlen(array->vname);
+	if (array->parent_array != nullptr)
+		len += aname_length(array->parent_array) + 4;
+	return len;
+}
+
+static char *aname_fill(const Node *array, char *p)
+{
+	if (array->parent_array != nullptr) {
+		p = aname_fill(array->parent_array, p);
+		return p + sprintf(p, "[\"%s\"]", array->vname);
+	}
+	return p + sprintf(p, "%s", array->vname);
+}
+
+const char *make_aname(const Node *array)
+{
+	static char *buf;
+	static size_t cap;
+	if (array->parent_array == nullptr)
+		return array->vname;
+	grow_buffer(&buf, &cap, aname_length(array) + 1);
+	aname_fill(array, buf);
+	return buf;
+}
+
+static const char *full_name(const Node *n)
+{
+	return n->type == Node_var_array && n->parent_array != nullptr ? make_aname(n) : n->vname;
+}
+
+const char *array_vname(const Node *symbol)
+{
+	if (symbol->type != Node_array_ref || symbol->orig_array->type != Node_var_array)
+		return full_name(symbol);
+
+	static char *buf;
+	static size_t cap;
+	const char *from = _("from %s");
+	const Node *n = symbol->prev_array;
+	size_t len = strlen(symbol->vname) + 3;
+	for (; n->type == Node_array_ref; n = n->prev_array)
+		len += strlen(from) + strlen(n->vname) + 2;
+	const char *target = full_name(n);
+	len += strlen(from) + strlen(target);
+	grow_buffer(&buf, &cap, len + 1);
+
+	char *p = buf + sprintf(buf, "%s (", symbol->vname);
+	for (n = symbol->prev_array; n->type == Node_array_ref; n = n->prev_array) {
+		p += sprintf(p, from, n->vname);
+		p += sprintf(p, ", ");
+	}
+	p += sprintf(p, from, target);
+	sprintf(p, ")");
+	return buf;
+}
+
+/* ------------------------------------------------- variables as arrays */
+
+Node *force_array(Node *symbol, bool canfatal)
+{
+	bool isparam = false;
+	if (symbol->type == Node_param_list) {
+		symbol = param_local(symbol);
+		isparam = true;
+		if (symbol->type == Node_array_ref)
+			symbol = symbol->orig_array;
+	}
+	if (symbol->type == Node_var_new) {
+		null_array(symbol);
+		symbol->parent_array = nullptr;
+		return symbol;
+	}
+	if (symbol->type == Node_var_array || !canfatal)
+		return symbol;
+	if (symbol->type == Node_val)
+		fatal(_("attempt to use a scalar value as array"));
+	if (isparam)
+		fatal(_("attempt to use scalar parameter `%s' as an array"), symbol->vname);
+	fatal(_("attempt to use scalar `%s' as an array"), symbol->vname);
+}
+
+void set_SUBSEP()
+{
+	SUBSEP_node->var_value = force_string(SUBSEP_node->var_value);
+	SUBSEP = SUBSEP_node->var_value->stptr;
+	SUBSEPlen = SUBSEP_node->var_value->stlen;
+}
+
+/* ---------------------------------------------------- joining values */
+
+Node *concat_exp(int nargs, bool do_subsep)
+{
+	if (nargs == 1)
+		return force_string(POP_SCALAR());
+
+	Node **argv = args_array;
+	size_t len = 0;
+	for (int i = 1; i <= nargs; i++) {
+		Node *r = POP();
+		if (r->type == Node_var_array) {
+			while (--i > 0)
+				DEREF(argv[i]);
+			fatal(_("attempt to use array `%s' in a scalar context"), array_vname(r));
+		}
+		r = force_string(r);
+		len += r->stlen;
+		argv[i] = r;
+	}
+	if (do_subsep)
+		len += (nargs - 1) * SUBSEPlen;
+
+	char *str;
+	emalloc(str, char *, len + 2, "concat_exp");
+	char *p = str;
+	for (int i = nargs; i >= 1; i--) {
+		Node *r = argv[i];
+		if (r->stlen > 0)
+			memcpy(p, r->stptr, r->stlen);
+		p += r->stlen;
+		if (do_subsep && i > 1 && SUBSEPlen > 0) {
+			memcpy(p, SUBSEP, SUBSEPlen);
+			p += SUBSEPlen;
+		}
+		DEREF(r);
+	}
+	*p = '\0';
+	return make_str_node(str, len, STR_ADOPT);
+}
+
+/* ------------------------------------------------------------ deletion */
+
+static void make_own_empty_array(Node *local)
+{
+	null_array(local);
+	local->parent_array = nullptr;
+	local->xarray = nullptr;
+}
+
+/* Whether a local refers to the array, or below it, when that is freed. */
+static bool refers_into(const Node *ref, const Node *symbol, int nsubs)
+{
+	const Node *n = ref->orig_array;
+	if (n->type != Node_var_array)
+		return false;
+	if (n == symbol && symbol->parent_array != nullptr && nsubs > 0)
+		return true;
+	for (const Node *p = n->parent_array; p != nullptr; p = p->parent_array)
+		if (p == symbol)
+			return true;
+	return false;
+}
+
+/*
+ * Before an array or sub-array is cleared or freed, every array
+ * parameter that would be left referring to a freed sub-array becomes
+ * an empty array of its own. All active calls are examined, not only
+ * the running one: a caller may hold a sub-array that a callee deletes.
+ */
+void adjust_fcall_stack(Node *symbol, int nsubs)
+{
+	for (Node *fp = frame_ptr; fp != nullptr && fp->func_node != nullptr; fp = caller_frame(fp)) {
+		long pcount = fp->func_node->param_cnt;
+		for (long j = 0; j < pcount; j++) {
+			Node *local = frame_local(fp, j);
+			if (local->type == Node_array_ref && refers_into(local, symbol, nsubs))
+				make_own_empty_array(local);
+		}
+	}
+}
+
+static void release_items(Node **items, int count)
+{
+	for (int i = 0; i < count; i++)
+		DEREF(items[i]);
+}
+
+void do_delete(Node *symbol, int nsubs)
+{
+	if (nsubs == 0) {
+		adjust_fcall_stack(symbol, 0);
+		assoc_clear(symbol);
+		return;
+	}
+
+	Node **subs = stack_ptr - nsubs + 1;	/* the first written is deepest */
+	for (int i = 0; i < nsubs; i++) {
+		Node *sub = subs[i];
+		if (sub->type != Node_val) {
+			release_items(subs + i + 1, nsubs - i - 1);
+			fatal(_("attempt to use array `%s' in a scalar context"), array_vname(sub));
+		}
+		Node *val = in_array(symbol, sub);
+		if (val == nullptr) {
+			if (do_lint()) {
+				sub = force_string(sub);
+				lintwarn(_("delete: index `%s' not in array `%s'"), sub->stptr, array_vname(symbol));
+			}
+			release_items(subs + i, nsubs - i);
+			return;
+		}
+		if (i < nsubs - 1) {
+			if (val->type != Node_var_array) {
+				sub = force_string(sub);
+				fatal(_("attempt to use scalar `%s[\"%.*s\"]' as an array"), array_vname(symbol),
+					static_cast<int>(sub->stlen), sub->stptr);
+			}
+			DEREF(sub);
+			symbol = val;
+			continue;
+		}
+		if (val->type == Node_var_array) {
+			adjust_fcall_stack(val, nsubs);
+			free_subarray(val);
+		} else
+			unref(val);
+		symbol->array_func->remove(symbol, sub);
+		DEREF(sub);
+	}
+}
+
+void do_delete_loop(Node *symbol, Node **lhs)
+{
+	Node akind;
+	akind.flags = LIST_INDEX | LIST_ONE_INDEX;
+	Node **list = symbol->array_func->list(symbol, &akind);
+	if (list == nullptr)
+		return;
+	unref(*lhs);
+	*lhs = list[0];
+	efree(list);
+	adjust_fcall_stack(symbol, 0);
+	assoc_clear(symbol);
+}
+
+/* ------------------------------------------------ shared list helpers */
+
+Node *make_int_index(long k, bool as_string)
+{
+	if (!as_string) {
+		Node *n = make_number(static_cast<double>(k));
+		n->flags |= NUMINT | INTIND;
+		return n;
+	}
+	char buf[24];
+	int len = snprintf(buf, sizeof(buf), "%ld", k);
+	Node *n = make_string(buf, static_cast<size_t>(len));
+	n->numval = static_cast<double>(k);
+	n->flags |= NUMCUR | NUMINT;
+	return n;
+}
+
+Node *list_value(Node *value, uint32_t kind)
+{
+	if (value->type != Node_val)
+		return value;
+	if ((kind & LIST_VALUE_NUM) != 0)
+		return force_number(value);
+	if ((kind & LIST_VALUE_STR) != 0)
+		return force_string(value);
+	return value;
+}

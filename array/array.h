@@ -1,0 +1,128 @@
+/*
+ * array.h: the associative arrays. Every array is a Node_var_array whose
+ * array_func names one of four variants (empty, string-keyed hash,
+ * integer-keyed hash, compact non-negative integer); all code outside
+ * array/ reaches elements through that method table, the inline helpers
+ * below, and the sorted listing assoc_list. Also the SUBSEP hook,
+ * subscript joining, delete, asort and asorti.
+ */
+#ifndef TESK_ARRAY_ARRAY_H
+#define TESK_ARRAY_ARRAY_H
+
+#include "core/awk.h"
+
+/*
+ * A variant's method table. Every slot takes the array and one further
+ * node and answers a pointer; null means none, false or nothing.
+ */
+using ArrayFunc = Node **(*)(Node *array, Node *arg);
+
+struct ArrayMethods {
+	ArrayFunc init;		/* null array: read settings; else make it empty */
+	ArrayFunc type_test;	/* non-null when the subscript suits the variant */
+	ArrayFunc length;	/* a cell holding the array itself */
+	ArrayFunc lookup;	/* the value slot, made when absent */
+	ArrayFunc exists;	/* the value slot, or null */
+	ArrayFunc clear;
+	ArrayFunc remove;	/* the caller releases the value first */
+	ArrayFunc list;		/* arg: a scratch node whose flags are the LIST_* kind */
+	ArrayFunc copy;		/* arg: the (empty) new array */
+	ArrayFunc dump;
+	ArrayFunc store;	/* null in every variant */
+};
+
+extern const ArrayMethods null_array_func, str_array_func, int_array_func, cint_array_func;
+
+/* Kind bits of a list operation. */
+enum ListKind : uint32_t {
+	LIST_INDEX = 0x1,
+	LIST_VALUE = 0x2,
+	LIST_INDEX_NUM = 0x4,
+	LIST_INDEX_STR = 0x8,
+	LIST_VALUE_NUM = 0x10,
+	LIST_VALUE_STR = 0x20,
+	LIST_ASCENDING = 0x40,
+	LIST_DESCENDING = 0x80,
+	LIST_ONE_INDEX = 0x100
+};
+
+/* The listing contexts of assoc_list. */
+enum SortContext { SORT_FOR_IN = 1, SORT_ASORT = 2, SORT_ASORTI = 3 };
+
+/* ------------------------------------------------------------ front end */
+
+enum { MAX_ARRAY_TYPES = 10 };
+extern const ArrayMethods *array_types[MAX_ARRAY_TYPES];
+extern int num_array_types;
+
+bool register_array_func(const ArrayMethods *table);
+void array_init();
+Node *make_array();
+void null_array(Node *symbol);
+Node *assoc_copy(Node *array, Node *new_array);
+const char *make_aname(const Node *array);
+const char *array_vname(const Node *symbol);
+Node *force_array(Node *symbol, bool canfatal);
+void set_SUBSEP();
+Node *concat_exp(int nargs, bool do_subsep);
+void adjust_fcall_stack(Node *array, int nsubs);
+void do_delete(Node *array, int nsubs);
+void do_delete_loop(Node *array, Node **lhs);
+
+Node **null_afunc(Node *array, Node *arg);
+/* A non-null answer for the slots that answer only true or false. */
+Node **array_ok();
+Node **null_length(Node *array, Node *arg);
+
+inline Node **assoc_lookup(Node *array, Node *subs) { return array->array_func->lookup(array, subs); }
+inline Node **assoc_exists(Node *array, Node *subs) { return array->array_func->exists(array, subs); }
+inline bool assoc_remove(Node *array, Node *subs) { return array->array_func->remove(array, subs) != nullptr; }
+inline void assoc_clear(Node *array) { array->array_func->clear(array, nullptr); }
+inline size_t assoc_length(Node *array) { return array->table_size; }
+inline bool assoc_empty(Node *array) { return array->table_size == 0; }
+
+/* The element's value, or null when absent. */
+inline Node *in_array(Node *array, Node *subs)
+{
+	Node **slot = array->array_func->exists(array, subs);
+	return slot != nullptr ? *slot : nullptr;
+}
+
+/* Buckets come from row BLOCK_BUCKET of the block allocator. */
+inline Bucket *getbucket()
+{
+	Bucket *b = static_cast<Bucket *>(nextfree[BLOCK_BUCKET].free_head);
+	if (b != nullptr)
+		nextfree[BLOCK_BUCKET].free_head = b->free_link;
+	else
+		b = static_cast<Bucket *>(more_blocks(BLOCK_BUCKET));
+	return b;
+}
+
+inline void freebucket(Bucket *b)
+{
+	b->free_link = nextfree[BLOCK_BUCKET].free_head;
+	nextfree[BLOCK_BUCKET].free_head = b;
+}
+
+/* ------------------------------------------------------ variant helpers */
+
+/* The string hash shared with the parser's function table. */
+using HashFunc = size_t (*)(const char *text, size_t len, size_t hsize, size_t *code);
+extern HashFunc hash;
+size_t awk_hash(const char *text, size_t len, size_t hsize, size_t *code);
+size_t zub_hash_string(const char *text, size_t len, size_t hsize, size_t *code);
+uint32_t scramble(uint32_t x);
+
+Node **is_integer(Node *array, Node *subs);
+Node **is_uinteger(Node *array, Node *subs);
+
+/* ------------------------------------------------------- sorted listing */
+
+Node **assoc_list(Node *array, const char *sort_str, int sort_ctxt, size_t *count = nullptr);
+int cmp_strings(const Node *t1, const Node *t2);
+Node *do_asort(int nargs);
+Node *do_asorti(int nargs);
+
+
+#endif

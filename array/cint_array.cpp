@@ -1,0 +1,471 @@
+/*
+ * cint_array.cpp: the compact integer array (cint_array_func). Elements
+ * whose subscripts are integers of at least 0 sit in value slots reached
+ * without hashing: a top table of 32 entries by the subscript's bit
+ * length, under each a power-of-two tree whose lowest level are leaves
+ * of consecutive slots. Other subscripts, and integers whose leaves would
+ * leave too much room empty, go to an overflow sub-array (xarray).
+ */
+#include "array/variant.h"
+
+#include <cstring>
+
+static Node **cint_array_init(Node *symbol, Node *unused);
+static Node **cint_lookup(Node *symbol, Node *subs);
+static Node **cint_exists(Node *symbol, Node *subs);
+static Node **cint_clear(Node *symbol, Node *unused);
+static Node **cint_remove(Node *symbol, Node *subs);
+static Node **cint_list(Node *symbol, Node *kind);
+static Node **cint_copy(Node *symbol, Node *newsymb);
+static Node **cint_dump(Node *symbol, Node *unused);
+
+const ArrayMethods cint_array_func = {
+	cint_array_init,
+	is_uinteger,
+	null_length,
+	cint_lookup,
+	cint_exists,
+	cint_clear,
+	cint_remove,
+	cint_list,
+	cint_copy,
+	cint_dump,
+	nullptr,
+};
+
+enum { TOP_ENTRIES = 32 };
+
+long NHAT = 10;
+/* 2^(NHAT+1) in 64 bits: NHAT may be 31. */
+long long THRESHOLD = 1LL << 11;
+
+static Node **cint_array_init(Node *symbol, Node *unused)
+{
+	if (symbol == nullptr) {
+		long v = getenv_long("NHAT");
+		if (v >= 2 && v <= 31)
+			NHAT = v;
+		THRESHOLD = 1LL << (NHAT + 1);
+	} else
+		null_array(symbol);
+	return array_ok();
+}
+
+Node **is_uinteger(Node *symbol, Node *subs)
+{
+	if (is_integer(symbol, subs) != nullptr && subs->numval >= 0)
+		return array_ok();
+	return nullptr;
+}
+
+static Node **top_table(const Node *symbol)
+{
+	return static_cast<Node **>(symbol->nodes);
+}
+
+static Node **slots(const Node *n)
+{
+	return static_cast<Node **>(n->nodes);
+}
+
+/* The top entry of k. */
+static int cint_hash(long k)
+{
+	if (k == 0)
+		return static_cast<int>(NHAT);
+	int b = 63 - __builtin_clzll(static_cast<unsigned long long>(k));
+	return b >= NHAT ? b + 1 : static_cast<int>(NHAT);
+}
+
+static Node *make_node(NodeType type)
+{
+	Node *n = getnode();
+	memset(n, 0, sizeof(*n));
+	n->type = type;
+	return n;
+}
+
+/* The number of slots a tree node allocated: half of them with HALFHAT. */
+static size_t tree_slot_count(const Node *tree)
+{
+	return (tree->flags & HALFHAT) != 0 ? tree->array_size / 2 : tree->array_size;
+}
+
+/* ------------------------------------------------------------ finding */
+
+static Node **tree_find(Node *tree, long k)
+{
+	while (tree->nodes != nullptr) {
+		long base = tree->array_base;
+		Node *child = slots(tree)[(k - base) / static_cast<long>(tree->array_size)];
+		if (child == nullptr)
+			return nullptr;
+		if (child->type == Node_array_tree) {
+			tree = child;
+			continue;
+		}
+		if (child->nodes == nullptr)
+			return nullptr;
+		Node **slot = &slots(child)[k - child->array_base];
+		return *slot != nullptr ? slot : nullptr;
+	}
+	return nullptr;
+}
+
+static Node **cint_find(Node *symbol, long k, int h)
+{
+	if (symbol->nodes == nullptr || top_table(symbol)[h] == nullptr)
+		return nullptr;
+	return tree_find(top_table(symbol)[h], k);
+}
+
+/* ------------------------------------------------------------ lookup */
+
+static Node **leaf_lookup(Node *symbol, Node *leaf, long k, size_t size, long base)
+{
+	if (leaf->nodes == nullptr) {
+		leaf->table_size = 0;
+		leaf->array_size = size;
+		leaf->array_base = base;
+		Node **s;
+		ezalloc(s, Node **, size * sizeof(Node *), "leaf_lookup");
+		leaf->nodes = s;
+		symbol->array_capacity += size;
+	}
+	Node **slot = &slots(leaf)[k - leaf->array_base];
+	if (*slot == nullptr) {
+		leaf->table_size++;
+		*slot = dupnode(Nnull_string);
+	}
+	return slot;
+}
+
+/* Places k, known to be absent, below a tree covering 2^p integers from base. */
+static Node **tree_lookup(Node *symbol, Node *tree, long k, long p, long base)
+{
+	long q = (p + 1) / 2;
+	if (tree->table_size == 0) {
+		tree->array_base = base;
+		tree->array_size = static_cast<size_t>(1) << q;
+		tree->table_size = 0;
+		size_t count = tree->array_size;
+		if (p / 2 < q) {
+			tree->flags |= HALFHAT;
+			count /= 2;
+		}
+		Node **s;
+		ezalloc(s, Node **, count * sizeof(Node *), "tree_lookup");
+		tree->nodes = s;
+	}
+	long size = static_cast<long>(tree->array_size);
+	long i = (k - tree->array_base) / size;
+	long child_base = tree->array_base + i * size;
+	Node **child = &slots(tree)[i];
+	tree->table_size++;
+	if (q > NHAT) {
+		if (*child == nullptr)
+			*child = make_node(Node_array_tree);
+		return tree_lookup(symbol, *child, k, q, child_base);
+	}
+	if (*child == nullptr)
+		*child = make_node(Node_array_leaf);
+	return leaf_lookup(symbol, *child, k, static_cast<size_t>(size), child_base);
+}
+
+/* Whether a new element below entry h keeps the empty leaf room within THRESHOLD. */
+static bool fits_in_tree(const Node *symbol, int h)
+{
+	long m = h - 1 > NHAT ? h - 1 : NHAT;
+	while (m >= NHAT)
+		m = (m + 1) / 2;
+	size_t xsize = symbol->xarray != nullptr ? symbol->xarray->table_size : 0;
+	long long in_tree = static_cast<long long>(symbol->table_size - xsize);
+	return static_cast<long long>(symbol->array_capacity) + (1LL << m) - in_tree <= THRESHOLD;
+}
+
+static Node **cint_lookup(Node *symbol, Node *subs)
+{
+	long k = -1;
+	int h = 0;
+	if (is_uinteger(symbol, subs) != nullptr) {
+		k = static_cast<long>(subs->numval);
+		h = cint_hash(k);
+		Node **slot = cint_find(symbol, k, h);
+		if (slot != nullptr)
+			return slot;
+	}
+	Node *xn = symbol->xarray;
+	if (xn != nullptr) {
+		Node **slot = xn->array_func->exists(xn, subs);
+		if (slot != nullptr)
+			return slot;
+	}
+	if (k >= 0 && fits_in_tree(symbol, h)) {
+		if (symbol->nodes == nullptr) {
+			Node **top;
+			ezalloc(top, Node **, TOP_ENTRIES * sizeof(Node *), "cint_lookup");
+			symbol->nodes = top;
+			symbol->array_capacity = 0;
+		}
+		symbol->table_size++;
+		Node **tree = &top_table(symbol)[h];
+		if (*tree == nullptr)
+			*tree = make_node(Node_array_tree);
+		if (h == NHAT)
+			return tree_lookup(symbol, *tree, k, NHAT, 0);
+		return tree_lookup(symbol, *tree, k, h - 1, 1L << (h - 1));
+	}
+	symbol->table_size++;
+	if (xn == nullptr) {
+		xn = make_xarray(symbol);
+		xn->array_func = is_integer(xn, subs) != nullptr ? &int_array_func : &str_array_func;
+	}
+	return xn->array_func->lookup(xn, subs);
+}
+
+static Node **cint_exists(Node *symbol, Node *subs)
+{
+	if (is_uinteger(symbol, subs) != nullptr) {
+		long k = static_cast<long>(subs->numval);
+		Node **slot = cint_find(symbol, k, cint_hash(k));
+		if (slot != nullptr)
+			return slot;
+	}
+	Node *xn = symbol->xarray;
+	return xn != nullptr ? xn->array_func->exists(xn, subs) : nullptr;
+}
+
+/* ------------------------------------------------------------ removal */
+
+static bool leaf_remove(Node *symbol, Node *leaf, long k)
+{
+	Node **slot = &slots(leaf)[k - leaf->array_base];
+	if (*slot == nullptr)
+		return false;
+	*slot = nullptr;
+	if (--leaf->table_size == 0) {
+		efree(leaf->nodes);
+		leaf->nodes = nullptr;
+		symbol->array_capacity -= leaf->array_size;
+		leaf->array_size = 0;
+	}
+	return true;
+}
+
+static bool tree_remove(Node *symbol, Node *tree, long k)
+{
+	if (tree->nodes == nullptr)
+		return false;
+	long i = (k - tree->array_base) / static_cast<long>(tree->array_size);
+	Node **child = &slots(tree)[i];
+	if (*child == nullptr)
+		return false;
+	bool removed = (*child)->type == Node_array_tree
+		? tree_remove(symbol, *child, k)
+		: (*child)->nodes != nullptr && leaf_remove(symbol, *child, k);
+	if (!removed)
+		return false;
+	if ((*child)->table_size == 0) {
+		freenode(*child);
+		*child = nullptr;
+	}
+	if (--tree->table_size == 0) {
+		efree(tree->nodes);
+		memset(tree, 0, sizeof(*tree));
+		tree->type = Node_array_tree;
+	}
+	return true;
+}
+
+static Node **cint_remove(Node *symbol, Node *subs)
+{
+	if (symbol->table_size == 0)
+		return nullptr;
+	if (is_uinteger(symbol, subs) != nullptr && symbol->nodes != nullptr) {
+		long k = static_cast<long>(subs->numval);
+		int h = cint_hash(k);
+		Node **tree = &top_table(symbol)[h];
+		if (*tree != nullptr && tree_remove(symbol, *tree, k)) {
+			if ((*tree)->table_size == 0) {
+				freenode(*tree);
+				*tree = nullptr;
+			}
+			symbol->table_size--;
+			settle_after_remove(symbol);
+			return array_ok();
+		}
+	}
+	return remove_from_xarray(symbol, subs);
+}
+
+/* ------------------------------------------------------------ clearing */
+
+static void leaf_clear(Node *leaf)
+{
+	for (size_t i = 0; leaf->nodes != nullptr && i < leaf->array_size; i++)
+		if (slots(leaf)[i] != nullptr)
+			release_value(slots(leaf)[i]);
+	efree(leaf->nodes);
+	leaf->nodes = nullptr;
+}
+
+static void tree_clear(Node *tree)
+{
+	for (size_t i = 0; tree->nodes != nullptr && i < tree_slot_count(tree); i++) {
+		Node *child = slots(tree)[i];
+		if (child == nullptr)
+			continue;
+		if (child->type == Node_array_tree)
+			tree_clear(child);
+		else
+			leaf_clear(child);
+		freenode(child);
+	}
+	efree(tree->nodes);
+	memset(tree, 0, sizeof(*tree));
+	tree->type = Node_array_tree;
+}
+
+static Node **cint_clear(Node *symbol, Node *unused)
+{
+	free_xarray(symbol);
+	Node **top = top_table(symbol);
+	for (int j = static_cast<int>(NHAT); top != nullptr && j < TOP_ENTRIES; j++)
+		if (top[j] != nullptr) {
+			tree_clear(top[j]);
+			freenode(top[j]);
+		}
+	efree(top);
+	symbol->nodes = nullptr;
+	symbol->array_func->init(symbol, nullptr);
+	return nullptr;
+}
+
+/* ------------------------------------------------------------ copying */
+
+static Node *leaf_copy(const Node *leaf, Node *newsymb)
+{
+	Node *nl = make_node(Node_array_leaf);
+	nl->array_base = leaf->array_base;
+	nl->array_size = leaf->array_size;
+	nl->flags = leaf->flags;
+	nl->table_size = leaf->table_size;
+	Node **s;
+	ezalloc(s, Node **, leaf->array_size * sizeof(Node *), "leaf_copy");
+	for (size_t i = 0; i < leaf->array_size; i++)
+		if (slots(leaf)[i] != nullptr)
+			s[i] = copy_element(slots(leaf)[i], newsymb);
+	nl->nodes = s;
+	return nl;
+}
+
+static Node *tree_copy(const Node *tree, Node *newsymb)
+{
+	Node *nt = make_node(Node_array_tree);
+	nt->array_base = tree->array_base;
+	nt->array_size = tree->array_size;
+	nt->table_size = tree->table_size;
+	nt->flags = tree->flags;
+	size_t count = tree_slot_count(tree);
+	Node **s;
+	ezalloc(s, Node **, count * sizeof(Node *), "tree_copy");
+	for (size_t i = 0; i < count; i++) {
+		const Node *child = slots(tree)[i];
+		if (child != nullptr)
+			s[i] = child->type == Node_array_tree ? tree_copy(child, newsymb) : leaf_copy(child, newsymb);
+	}
+	nt->nodes = s;
+	return nt;
+}
+
+static Node **cint_copy(Node *symbol, Node *newsymb)
+{
+	Node **top;
+	ezalloc(top, Node **, TOP_ENTRIES * sizeof(Node *), "cint_copy");
+	for (int j = static_cast<int>(NHAT); symbol->nodes != nullptr && j < TOP_ENTRIES; j++)
+		if (top_table(symbol)[j] != nullptr)
+			top[j] = tree_copy(top_table(symbol)[j], newsymb);
+	copy_xarray(symbol, newsymb);
+	newsymb->nodes = top;
+	newsymb->table_size = symbol->table_size;
+	newsymb->array_capacity = symbol->array_capacity;
+	newsymb->flags = symbol->flags;
+	return nullptr;
+}
+
+/* ------------------------------------------------------------ listing */
+
+/* Where a list walk writes and when it stops. */
+struct ListWalk {
+	Node **list;
+	size_t k;
+	size_t limit;
+	uint32_t kind;
+	bool descending;
+};
+
+static void leaf_list(const Node *leaf, ListWalk *w)
+{
+	size_t n = leaf->array_size;
+	long base = leaf->array_base;
+	for (size_t j = 0; j < n && w->k < w->limit; j++) {
+		size_t i = w->descending ? n - 1 - j : j;
+		Node *value = slots(leaf)[i];
+		if (value == nullptr)
+			continue;
+		w->list[w->k++] = make_int_index(base + static_cast<long>(i), (w->kind & LIST_INDEX_STR) != 0);
+		if ((w->kind & LIST_VALUE) != 0)
+			w->list[w->k++] = list_value(value, w->kind);
+	}
+}
+
+static void tree_list(const Node *tree, ListWalk *w)
+{
+	size_t n = tree_slot_count(tree);
+	for (size_t j = 0; j < n && w->k < w->limit; j++) {
+		const Node *child = slots(tree)[w->descending ? n - 1 - j : j];
+		if (child == nullptr)
+			continue;
+		if (child->type == Node_array_tree)
+			tree_list(child, w);
+		else if (child->nodes != nullptr)
+			leaf_list(child, w);
+	}
+}
+
+static Node **cint_list(Node *symbol, Node *t)
+{
+	if (symbol->table_size == 0)
+		return nullptr;
+	size_t elem = (t->flags & LIST_VALUE) != 0 ? 2 : 1;
+	size_t want = list_count(symbol, t->flags);
+	if (symbol->xarray != nullptr)	/* the overflow entries break the order */
+		t->flags &= ~(LIST_ASCENDING | LIST_DESCENDING);
+	ListWalk w;
+	bool done;
+	w.list = start_list(symbol, t, want, elem, &w.k, &done);
+	if (done)
+		return w.list;
+	if ((t->flags & LIST_INDEX_NUM) == 0)	/* numeric order is not string order */
+		t->flags &= ~(LIST_ASCENDING | LIST_DESCENDING);
+	w.kind = t->flags;
+	w.limit = want * elem;
+	w.descending = (w.kind & LIST_DESCENDING) != 0;
+	Node **top = top_table(symbol);
+	int first = static_cast<int>(NHAT);
+	for (int j = 0; top != nullptr && j < TOP_ENTRIES - first && w.k < w.limit; j++) {
+		const Node *tree = top[w.descending ? TOP_ENTRIES - 1 - j : first + j];
+		if (tree != nullptr)
+			tree_list(tree, &w);
+	}
+	return w.list;
+}
+
+static Node **cint_dump(Node *symbol, Node *unused)
+{
+	fprintf(output_fp, "array `%s': compact integer, NHAT %ld, THRESHOLD %lld, %zu elements, capacity %zu\n",
+		make_aname(symbol), NHAT, THRESHOLD, symbol->table_size, symbol->array_capacity);
+	if (symbol->xarray != nullptr)
+		symbol->xarray->array_func->dump(symbol->xarray, nullptr);
+	return nullptr;
+}

@@ -1,0 +1,205 @@
+/*
+ * context.cpp: compilation contexts and their instruction pools. Single
+ * instructions come from a free list refilled 127 at a time; a wide
+ * instruction gets a block of its own. A context (the main program, or a
+ * debugger eval or condition) owns its pool, its rule and source lists
+ * and the list of symbols installed while it was current; contexts form
+ * a stack with the main context at the bottom.
+ */
+#include "core/awk.h"
+#include "parser/parser.h"
+#include "regex/re.h"
+
+#include <cstring>
+
+Context *curr_ctxt;
+InstructionPool *pool_list;
+Node *symbol_list;
+Instruction *rule_list;
+SourceFile *srcfiles;
+void (*install_func)(Node *symbol);
+int ctxt_level;
+
+enum { POOL_BLOCK_SLOTS = 127 };
+
+/* The first slot of every pool block is its header. */
+static Instruction *&next_block(Instruction *header) { return header->next; }
+static long &slot_count(Instruction *header) { return header->operand1; }
+
+static Instruction *new_block(long slots)
+{
+	Instruction *block;
+	emalloc(block, Instruction *, (slots + 1) * sizeof(Instruction), "bcalloc");
+	slot_count(block) = slots;
+	next_block(block) = pool_list->block_list;
+	pool_list->block_list = block;
+	return block;
+}
+
+Instruction *bcalloc(OpCode op, int size, int srcline)
+{
+	Instruction *cp;
+	if (size < 2) {
+		if (pool_list->free_list == nullptr) {
+			Instruction *block = new_block(POOL_BLOCK_SLOTS);
+			for (int i = 1; i <= POOL_BLOCK_SLOTS; i++) {
+				block[i].opcode = Op_illegal;
+				block[i].next = i < POOL_BLOCK_SLOTS ? &block[i + 1] : nullptr;
+			}
+			pool_list->free_list = &block[1];
+		}
+		cp = pool_list->free_list;
+		pool_list->free_list = cp->next;
+		size = 1;
+	} else
+		cp = new_block(size) + 1;
+	memset(cp, 0, size * sizeof(Instruction));
+	cp->opcode = op;
+	cp->source_line = srcline;
+	return cp;
+}
+
+void bcfree(Instruction *cp)
+{
+	cp->opcode = Op_illegal;
+	cp->next = pool_list->free_list;
+	pool_list->free_list = cp;
+}
+
+/* Frees a regex node of a match or push instruction. */
+static void free_regex_node(Node *m)
+{
+	if (m == nullptr)
+		return;
+	refree(m->regex_compiled);
+	unref(m->regex_expr);
+	unref(m->regex_text);
+	freenode(m);
+}
+
+static void free_bc_internal(Instruction *cp)
+{
+	switch (cp->opcode) {
+	case Op_store_var:
+		unref(cp->const_value);
+		break;
+	case Op_match:
+	case Op_match_rec:
+	case Op_nomatch:
+	case Op_push_re:
+		free_regex_node(cp->memory);
+		break;
+	case Op_func_call:
+	case Op_token:
+		efree(cp->func_name);
+		break;
+	case Op_push_i:
+		unref(cp->memory);
+		break;
+	case Op_illegal:
+		cant_happen();
+	default:
+		break;
+	}
+}
+
+void free_bcpool(InstructionPool *pool)
+{
+	Instruction *next;
+	for (Instruction *block = pool->block_list; block != nullptr; block = next) {
+		next = next_block(block);
+		long slots = slot_count(block);
+		if (slots == POOL_BLOCK_SLOTS) {
+			for (long i = 1; i <= slots; i++)
+				if (block[i].opcode != Op_illegal)
+					free_bc_internal(&block[i]);
+		} else if (block[1].opcode != Op_illegal)
+			free_bc_internal(&block[1]);
+		efree(block);
+	}
+	pool->block_list = nullptr;
+	pool->free_list = nullptr;
+}
+
+Context *new_context()
+{
+	Context *ctxt;
+	ezalloc(ctxt, Context *, sizeof(Context), "new_context");
+	SourceFile *head;
+	ezalloc(head, SourceFile *, sizeof(SourceFile), "new_context");
+	head->next = head->prev = head;
+	ctxt->sources = head;
+	ctxt->rules.opcode = Op_list;
+	ctxt->rules.lasti = &ctxt->rules;
+	return ctxt;
+}
+
+void set_context(Context *ctxt)
+{
+	pool_list = &ctxt->pool;
+	symbol_list = &ctxt->symbols;
+	rule_list = &ctxt->rules;
+	srcfiles = ctxt->sources;
+	install_func = ctxt->install_hook;
+	curr_ctxt = ctxt;
+}
+
+void push_context(Context *ctxt)
+{
+	ctxt->prev = curr_ctxt;
+	if (curr_ctxt != nullptr) {
+		curr_ctxt->saved_line = sourceline;
+		curr_ctxt->saved_source = const_cast<char *>(source);
+	}
+	sourceline = 0;
+	source = nullptr;
+	set_context(ctxt);
+	ctxt_level++;
+}
+
+void pop_context()
+{
+	Context *ctxt = curr_ctxt->prev;
+	if (ctxt == nullptr)
+		fatal(_("can not pop main context"));
+	sourceline = ctxt->saved_line;
+	source = ctxt->saved_source;
+	set_context(ctxt);
+	ctxt_level--;
+}
+
+bool in_main_context()
+{
+	return ctxt_level == 1;
+}
+
+void append_symbol(Node *r)
+{
+	Node *cell = getnode();
+	memset(cell, 0, sizeof(*cell));
+	cell->cell_symbol = r;
+	cell->link = symbol_list->link;
+	symbol_list->link = cell;
+}
+
+void release_symbols(Node *symlist, bool keep_globals)
+{
+	Node *next;
+	for (Node *cell = symlist->link; cell != nullptr; cell = next) {
+		next = cell->link;
+		if (!keep_globals)
+			destroy_symbol(cell->cell_symbol);
+		freenode(cell);
+	}
+	symlist->link = nullptr;
+}
+
+void free_context(Context *ctxt, bool keep_globals)
+{
+	if (ctxt == nullptr)
+		return;
+	free_bcpool(&ctxt->pool);
+	release_symbols(&ctxt->symbols, keep_globals);
+	efree(ctxt->sources);
+	efree(ctxt);
+}

@@ -1,0 +1,332 @@
+/*
+ * hooks.cpp: the special-variable hooks of the interpreter: the assign
+ * hooks of IGNORECASE, BINMODE, OFS, ORS, OFMT, CONVFMT, LINT and
+ * TEXTDOMAIN with the cache of number formats and the case-folding
+ * table; the update hooks that copy the input counters into NR, FNR and
+ * NF; and the routines by which the input side sets ERRNO.
+ */
+#include "interp/interp.h"
+
+#include "extension/ext.h"
+#include "io/io.h"
+
+#include <cctype>
+#include <clocale>
+#include <cstring>
+
+char *OFS, *ORS, *OFMT, *CONVFMT;
+int OFSlen, ORSlen, OFMTidx, CONVFMTidx;
+bool IGNORECASE;
+int BINMODE;
+char *TEXTDOMAIN;
+Node **fmt_list;
+static int format_slots;
+static int format_count;
+
+/* ------------------------------------------------------ case folding */
+
+struct CaseTable {
+	char map[256];
+	CaseTable()
+	{
+		for (int c = 0; c < 256; c++)
+			map[c] = (char) c;
+		for (int c = 'A'; c <= 'Z'; c++)
+			map[c] = (char) (c - 'A' + 'a');
+		for (int c = 0xC0; c <= 0xDE; c++)
+			if (c != 0xD7)
+				map[c] = (char) (c + 0x20);
+	}
+};
+static CaseTable case_data;
+const char *casetable = case_data.map;
+
+void load_casetable()
+{
+	static bool loaded;
+	if (loaded || do_traditional())
+		return;
+	loaded = true;
+	const char *cp = setlocale(LC_CTYPE, nullptr);
+	if (cp == nullptr || std::strcmp(cp, "C") == 0 || std::strcmp(cp, "POSIX") == 0)
+		return;
+	for (int c = 128; c < 256; c++)
+		if (isalpha(c) && islower(c) && toupper(c) != c)
+			case_data.map[c] = (char) toupper(c);
+}
+
+/* ------------------------------------------------------- assign hooks */
+
+/* A tesk extension used in lint or traditional mode, told once. */
+static void extension_warning(bool *warned, const char *name)
+{
+	if ((do_lint() || do_traditional()) && !*warned) {
+		*warned = true;
+		lintwarn(_("`%s' is a tesk extension"), name);
+	}
+}
+
+void set_IGNORECASE()
+{
+	static bool warned;
+	extension_warning(&warned, "IGNORECASE");
+	load_casetable();
+	Node *v = IGNORECASE_node->var_value;
+	if (do_traditional())
+		IGNORECASE = false;
+	else if ((v->flags & (STRING | STRCUR)) != 0) {
+		if ((v->flags & MAYBE_NUM) != 0)
+			IGNORECASE = force_number(v)->numval != 0.0;
+		else
+			IGNORECASE = v->stlen > 0;
+	} else if ((v->flags & (NUMCUR | NUMBER)) != 0)
+		IGNORECASE = v->numval != 0.0;
+	else
+		IGNORECASE = false;
+	set_RS();
+}
+
+static void binmode_invalid(Node *v)
+{
+	BINMODE = 3;
+	lintwarn(_("BINMODE value `%s' is invalid, treated as 3"), v->stptr);
+}
+
+/* BINMODE from a text: one character 0-3, r, w; or rw, wr. */
+static void binmode_from_string(Node *v)
+{
+	const char *p = v->stptr;
+	if (v->stlen == 1) {
+		if (p[0] >= '0' && p[0] <= '3')
+			BINMODE = p[0] - '0';
+		else if (p[0] == 'r')
+			BINMODE = 1;
+		else if (p[0] == 'w')
+			BINMODE = 2;
+		else
+			binmode_invalid(v);
+	} else if (v->stlen == 2) {
+		if ((p[0] == 'r' && p[1] == 'w') || (p[0] == 'w' && p[1] == 'r'))
+			BINMODE = 3;
+		else if (p[0] == 'r' || p[0] == 'w')
+			binmode_invalid(v);
+	} else
+		binmode_invalid(v);
+}
+
+void set_BINMODE()
+{
+	static bool warned;
+	extension_warning(&warned, "BINMODE");
+	Node *v = BINMODE_node->var_value;
+	if (do_traditional())
+		BINMODE = 0;
+	else if ((v->flags & NUMBER) != 0) {
+		double d = force_number(v)->numval;
+		BINMODE = d < 0 ? 0 : (d > 3 ? 3 : (int) d);
+	} else if ((v->flags & STRING) != 0)
+		binmode_from_string(force_string(v));
+	else
+		BINMODE = 3;
+}
+
+/* The variable's value as a string stored back, NUL-terminated. */
+static Node *string_value(Node *var)
+{
+	Node *v = force_string(var->var_value);
+	var->var_value = v;
+	v->stptr[v->stlen] = '\0';
+	return v;
+}
+
+void set_OFS()
+{
+	Node *v = string_value(OFS_node);
+	OFS = v->stptr;
+	OFSlen = (int) v->stlen;
+}
+
+void set_ORS()
+{
+	Node *v = string_value(ORS_node);
+	ORS = v->stptr;
+	ORSlen = (int) v->stlen;
+}
+
+void set_OFMT()
+{
+	OFMTidx = fmt_index(OFMT_node->var_value);
+	OFMT = fmt_list[OFMTidx]->stptr;
+}
+
+void set_CONVFMT()
+{
+	CONVFMTidx = fmt_index(CONVFMT_node->var_value);
+	CONVFMT = fmt_list[CONVFMTidx]->stptr;
+}
+
+/* Formats are told apart by their exact bytes, never by value comparison. */
+static int find_format(const Node *n)
+{
+	for (int i = 0; i < format_count; i++) {
+		const Node *f = fmt_list[i];
+		if (f->stlen == n->stlen && std::memcmp(f->stptr, n->stptr, n->stlen) == 0)
+			return i;
+	}
+	return -1;
+}
+
+int fmt_index(Node *n)
+{
+	if (fmt_list == nullptr) {
+		format_slots = 4;
+		emalloc(fmt_list, Node **, format_slots * sizeof(Node *), "fmt_index");
+	}
+	n = force_string(n);
+	int i = find_format(n);
+	if (i >= 0)
+		return i;
+	n->stptr[n->stlen] = '\0';
+	if (do_lint() && !fmt_ok(n)) {
+		const char *which = "";
+		if (n == CONVFMT_node->var_value)
+			which = "CONV";
+		else if (n == OFMT_node->var_value)
+			which = "O";
+		lintwarn(_("bad `%sFMT' specification `%s'"), which, n->stptr);
+	}
+	if (format_count == format_slots) {
+		format_slots *= 2;
+		erealloc(fmt_list, Node **, format_slots * sizeof(Node *), "fmt_index");
+	}
+	fmt_list[format_count] = dupnode(n);
+	return format_count++;
+}
+
+bool fmt_ok(Node *n)
+{
+	const char *p = n->stptr;
+	const char *end = p + n->stlen;
+	if (p == end || *p++ != '%')
+		return false;
+	while (p < end && std::strchr(" +-#'", *p) != nullptr && *p != '\0')
+		p++;
+	while (p < end && isdigit((unsigned char) *p))
+		p++;
+	if (p == end || *p++ != '.')
+		return false;
+	while (p < end && isdigit((unsigned char) *p))
+		p++;
+	if (p == end || *p == '\0' || std::strchr("efgEG", *p) == nullptr)
+		return false;
+	return p + 1 == end;
+}
+
+/* LINT from a text: "fatal", "invalid", anything else, or empty. */
+static void lint_from_string(Node *v)
+{
+	if ((v->flags & MAYBE_NUM) != 0) {
+		if (force_number(v)->numval != 0.0)
+			do_flags |= DF_LINT_ALL;
+		else
+			do_flags &= ~(DF_LINT_ALL | DF_LINT_INVALID);
+		lintfunc = warning;
+		return;
+	}
+	if (v->stlen == 0) {
+		do_flags &= ~(DF_LINT_ALL | DF_LINT_INVALID);
+		lintfunc = warning;
+		return;
+	}
+	do_flags |= DF_LINT_ALL;
+	if (v->stlen == 5 && std::memcmp(v->stptr, "fatal", 5) == 0)
+		lintfunc = r_fatal;
+	else if (v->stlen == 7 && std::memcmp(v->stptr, "invalid", 7) == 0) {
+		do_flags &= ~DF_LINT_ALL;
+		do_flags |= DF_LINT_INVALID;
+	} else
+		lintfunc = warning;
+}
+
+void set_LINT()
+{
+	bool was_on = do_lint();
+	Node *v = LINT_node->var_value;
+	if ((v->flags & (STRING | STRCUR)) != 0)
+		lint_from_string(v);
+	else if ((v->flags & (NUMCUR | NUMBER)) != 0) {
+		if (v->numval != 0.0)
+			do_flags |= DF_LINT_ALL;
+		else
+			do_flags &= ~(DF_LINT_ALL | DF_LINT_INVALID);
+		lintfunc = warning;
+	} else
+		do_flags &= ~(DF_LINT_ALL | DF_LINT_INVALID);
+	if (!do_lint())
+		lintfunc = warning;
+	if (was_on && !do_lint())
+		warning(_("turning off `--lint' due to assignment to `LINT'"));
+	update_ext_api();
+}
+
+void set_TEXTDOMAIN()
+{
+	TEXTDOMAIN = string_value(TEXTDOMAIN_node)->stptr;
+}
+
+/* ------------------------------------------------------- update hooks */
+
+static void update_counter(Node *var, double counter)
+{
+	if (force_number(var->var_value)->numval != counter) {
+		unref(var->var_value);
+		var->var_value = make_number(counter);
+	}
+}
+
+void update_NR()
+{
+	update_counter(NR_node, (double) NR);
+}
+
+void update_FNR()
+{
+	update_counter(FNR_node, (double) FNR);
+}
+
+void update_NF()
+{
+	bool unsplit = NF == -1;
+	if (unsplit)
+		(void) get_field(0x7ffffffe, nullptr);
+	Node *v = NF_node->var_value;
+	if (unsplit || (long) force_number(v)->numval != NF) {
+		unref(v);
+		NF_node->var_value = make_number(NF);
+	}
+}
+
+/* --------------------------------------------------------------- ERRNO */
+
+void update_ERRNO_int(int errcode)
+{
+	unref(ERRNO_node->var_value);
+	if (errcode == 0) {
+		ERRNO_node->var_value = make_string("", 0);
+		return;
+	}
+	const char *text = gettext(std::strerror(errcode));
+	ERRNO_node->var_value = make_string(text, std::strlen(text));
+}
+
+void update_ERRNO_string(const char *text)
+{
+	unref(ERRNO_node->var_value);
+	ERRNO_node->var_value = make_string(text, std::strlen(text));
+}
+
+void unset_ERRNO()
+{
+	unref(ERRNO_node->var_value);
+	ERRNO_node->var_value = dupnode(Nnull_string);
+}

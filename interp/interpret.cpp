@@ -1,0 +1,647 @@
+/*
+ * interpret.cpp: the instruction interpreter, built twice from the body
+ * in interpret.h: r_interpret runs instructions plainly, h_interpret calls
+ * the registered execution hooks around each one. The helpers here hold
+ * the longer or rarer steps (variable, element and field access, calls,
+ * for-in set-up, matching, exit) so that the loop body stays short; the
+ * record-loop steps come from the input side through interp.h.
+ */
+#include "interp/interp.h"
+
+#include "array/array.h"
+#include "builtin/builtin.h"
+#include "extension/ext.h"
+#include "io/io.h"
+#include "parser/parser.h"
+
+#include <climits>
+#include <cmath>
+#include <cstring>
+#include <malloc.h>
+
+/* The array and subscript that an element assignment leaves for its store hook. */
+struct PendingStore {
+	Node *array;
+	Node *subs;
+};
+
+/* A plain number owned by one slot may be changed in place. */
+static inline bool in_place(const Node *t)
+{
+	return t->refcount == 1 && t->flags == (MALLOC | NUMCUR | NUMBER);
+}
+
+static inline void lint_uninitialized(const Node *symbol, bool is_param)
+{
+	if (is_param)
+		lintwarn(_("reference to uninitialized argument `%s'"), symbol->vname);
+	else
+		lintwarn(_("reference to uninitialized variable `%s'"), symbol->vname);
+}
+
+/* ------------------------------------------------------- variable access */
+
+Node **r_get_lhs(Node *n, bool reference)
+{
+	bool is_param = false;
+	if (n->type == Node_param_list) {
+		n = param_local(n);
+		is_param = true;
+	}
+	switch (n->type) {
+	case Node_var:
+		break;
+	case Node_var_new:
+		n->type = Node_var;
+		n->var_value = dupnode(Nnull_string);
+		break;
+	case Node_var_array:
+		fatal(_("attempt to use array `%s' in a scalar context"), array_vname(n));
+	case Node_array_ref:
+		if (n->orig_array->type == Node_var_array)
+			fatal(_("attempt to use array `%s' in a scalar context"), array_vname(n));
+		if (n->orig_array->type != Node_var) {
+			n->orig_array->type = Node_var;
+			n->orig_array->var_value = dupnode(Nnull_string);
+		}
+		n->type = Node_var;
+		n->var_value = dupnode(Nnull_string);
+		break;
+	default:
+		cant_happen();
+	}
+	if (do_lint() && reference && n->var_value == Nnull_string)
+		lint_uninitialized(n, is_param);
+	return &n->var_value;
+}
+
+/* The value slot of a variable for a store: its own slot while it holds a value. */
+static inline Node **var_slot(Node *m, bool reference)
+{
+	if (m->type == Node_var && m->var_value != Nnull_string)
+		return &m->var_value;
+	return r_get_lhs(m, reference);
+}
+
+/* Op_push and Op_push_arg: the value (one more reference) or, for an argument, an array. */
+static Node *push_variable(Node *m, bool as_arg)
+{
+	bool is_param = false;
+	if (m->type == Node_param_list) {
+		m = param_local(m);
+		is_param = true;
+		if (m->type == Node_array_ref) {
+			if (m->orig_array->type == Node_var)
+				m->type = Node_var_new;
+			else
+				m = m->orig_array;
+		}
+	}
+	switch (m->type) {
+	case Node_var:
+		if (do_lint() && m->var_value == Nnull_string)
+			lint_uninitialized(m, is_param);
+		return dupnode(m->var_value);
+	case Node_var_new:
+		m->type = Node_var;
+		m->var_value = dupnode(Nnull_string);
+		if (do_lint())
+			lint_uninitialized(m, is_param);
+		return dupnode(Nnull_string);
+	case Node_var_array:
+		if (as_arg)
+			return m;
+		fatal(_("attempt to use array `%s' in a scalar context"), array_vname(m));
+	default:
+		cant_happen();
+	}
+}
+
+/* Op_push_param: a scalar parameter's value, else the symbol for the callee to resolve. */
+static Node *push_param(Node *m)
+{
+	Node *cell = m->type == Node_param_list ? param_local(m) : m;
+	if (cell->type == Node_var)
+		return dupnode(cell->var_value);
+	return m;
+}
+
+static Node *push_constant(Node *m)
+{
+	if ((m->flags & INTLSTR) != 0 && !do_traditional()) {
+		const char *text = dgettext(TEXTDOMAIN, m->stptr);
+		return make_string(text, std::strlen(text));
+	}
+	return dupnode(m);
+}
+
+/* ------------------------------------------------------------- fields */
+
+Node **r_get_field(Node *t, VarHook *assign, bool reference)
+{
+	if (assign != nullptr)
+		*assign = nullptr;
+	if (do_lint() && (t->flags & NUMBER) == 0) {
+		lintwarn(_("attempt to field reference from non-numeric value"));
+		if (force_string(t)->stlen == 0)
+			lintwarn(_("attempt to field reference from null string"));
+	}
+	double d = double_to_int(force_number(t)->numval);
+	if (d < 0 || std::isnan(d))
+		fatal(_("attempt to access field %ld"), (long) (std::isnan(d) ? -1 : (d < LONG_MIN ? LONG_MIN : d)));
+	long n = d > 0x7ffffffd ? 0x7ffffffd : (long) d;
+	Node **lhs;
+	if (n == 0 && field0_valid) {
+		lhs = &fields_arr[0];
+		if (assign != nullptr)
+			*assign = reset_record;
+	} else
+		lhs = get_field(n, assign);
+	if (do_lint() && reference && (*lhs == Null_field || *lhs == Nnull_string))
+		lintwarn(_("reference to uninitialized field `$%ld'"), n);
+	return lhs;
+}
+
+/* A field past the end of the record reads as the uninitialized value, so it
+ * compares equal to both 0 and "". */
+static inline Node *field_value(Node *f)
+{
+	return f == Null_field ? dupnode(Nnull_string) : dupnode(f);
+}
+
+/* ----------------------------------------------------------- elements */
+
+static inline Node *pop_subscript(long count)
+{
+	return count == 1 ? POP_SCALAR() : concat_exp((int) count, true);
+}
+
+static void lint_missing_element(Node *array, Node *subs, bool reference)
+{
+	if (in_array(array, subs) != nullptr)
+		return;
+	force_string(subs);
+	if (reference)
+		lintwarn(_("reference to uninitialized element `%s[\"%.*s\"]'"), array_vname(array), (int) subs->stlen, subs->stptr);
+	if (subs->stlen == 0)
+		lintwarn(_("subscript of array `%s' is null string"), array_vname(array));
+}
+
+static void lint_extension_table(const char *name)
+{
+	static bool funtab_warned, symtab_warned;
+	bool *warned = std::strcmp(name, "FUNCTAB") == 0 ? &funtab_warned : &symtab_warned;
+	if (!*warned) {
+		*warned = true;
+		lintwarn(_("%s is a tesk extension"), name);
+	}
+}
+
+/* Op_subscript: the element's value (one more reference) or its sub-array. */
+static Node *subscript_value(long count)
+{
+	Node *subs = pop_subscript(count);
+	Node *array = POP_ARRAY();
+	if (do_lint())
+		lint_missing_element(array, subs, true);
+	if (array == func_table) {
+		if (do_lint())
+			lint_extension_table("FUNCTAB");
+		return subs;
+	}
+	if (array == symbol_table)
+		update_global_values();
+	Node *r = *assoc_lookup(array, subs);
+	DEREF(subs);
+	if (array == symbol_table) {
+		if (do_lint())
+			lint_extension_table("SYMTAB");
+		if (r->type == Node_var)
+			r = r->var_value;
+	}
+	if (r->type == Node_val)
+		r->refcount++;
+	return r;
+}
+
+[[noreturn]] static void scalar_as_array(Node *array, Node *subs)
+{
+	force_string(subs);
+	fatal(_("attempt to use scalar `%s[\"%.*s\"]' as an array"), array_vname(array), (int) subs->stlen, subs->stptr);
+}
+
+[[noreturn]] static void element_array_fatal(Node *array, Node *subs)
+{
+	force_string(subs);
+	fatal(_("attempt to use array `%s[\"%.*s\"]' in a scalar context"), array_vname(array), (int) subs->stlen, subs->stptr);
+}
+
+/* Op_sub_array: the sub-array at the subscript, made when absent. */
+static Node *sub_array(long count)
+{
+	Node *subs = pop_subscript(count);
+	Node *array = POP_ARRAY();
+	Node *r = in_array(array, subs);
+	if (r == nullptr) {
+		r = make_array();
+		r->parent_array = array;
+		force_string(subs);
+		r->vname = estrdup(subs->stptr, subs->stlen);
+		Node **lhs = assoc_lookup(array, subs);
+		unref(*lhs);
+		*lhs = r;
+		if (array->array_func->store != nullptr)
+			array->array_func->store(array, subs);
+	} else if (r->type != Node_var_array)
+		scalar_as_array(array, subs);
+	DEREF(subs);
+	return r;
+}
+
+/* The slot of a SYMTAB element that names a variable is the variable's own. */
+static Node **symtab_slot(Node **lhs)
+{
+	Node *v = *lhs;
+	if (v->type != Node_var && v->type != Node_var_new)
+		return lhs;
+	update_global_values();
+	if (v->type == Node_var_new) {
+		v->type = Node_var;
+		v->var_value = dupnode(Nnull_string);
+	}
+	return &v->var_value;
+}
+
+/* Op_subscript_lhs: the element's value slot. */
+static Node **subscript_slot(Instruction *pc, PendingStore *pending)
+{
+	Node *subs = pop_subscript(pc->sub_count);
+	Node *array = POP_ARRAY();
+	if (do_lint())
+		lint_missing_element(array, subs, pc->do_reference != 0);
+	Node **lhs = assoc_lookup(array, subs);
+	if ((*lhs)->type == Node_var_array)
+		element_array_fatal(array, subs);
+	if (array == func_table)
+		fatal(_("cannot assign to elements of FUNCTAB"));
+	if (array == symbol_table)
+		lhs = symtab_slot(lhs);
+	if (array->array_func->store != nullptr) {
+		pending->array = array;
+		pending->subs = subs;
+	} else
+		DEREF(subs);
+	return lhs;
+}
+
+/* Op_store_sub: a[i] = value fused into one step. */
+static void store_element(Instruction *pc)
+{
+	Node *array = force_array(pc->memory, true);
+	Node *subs = pop_subscript(pc->expr_count > 0 ? pc->expr_count : 1);
+	Node **lhs = assoc_lookup(array, subs);
+	if ((*lhs)->type == Node_var_array)
+		element_array_fatal(array, subs);
+	if (array == func_table)
+		fatal(_("cannot assign to elements of FUNCTAB"));
+	if (array == symbol_table)
+		lhs = symtab_slot(lhs);
+	unref(*lhs);
+	*lhs = POP_SCALAR();
+	if (array->array_func->store != nullptr)
+		array->array_func->store(array, subs);
+	DEREF(subs);
+}
+
+/* Whether the hook after an assignment runs, by the statement that assigned. */
+static bool hook_due(long ctxt)
+{
+	if (ctxt == Op_sub_builtin)
+		return (long) force_number(TOP())->numval != 0;
+	if (ctxt == Op_K_getline || ctxt == Op_K_getline_redir)
+		return (long) force_number(TOP())->numval > 0;
+	return true;
+}
+
+static void subscript_assign(Instruction *pc, PendingStore *pending)
+{
+	if (pending->subs == nullptr)
+		return;
+	if (stack_empty() || hook_due(pc->assign_ctxt))
+		pending->array->array_func->store(pending->array, pending->subs);
+	DEREF(pending->subs);
+	pending->subs = nullptr;
+	pending->array = nullptr;
+}
+
+/* ------------------------------------------------------- concatenation */
+
+/* Appends t2's wide form to t1's, or drops t1's when t2 has none. */
+static void append_wide(Node *t1, Node *t2)
+{
+	if ((t1->flags & WSTRCUR) == 0)
+		return;
+	if ((t2->flags & WSTRCUR) == 0) {
+		r_free_wstr(t1);
+		return;
+	}
+	size_t wlen = t1->wstlen + t2->wstlen;
+	erealloc(t1->wstptr, wchar_t *, (wlen + 2) * sizeof(wchar_t), "r_interpret");
+	std::memcpy(t1->wstptr + t1->wstlen, t2->wstptr, t2->wstlen * sizeof(wchar_t));
+	t1->wstlen = wlen;
+	t1->wstptr[wlen] = L'\0';
+}
+
+/* Room for len + 2 bytes in t1's own buffer, grown geometrically so that a
+ * run of appends copies each byte a bounded number of times. */
+static void reserve_text(Node *t1, size_t len)
+{
+	size_t need = len + 2;
+	if (malloc_usable_size(t1->stptr) >= need)
+		return;
+	size_t room = t1->stlen + t1->stlen / 2 + 16;
+	if (room < need)
+		room = need;
+	erealloc(t1->stptr, char *, room, "r_interpret");
+}
+
+/* Op_assign_concat: x = x y, extending x in place while it holds the only reference. */
+static void assign_concat(Instruction *pc)
+{
+	Node **lhs = var_slot(pc->memory, false);
+	Node *t1 = force_string(*lhs);
+	Node *t2 = POP_STRING();
+	size_t len = t1->stlen + t2->stlen;
+
+	if (t1 != t2 && t1->refcount == 1 && (t1->flags & (MALLOC | STRCUR)) == (MALLOC | STRCUR)) {
+		reserve_text(t1, len);
+		std::memcpy(t1->stptr + t1->stlen, t2->stptr, t2->stlen);
+		t1->stlen = len;
+		t1->stptr[len] = '\0';
+		t1->flags &= ~(NUMCUR | NUMBER | NUMINT | MAYBE_NUM);
+		t1->flags |= STRING;
+		t1->stfmt = -1;
+		append_wide(t1, t2);
+	} else {
+		char *p;
+		emalloc(p, char *, len + 2, "r_interpret");
+		std::memcpy(p, t1->stptr, t1->stlen);
+		std::memcpy(p + t1->stlen, t2->stptr, t2->stlen);
+		unref(*lhs);
+		*lhs = make_str_node(p, len, STR_ADOPT);
+	}
+	DEREF(t2);
+}
+
+/* ----------------------------------------------------------- comparison */
+
+/* Pops both operands of a comparison and answers their order. */
+static int cmp_scalars()
+{
+	Node *t2 = POP_SCALAR();
+	Node *t1 = POP();
+	if (t1->type == Node_var_array) {
+		DEREF(t2);
+		scalar_context_fatal(t1);
+	}
+	int d = cmp_nodes(t1, t2);
+	DEREF(t1);
+	DEREF(t2);
+	return d;
+}
+
+/* ------------------------------------------------------------- matching */
+
+/* Op_match, Op_nomatch: pops the subject (and a dynamic pattern's text). */
+static bool match_operator(Node *re)
+{
+	Node *t1 = TOP_STRING();
+	if (re->type == Node_dynregex) {
+		unref(re->regex_expr);
+		re->regex_expr = t1;
+		stack_ptr--;
+		t1 = TOP_STRING();
+	}
+	bool found = match_regex(re, t1);
+	stack_ptr--;
+	DEREF(t1);
+	return found;
+}
+
+static bool match_record(Node *re)
+{
+	Node *t1 = force_string(*get_field(0, nullptr));
+	return match_regex(re, t1);
+}
+
+static Node *push_regex(Node *re)
+{
+	if (re->type == Node_dynregex) {
+		Node *t1 = POP_STRING();
+		unref(re->regex_expr);
+		re->regex_expr = t1;
+	}
+	return re;
+}
+
+/* Op_K_case: true when the case matches the switch value on top. */
+static bool case_matches(Instruction *pc)
+{
+	if ((pc + 1)->match_exp) {
+		Node *re = POP();
+		Node *t1 = TOP_STRING();
+		return match_regex(re, t1);
+	}
+	Node *t2 = POP_SCALAR();
+	Node *t1 = TOP_SCALAR();
+	bool eq = cmp_nodes(t1, t2) == 0;
+	DEREF(t2);
+	return eq;
+}
+
+/* ---------------------------------------------------------------- for-in */
+
+static Node *sorted_in_key;
+
+static const char *sorted_in_order()
+{
+	if (sorted_in_key == nullptr)
+		sorted_in_key = make_string("sorted_in", 9);
+	if (do_posix() || PROCINFO_node == nullptr)
+		return "@unsorted";
+	Node *v = in_array(PROCINFO_node, sorted_in_key);
+	if (v == nullptr || v->type != Node_val)
+		return "@unsorted";
+	v = force_string(v);
+	return v->stlen > 0 ? v->stptr : "@unsorted";
+}
+
+/* Op_arrayfor_init: pushes the loop state; false when there is nothing to visit. */
+static bool arrayfor_init()
+{
+	Node *array = POP_ARRAY();
+	size_t num_elems = assoc_length(array);
+	Node **list = nullptr;
+	if (num_elems > 0)
+		list = assoc_list(array, sorted_in_order(), SORT_FOR_IN);
+	Node *r = getnode();
+	std::memset(r, 0, sizeof(Node));
+	r->type = Node_arrayfor;
+	r->for_list = list;
+	r->for_list_size = num_elems;
+	r->cur_idx = -1;
+	r->for_array = array;
+	PUSH(r);
+	return num_elems > 0;
+}
+
+/* Op_arrayfor_incr: false at the end of the list. */
+static bool arrayfor_next(Instruction *pc)
+{
+	Node *r = TOP();
+	if (++r->cur_idx == (long) r->for_list_size) {
+		Node *array = r->for_array;
+		if (do_lint() && assoc_length(array) != r->for_list_size)
+			lintwarn(_("for loop: array `%s' changed size from %ld to %ld during loop execution"),
+				array_vname(array), (long) r->for_list_size, (long) assoc_length(array));
+		return false;
+	}
+	Node **lhs = var_slot(pc->array_var, false);
+	unref(*lhs);
+	*lhs = dupnode(r->for_list[r->cur_idx]);
+	return true;
+}
+
+/* ---------------------------------------------------------------- calls */
+
+/* Op_func_call: the function's first instruction, or pc itself once
+ * rewritten into an extension call. */
+static Instruction *call_function(Instruction *pc)
+{
+	Node *f = pc->func_node;
+	if (f == nullptr) {
+		f = lookup(pc->func_name);
+		if (f == nullptr || (f->type != Node_func && f->type != Node_ext_func && f->type != Node_old_ext_func))
+			fatal(_("function `%s' not defined"), pc->func_name);
+		pc->func_node = f;
+	}
+	if (f->type == Node_func)
+		return setup_frame(pc);
+	Instruction *sym = f->code_ptr;
+	char *name = pc->func_name;
+	long nargs = (pc + 1)->arg_count;
+	pc->opcode = f->type == Node_ext_func ? Op_ext_builtin : Op_old_ext_builtin;
+	pc->builtin = sym->builtin;
+	pc->expr_count = nargs;
+	(pc + 1)->func_name = name;
+	(pc + 1)->declared_args = sym->declared_args;
+	return pc;
+}
+
+static Instruction *call_indirect(Instruction *pc)
+{
+	long nargs = (pc + 1)->arg_count;
+	Node *name = PEEK(nargs);
+	if (name->type != Node_val)
+		fatal(_("indirect function call requires a simple scalar value"));
+	name = force_string(name);
+	Node *f = pc->func_node;
+	if (name->stlen == 0)
+		f = nullptr;
+	else if (f == nullptr || std::strlen(f->vname) != name->stlen || std::memcmp(f->vname, name->stptr, name->stlen) != 0) {
+		char save = name->stptr[name->stlen];
+		name->stptr[name->stlen] = '\0';
+		f = lookup(name->stptr);
+		name->stptr[name->stlen] = save;
+	}
+	if (f == nullptr || f->type != Node_func) {
+		if (f != nullptr && (f->type == Node_ext_func || f->type == Node_old_ext_func))
+			fatal(_("cannot (yet) call extension functions indirectly"));
+		fatal(_("function called indirectly through `%s' does not exist"), pc->func_name);
+	}
+	pc->func_node = f;
+	return setup_frame(pc);
+}
+
+/* Op_ext_builtin, Op_old_ext_builtin: the arguments stay on the stack during the call. */
+static Node *call_extension(Instruction *pc)
+{
+	long nargs = pc->expr_count;
+	PUSH_CODE(pc);
+	Node *r = pc->opcode == Op_ext_builtin ? ext_call(pc, (int) nargs) : pc->builtin((int) nargs);
+	(void) POP_CODE();
+	while (nargs-- > 0) {
+		Node *t = POP();
+		if (t->type == Node_val)
+			DEREF(t);
+	}
+	return r;
+}
+
+/* --------------------------------------------------------- next and exit */
+
+/* The exit status from a value: its number truncated, taken modulo 2^32. */
+static int exit_status(double d)
+{
+	if (std::isnan(d))
+		return 0;
+	d = double_to_int(d);
+	if (d >= INT32_MIN && d <= INT32_MAX)
+		return (int) d;
+	return (int) (uint32_t) (uint64_t) (int64_t) std::fmod(d, 4294967296.0);
+}
+
+static Instruction *do_exit(Instruction *pc)
+{
+	if (currule == 0)
+		fatal(_("`exit' cannot be called in the current context"));
+	Node *t1 = POP_SCALAR();
+	/* A bare exit leaves the status of an earlier exit as it was. */
+	if (!(exiting && t1 == Nnull_string))
+		exit_val = exit_status(force_number(t1)->numval);
+	exiting = true;
+	DEREF(t1);
+	if (currule == 4 || currule == 5)
+		(void) pop_exec_state(&currule, &source, nullptr);
+	(void) unwind_stack(0);
+	return currule == 3 ? pc->target_atexit : pc->target_end;
+}
+
+static Instruction *do_next(Instruction *pc)
+{
+	if (currule != 2)
+		fatal(_("`next' cannot be called from a `%s' rule"), ruletab[currule]);
+	(void) unwind_stack(0);
+	return pc->target_jmp;
+}
+
+static void do_lint_step(Instruction *pc)
+{
+	if (!do_lint())
+		return;
+	if (pc->lint_type == LINT_assign_in_cond)
+		lintwarn(_("assignment used in conditional context"));
+	else if (pc->lint_type == LINT_no_effect)
+		lintwarn(_("statement has no effect"));
+	else
+		cant_happen();
+}
+
+[[noreturn]] static void unknown_opcode(Instruction *pc)
+{
+	fatal(_("Sorry, don't know how to interpret `%s'"), opcode2str(pc->opcode));
+}
+
+/* ------------------------------------------------------- the two builds */
+
+#define INTERPRET_HOOKED 0
+#define INTERPRET_NAME r_interpret
+#include "interp/interpret.h"
+#undef INTERPRET_NAME
+#undef INTERPRET_HOOKED
+
+#define INTERPRET_HOOKED 1
+#define INTERPRET_NAME h_interpret
+#include "interp/interpret.h"
+#undef INTERPRET_NAME
+#undef INTERPRET_HOOKED

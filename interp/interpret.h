@@ -1,0 +1,492 @@
+/*
+ * interpret.h: the body of the instruction loop, included twice by
+ * interpret.cpp: with INTERPRET_HOOKED 0 as r_interpret (no hook is
+ * tested at all) and with INTERPRET_HOOKED 1 as h_interpret, which runs
+ * the pre-execution hooks before and the post-execution hook after each
+ * instruction. Dispatch goes through a table of label addresses indexed
+ * by opcode; each handler ends by naming the next instruction.
+ */
+
+#if INTERPRET_HOOKED
+#define INTERP_POST(i) do { if (post_execute != nullptr) post_execute(i); } while (0)
+#else
+#define INTERP_POST(i) do { } while (0)
+#endif
+
+#define NEXT_AT(target) do { Instruction *ni_ = (target); INTERP_POST(pc); pc = ni_; goto top; } while (0)
+#define NEXT() NEXT_AT(pc->next)
+
+/* Binary arithmetic on the two top items, or on the top and a constant. */
+#define BINARY(right, expr) do { \
+	double y_ = (right); \
+	Node *l_ = TOP_SCALAR(); \
+	double x_ = force_number(l_)->numval; \
+	REPLACE(make_number(expr)); \
+	DEREF(l_); \
+	(void) x_; (void) y_; \
+	NEXT(); \
+} while (0)
+
+#define DIVISOR(right, message) ({ double d_ = (right); if (d_ == 0) fatal(message); d_; })
+
+/* Compound assignment: the slot on top, the right value below it. */
+#define ASSIGN_OP(expr, zero_check) do { \
+	Node **lhs_ = POP_ADDRESS(); \
+	Node *t1_ = *lhs_; \
+	double x_ = force_number(t1_)->numval; \
+	Node *t2_ = TOP_SCALAR(); \
+	double y_ = force_number(t2_)->numval; \
+	DEREF(t2_); \
+	zero_check; \
+	double r_ = (expr); \
+	if (in_place(t1_)) \
+		t1_->numval = r_; \
+	else { \
+		*lhs_ = make_number(r_); \
+		DEREF(t1_); \
+	} \
+	(*lhs_)->refcount++; \
+	REPLACE(*lhs_); \
+	NEXT(); \
+} while (0)
+
+/* Increment or decrement of the slot on top; post forms answer the old number. */
+#define INCREMENT(inc, post) do { \
+	Node **lhs_ = TOP_ADDRESS(); \
+	Node *t1_ = *lhs_; \
+	double old_ = force_number(t1_)->numval; \
+	Node *r_ = (post) ? make_number(old_) : nullptr; \
+	if (in_place(t1_)) \
+		t1_->numval = old_ + (inc); \
+	else { \
+		*lhs_ = make_number(old_ + (inc)); \
+		DEREF(t1_); \
+	} \
+	if (r_ == nullptr) { \
+		r_ = *lhs_; \
+		r_->refcount++; \
+	} \
+	REPLACE(r_); \
+	NEXT(); \
+} while (0)
+
+#define COMPARE(test) do { int c_ = cmp_scalars(); PUSH(make_boolean(test)); NEXT(); } while (0)
+
+int INTERPRET_NAME(Instruction *code)
+{
+	static void *const dispatch[] = {
+		&&L_bad,		/* Op_illegal */
+		&&L_times, &&L_times_i, &&L_quotient, &&L_quotient_i, &&L_mod, &&L_mod_i,
+		&&L_plus, &&L_plus_i, &&L_minus, &&L_minus_i, &&L_exp, &&L_exp_i,
+		&&L_concat, &&L_line_range, &&L_cond_pair, &&L_subscript, &&L_sub_array,
+		&&L_preincrement, &&L_predecrement, &&L_postincrement, &&L_postdecrement,
+		&&L_unary_minus, &&L_field_spec, &&L_not, &&L_assign, &&L_store_var,
+		&&L_store_sub, &&L_store_field,
+		&&L_assign_times, &&L_assign_quotient, &&L_assign_mod, &&L_assign_plus,
+		&&L_assign_minus, &&L_assign_exp, &&L_assign_concat,
+		&&L_and, &&L_bool_final, &&L_or, &&L_bool_final,
+		&&L_equal, &&L_notequal, &&L_less, &&L_greater, &&L_leq, &&L_geq,
+		&&L_match, &&L_match_rec, &&L_nomatch,
+		&&L_rule, &&L_case, &&L_no_op,	/* Op_K_default */
+		&&L_jmp, &&L_jmp,		/* Op_K_break, Op_K_continue */
+		&&L_print, &&L_print_rec, &&L_printf, &&L_next, &&L_exit, &&L_return,
+		&&L_delete, &&L_delete_loop, &&L_getline_redir, &&L_getline, &&L_nextfile,
+		&&L_builtin, &&L_sub_builtin, &&L_ext_builtin, &&L_ext_builtin,
+		&&L_in_array, &&L_func_call, &&L_indirect_func_call,
+		&&L_push, &&L_push_arg, &&L_push_i, &&L_push_re, &&L_push_array,
+		&&L_push_param, &&L_push_lhs, &&L_subscript_lhs, &&L_field_spec_lhs,
+		&&L_no_op, &&L_pop, &&L_jmp, &&L_jmp_true, &&L_jmp_false,
+		&&L_get_record, &&L_newfile,
+		&&L_arrayfor_init, &&L_arrayfor_incr, &&L_arrayfor_final,
+		&&L_var_update, &&L_var_assign, &&L_var_assign,	/* Op_field_assign */
+		&&L_subscript_assign, &&L_after_beginfile, &&L_after_endfile,
+		&&L_func, &&L_exec_count, &&L_bad,	/* Op_breakpoint */
+		&&L_lint, &&L_atexit, &&L_stop,
+		&&L_bad, &&L_bad, &&L_bad,	/* Op_token, Op_symbol, Op_list */
+		&&L_no_op, &&L_no_op, &&L_no_op, &&L_no_op, &&L_no_op, &&L_no_op, &&L_no_op,	/* statement markers */
+		&&L_bad,		/* Op_K_function */
+		&&L_no_op,		/* Op_cond_exp */
+		&&L_bad,		/* Op_final */
+	};
+	static_assert(sizeof(dispatch) / sizeof(dispatch[0]) == Op_final + 1, "one handler per opcode");
+	Instruction *pc = code;
+	PendingStore pending = { nullptr, nullptr };
+
+top:
+	if (pc->source_line > 0)
+		sourceline = pc->source_line;
+#if INTERPRET_HOOKED
+	for (int i = 0; i < num_exec_hook; i++)
+		if (!pre_execute[i](&pc))
+			goto top;
+#endif
+	if ((uint32_t) pc->opcode > (uint32_t) Op_final)
+		unknown_opcode(pc);
+	goto *dispatch[pc->opcode];
+
+L_bad:
+	unknown_opcode(pc);
+
+	/* ------------------------------------------------ arithmetic */
+L_times:	BINARY(POP_NUMBER(), x_ * y_);
+L_times_i:	BINARY(force_number(pc->memory)->numval, x_ * y_);
+L_quotient:	BINARY(DIVISOR(POP_NUMBER(), _("division by zero attempted")), x_ / y_);
+L_quotient_i:	BINARY(DIVISOR(force_number(pc->memory)->numval, _("division by zero attempted")), x_ / y_);
+L_mod:		BINARY(DIVISOR(POP_NUMBER(), _("division by zero attempted in `%%'")), std::fmod(x_, y_));
+L_mod_i:	BINARY(DIVISOR(force_number(pc->memory)->numval, _("division by zero attempted in `%%'")), std::fmod(x_, y_));
+L_plus:		BINARY(POP_NUMBER(), x_ + y_);
+L_plus_i:	BINARY(force_number(pc->memory)->numval, x_ + y_);
+L_minus:	BINARY(POP_NUMBER(), x_ - y_);
+L_minus_i:	BINARY(force_number(pc->memory)->numval, x_ - y_);
+L_exp:		BINARY(POP_NUMBER(), calc_exp(x_, y_));
+L_exp_i:	BINARY(force_number(pc->memory)->numval, calc_exp(x_, y_));
+
+L_unary_minus: {
+	Node *t1 = TOP_SCALAR();
+	REPLACE(make_number(-force_number(t1)->numval));
+	DEREF(t1);
+	NEXT();
+}
+
+L_preincrement:		INCREMENT(1, false);
+L_predecrement:		INCREMENT(-1, false);
+L_postincrement:	INCREMENT(1, true);
+L_postdecrement:	INCREMENT(-1, true);
+
+L_assign_times:		ASSIGN_OP(x_ * y_, (void) 0);
+L_assign_quotient:	ASSIGN_OP(x_ / y_, if (y_ == 0) fatal(_("division by zero attempted in `/='")));
+L_assign_mod:		ASSIGN_OP(std::fmod(x_, y_), if (y_ == 0) fatal(_("division by zero attempted in `%%='")));
+L_assign_plus:		ASSIGN_OP(x_ + y_, (void) 0);
+L_assign_minus:		ASSIGN_OP(x_ - y_, (void) 0);
+L_assign_exp:		ASSIGN_OP(calc_exp(x_, y_), (void) 0);
+
+L_concat:
+	PUSH(concat_exp((int) pc->expr_count, (pc->concat_flag & CSUBSEP) != 0));
+	NEXT();
+
+L_assign_concat:
+	assign_concat(pc);
+	NEXT();
+
+	/* ------------------------------------------------ comparison and logic */
+L_equal:	COMPARE(c_ == 0);
+L_notequal:	COMPARE(c_ != 0);
+L_less:		COMPARE(c_ < 0);
+L_greater:	COMPARE(c_ > 0);
+L_leq:		COMPARE(c_ <= 0);
+L_geq:		COMPARE(c_ >= 0);
+
+L_and: {
+	Node *t1 = POP_SCALAR();
+	bool b = eval_condition(t1);
+	DEREF(t1);
+	if (b)
+		NEXT();
+	PUSH(make_boolean(false));
+	NEXT_AT(pc->target_jmp->next);
+}
+
+L_or: {
+	Node *t1 = POP_SCALAR();
+	bool b = eval_condition(t1);
+	DEREF(t1);
+	if (!b)
+		NEXT();
+	PUSH(make_boolean(true));
+	NEXT_AT(pc->target_jmp->next);
+}
+
+L_bool_final: {
+	Node *t1 = TOP_SCALAR();
+	bool b = eval_condition(t1);
+	DEREF(t1);
+	REPLACE(make_boolean(b));
+	NEXT();
+}
+
+L_not: {
+	Node *t1 = TOP_SCALAR();
+	bool b = eval_condition(t1);
+	DEREF(t1);
+	REPLACE(make_boolean(!b));
+	NEXT();
+}
+
+L_match:
+	PUSH(make_boolean(match_operator(pc->memory)));
+	NEXT();
+L_nomatch:
+	PUSH(make_boolean(!match_operator(pc->memory)));
+	NEXT();
+L_match_rec:
+	PUSH(make_boolean(match_record(pc->memory)));
+	NEXT();
+L_push_re:
+	PUSH(push_regex(pc->memory));
+	NEXT();
+
+L_in_array: {
+	Node *array = POP_ARRAY();
+	Node *subs = pop_subscript(pc->expr_count);
+	bool found = in_array(array, subs) != nullptr;
+	DEREF(subs);
+	PUSH(make_boolean(found));
+	NEXT();
+}
+
+	/* ------------------------------------------------ variables and values */
+L_push:
+	PUSH(push_variable(pc->memory, false));
+	NEXT();
+L_push_arg:
+	PUSH(push_variable(pc->memory, true));
+	NEXT();
+L_push_param:
+	PUSH(push_param(pc->memory));
+	NEXT();
+L_push_array:
+	PUSH(pc->memory);
+	NEXT();
+L_push_i:
+	PUSH(push_constant(pc->memory));
+	NEXT();
+L_push_lhs:
+	PUSH_ADDRESS(var_slot(pc->memory, pc->do_reference != 0));
+	NEXT();
+
+L_subscript:
+	PUSH(subscript_value(pc->sub_count));
+	NEXT();
+L_sub_array:
+	PUSH(sub_array(pc->sub_count));
+	NEXT();
+L_subscript_lhs:
+	PUSH_ADDRESS(subscript_slot(pc, &pending));
+	NEXT();
+
+L_field_spec: {
+	Node *t1 = TOP_SCALAR();
+	Node **lhs = r_get_field(t1, nullptr, true);
+	Node *r = field_value(*lhs);
+	DEREF(t1);
+	REPLACE(r);
+	NEXT();
+}
+
+L_field_spec_lhs: {
+	Node *t1 = TOP_SCALAR();
+	VarHook assign;
+	Node **lhs = r_get_field(t1, &assign, pc->do_reference != 0);
+	if (pc->target_assign != nullptr)
+		pc->target_assign->assign_func = assign;
+	DEREF(t1);
+	REPLACE(reinterpret_cast<Node *>(lhs));
+	NEXT();
+}
+
+L_assign: {
+	Node **lhs = POP_ADDRESS();
+	Node *t1 = TOP_SCALAR();
+	Node *old = *lhs;
+	*lhs = dupnode(t1);
+	unref(old);
+	NEXT();
+}
+
+L_store_var: {
+	Node **lhs = var_slot(pc->memory, false);
+	Node *old = *lhs;
+	*lhs = pc->const_value != nullptr ? dupnode(pc->const_value) : POP_SCALAR();
+	unref(old);
+	NEXT();
+}
+
+L_store_sub:
+	store_element(pc);
+	NEXT();
+
+L_store_field: {
+	Node *t1 = TOP_SCALAR();
+	VarHook assign;
+	Node **lhs = r_get_field(t1, &assign, false);
+	stack_ptr--;
+	DEREF(t1);
+	Node *old = *lhs;
+	*lhs = POP_SCALAR();
+	unref(old);
+	if (assign != nullptr)
+		assign();
+	NEXT();
+}
+
+L_var_update:
+	pc->update_func();
+	NEXT();
+
+L_var_assign:
+	if (pc->assign_func != nullptr && hook_due(pc->assign_ctxt))
+		pc->assign_func();
+	NEXT();
+
+L_subscript_assign:
+	subscript_assign(pc, &pending);
+	NEXT();
+
+L_pop: {
+	Node *t1 = POP_SCALAR();
+	DEREF(t1);
+	NEXT();
+}
+
+	/* ------------------------------------------------ built-in calls */
+L_builtin:
+	PUSH(pc->builtin((int) pc->expr_count));
+	NEXT();
+L_sub_builtin:
+	PUSH(do_sub((int) pc->expr_count, (unsigned int) pc->sub_flags));
+	NEXT();
+L_ext_builtin:
+	PUSH(call_extension(pc));
+	NEXT();
+
+	/* ------------------------------------------------ jumps and statements */
+L_jmp:
+	NEXT_AT(pc->target_jmp);
+
+L_jmp_true: {
+	Node *t1 = POP_SCALAR();
+	bool b = eval_condition(t1);
+	DEREF(t1);
+	if (b)
+		NEXT_AT(pc->target_jmp);
+	NEXT();
+}
+
+L_jmp_false: {
+	Node *t1 = POP_SCALAR();
+	bool b = eval_condition(t1);
+	DEREF(t1);
+	if (!b)
+		NEXT_AT(pc->target_jmp);
+	NEXT();
+}
+
+L_case:
+	if (case_matches(pc)) {
+		DEREF(POP());
+		NEXT_AT(pc->target_jmp);
+	}
+	NEXT();
+
+L_line_range:
+	if (pc->triggered)
+		NEXT_AT(pc->target_jmp);
+	NEXT();
+
+L_cond_pair: {
+	Node *t1 = TOP_SCALAR();
+	bool d = eval_condition(t1);
+	DEREF(t1);
+	Instruction *ip = pc->line_range;
+	if (!ip->triggered && d) {
+		stack_ptr--;
+		ip->triggered = 1;
+		NEXT_AT(ip->target_jmp);
+	}
+	REPLACE(make_boolean(ip->triggered || d));
+	ip->triggered ^= d ? 1 : 0;
+	NEXT_AT(pc->target_jmp);
+}
+
+L_arrayfor_init:
+	if (!arrayfor_init())
+		NEXT_AT(pc->target_jmp);
+	NEXT();
+
+L_arrayfor_incr:
+	if (!arrayfor_next(pc))
+		NEXT_AT(pc->target_jmp);
+	NEXT();
+
+L_arrayfor_final:
+	free_arrayfor(POP());
+	NEXT();
+
+L_delete: {
+	Node *array = POP_ARRAY();
+	do_delete(array, (int) pc->expr_count);
+	stack_ptr -= pc->expr_count;
+	NEXT();
+}
+
+L_delete_loop: {
+	Node *array = POP_ARRAY();
+	Node **lhs = POP_ADDRESS();
+	do_delete_loop(array, lhs);
+	NEXT();
+}
+
+L_print:
+	do_print((int) pc->expr_count, (int) pc->redir_type);
+	NEXT();
+L_print_rec:
+	do_print_rec((int) pc->expr_count, (int) pc->redir_type);
+	NEXT();
+L_printf:
+	do_printf((int) pc->expr_count, (int) pc->redir_type);
+	NEXT();
+
+	/* ------------------------------------------------ functions */
+L_func_call:
+	NEXT_AT(call_function(pc));
+L_indirect_func_call:
+	NEXT_AT(call_indirect(pc));
+
+L_return: {
+	Node *t1 = POP_SCALAR();
+	Instruction *ni = unwind_stack(frame_ptr->marker_index);
+	PUSH(t1);
+	NEXT_AT(ni);
+}
+
+	/* ------------------------------------------------ record loop */
+L_newfile:		NEXT_AT(op_newfile(pc));
+L_after_beginfile:	NEXT_AT(op_after_beginfile(pc));
+L_get_record:		NEXT_AT(op_get_record(pc));
+L_after_endfile:	NEXT_AT(op_after_endfile(pc));
+L_getline:		NEXT_AT(op_K_getline(pc));
+L_getline_redir:	NEXT_AT(op_K_getline_redir(pc));
+L_nextfile:		NEXT_AT(op_K_nextfile(pc));
+L_atexit:		NEXT_AT(op_atexit(pc));
+L_next:			NEXT_AT(do_next(pc));
+L_exit:			NEXT_AT(do_exit(pc));
+
+	/* ------------------------------------------------ bookkeeping */
+L_rule:
+	currule = (int) (pc + 0)->in_rule;
+	source = pc->source_file;
+	NEXT();
+L_func:
+	source = pc->source_file;
+	NEXT();
+L_exec_count:
+	if (do_profile())
+		pc->exec_count++;
+	NEXT();
+L_lint:
+	do_lint_step(pc);
+	NEXT();
+L_no_op:
+	NEXT();
+L_stop:
+	return 0;
+}
+
+#undef INTERP_POST
+#undef NEXT_AT
+#undef NEXT
+#undef BINARY
+#undef DIVISOR
+#undef ASSIGN_OP
+#undef INCREMENT
+#undef COMPARE

@@ -1,0 +1,295 @@
+/*
+ * field.cpp: the current record ($0) and its fields. A new record is
+ * kept as text; fields are split from it lazily, only as far as asked,
+ * and point into the record text. Assigning a field or NF makes $0
+ * stale; it is rebuilt with OFS when next read. Also the assign hooks
+ * of NF, NR and FNR. The splitters themselves are in fieldsep.cpp.
+ */
+#include "io/io_int.h"
+
+#include <cerrno>
+#include <climits>
+#include <cmath>
+#include <cstring>
+#include <unistd.h>
+
+Node **fields_arr;
+bool field0_valid = true;
+int32_t NF = -1;
+int32_t NR, FNR;
+int32_t parse_high_water;
+Node *Null_field;
+
+static int32_t nf_high_water;
+static char *parse_extent;	/* where splitting of $0 stopped */
+static Node *save_FS;		/* the FS the record in hand is split with */
+bool resave_fs;
+static char *databuf;
+static size_t databuf_size;
+
+/* A slot past the split fields: a node of its own copied from Null_field. */
+static Node *null_field_copy()
+{
+	Node *n = getnode();
+	*n = *Null_field;
+	return n;
+}
+
+void init_fields()
+{
+	emalloc(fields_arr, Node **, sizeof(Node *), "init_fields");
+	fields_arr[0] = dupnode(Nnull_string);
+	parse_extent = fields_arr[0]->stptr;
+	save_FS = dupnode(FS_node->var_value);
+	Null_field = getnode();
+	*Null_field = *Nnull_string;
+	Null_field->refcount = 1;
+	Null_field->flags = FIELD | STRCUR | STRING;
+	field0_valid = true;
+}
+
+static void grow_fields_arr(long num)
+{
+	/* The slots and their nodes must fit in memory: a huge field number
+	 * is refused here rather than by the system killing the process. */
+	double need = (num + 1.0) * sizeof(Node *) + (num - nf_high_water) * static_cast<double>(sizeof(Node));
+	double memory = static_cast<double>(sysconf(_SC_PHYS_PAGES)) * sysconf(_SC_PAGESIZE);
+	if (num >= INT32_MAX || (memory > 0 && need > memory))
+		fatal(_("%s: %s: can't allocate %ld bytes of memory (%s)"), "grow_fields_arr", "fields_arr",
+		      static_cast<long>(need), strerror(ENOMEM));
+	erealloc(fields_arr, Node **, (num + 1) * sizeof(Node *), "grow_fields_arr");
+	for (long t = nf_high_water + 1; t <= num; t++)
+		fields_arr[t] = null_field_copy();
+	nf_high_water = static_cast<int32_t>(num);
+}
+
+void set_field(long num, char *str, long len, Node *)
+{
+	if (num > nf_high_water)
+		grow_fields_arr(num);
+	Node *n = fields_arr[num];
+	n->stptr = str;
+	n->stlen = len;
+	n->flags = STRCUR | STRING | MAYBE_NUM | FIELD;
+}
+
+void reset_record()
+{
+	fields_arr[0] = force_string(fields_arr[0]);
+	NF = -1;
+	for (long i = 1; i <= parse_high_water; i++) {
+		unref(fields_arr[i]);
+		fields_arr[i] = null_field_copy();
+	}
+	parse_high_water = 0;
+	if (resave_fs) {
+		resave_fs = false;
+		unref(save_FS);
+		save_FS = dupnode(FS_node->var_value);
+	}
+	field0_valid = true;
+}
+
+void set_record(const char *text, size_t length)
+{
+	reset_record();
+	if (databuf_size == 0) {
+		databuf_size = 512;
+		ezalloc(databuf, char *, databuf_size, "set_record");
+	}
+	if (length >= databuf_size) {
+		do
+			databuf_size *= 2;
+		while (databuf_size <= length);
+		erealloc(databuf, char *, databuf_size, "set_record");
+		memset(databuf, 0, databuf_size);
+	}
+	if (length > 0)
+		memcpy(databuf, text, length);
+
+	unref(fields_arr[0]);
+	Node *n = getnode();
+	n->stptr = databuf;
+	n->stlen = length;
+	n->stfmt = -1;
+	n->refcount = 1;
+	n->wstptr = nullptr;
+	n->wstlen = 0;
+	n->type = Node_val;
+	n->flags = STRING | STRCUR | MAYBE_NUM | FIELD;
+	fields_arr[0] = n;
+}
+
+void invalidate_field0()
+{
+	field0_valid = false;
+}
+
+/* The new text of $0: fields 1 .. NF joined by OFS. */
+void rebuild_record()
+{
+	Node *ofs = force_string(OFS_node->var_value);
+	long tlen = 0;
+	for (long i = NF; i > 0; i--) {
+		Node *f = force_string(fields_arr[i]);
+		fields_arr[i] = f;
+		tlen += f->stlen;
+	}
+	tlen += (NF - 1) * static_cast<long>(ofs->stlen);
+	if (tlen < 0)
+		tlen = 0;
+
+	char *ops;
+	emalloc(ops, char *, tlen + 2, "rebuild_record");
+	char *cops = ops;
+	for (long i = 1; i <= NF; i++) {
+		Node *f = fields_arr[i];
+		free_wstr(f);
+		memcpy(cops, f->stptr, f->stlen);
+		cops += f->stlen;
+		if (i != NF) {
+			memcpy(cops, ofs->stptr, ofs->stlen);
+			cops += ofs->stlen;
+		}
+	}
+	*cops = '\0';
+	Node *tmp = make_str_node(ops, tlen, STR_ADOPT);
+
+	/* Re-point every non-empty field into the new text. */
+	cops = ops;
+	for (long i = 1; i <= NF; i++) {
+		Node *r = fields_arr[i];
+		if (r->stlen > 0) {
+			Node *n = getnode();
+			if ((r->flags & FIELD) != 0) {
+				*n = *r;
+				n->flags &= ~(MALLOC | STRING);
+			} else {
+				*n = *Null_field;
+				n->stlen = r->stlen;
+				if ((r->flags & (NUMCUR | NUMBER)) != 0) {
+					n->flags |= r->flags & (NUMCUR | NUMBER);
+					n->numval = r->numval;
+				}
+			}
+			n->stptr = cops;
+			unref(r);
+			fields_arr[i] = n;
+		}
+		cops += fields_arr[i]->stlen + ofs->stlen;
+	}
+
+	unref(fields_arr[0]);
+	fields_arr[0] = tmp;
+	field0_valid = true;
+}
+
+/* Splits $0 from parse_extent up to piece up_to; answers the new count. */
+static long split_more(long up_to, bool in_middle, CompiledRegex *rp)
+{
+	Node *rec = fields_arr[0];
+	int len = static_cast<int>(rec->stlen - (parse_extent - rec->stptr));
+	return (*parse_field)(up_to, &parse_extent, len, save_FS, rp, set_field, nullptr, nullptr, in_middle);
+}
+
+Node **get_field(long requested, VarHook *assign)
+{
+	if (requested == 0) {
+		if (!field0_valid) {
+			/* The splitter picks its own expression: FS's or FPAT's. */
+			if (NF == -1) {
+				if (parse_high_water == 0)
+					parse_extent = fields_arr[0]->stptr;
+				NF = static_cast<int32_t>(split_more(FIELDS_WHOLE_RECORD, parse_high_water > 0, nullptr));
+				parse_high_water = NF;
+			}
+			rebuild_record();
+		}
+		if (assign != nullptr)
+			*assign = reset_record;
+		return &fields_arr[0];
+	}
+
+	if (assign != nullptr)
+		*assign = invalidate_field0;
+	if (requested <= parse_high_water)
+		return &fields_arr[requested];
+
+	if (NF == -1) {
+		bool in_middle = false;
+		if (parse_high_water == 0)
+			parse_extent = fields_arr[0]->stptr;
+		else
+			in_middle = true;
+		parse_high_water = static_cast<int32_t>(split_more(requested, in_middle, nullptr));
+
+		Node *rec = fields_arr[0];
+		char *end = rec->stptr + rec->stlen;
+		if (parse_extent == end)
+			NF = parse_high_water;
+		else if (parse_field == fpat_parse_field) {
+			if (parse_extent > end || (parse_extent > rec->stptr && requested == FIELDS_WHOLE_RECORD))
+				NF = parse_high_water;
+			else if (parse_extent == rec->stptr)
+				NF = 0;
+		}
+		if (requested == FIELDS_WHOLE_RECORD)
+			requested = parse_high_water;
+	}
+	if (parse_high_water < requested) {
+		if (assign == nullptr)
+			return &Null_field;
+		if (requested > nf_high_water)
+			grow_fields_arr(requested);
+		NF = static_cast<int32_t>(requested);
+		parse_high_water = NF;
+	}
+	return &fields_arr[requested];
+}
+
+/* A counter's new value: the number truncated toward zero, kept in range. */
+static int32_t counter_value(Node *v)
+{
+	double d = std::trunc(force_number(v)->numval);
+	if (!(d >= INT32_MIN))
+		return INT32_MIN;
+	if (d > INT32_MAX)
+		return INT32_MAX;
+	return static_cast<int32_t>(d);
+}
+
+void set_NF()
+{
+	Node *v = force_number(NF_node->var_value);
+	double d = std::trunc(v->numval);
+	if (d < 0)
+		fatal(_("NF set to negative value"));
+	if (d > INT32_MAX - 1)
+		d = INT32_MAX - 1;
+	NF = static_cast<int32_t>(d);
+	if (NF > nf_high_water)
+		grow_fields_arr(NF);
+	if (parse_high_water < NF) {
+		for (long i = parse_high_water + 1; i <= NF; i++) {
+			unref(fields_arr[i]);
+			fields_arr[i] = null_field_copy();
+		}
+	} else if (parse_high_water > 0) {
+		for (long i = NF + 1; i <= parse_high_water; i++) {
+			unref(fields_arr[i]);
+			fields_arr[i] = null_field_copy();
+		}
+		parse_high_water = NF;
+	}
+	field0_valid = false;
+}
+
+void set_NR()
+{
+	NR = counter_value(NR_node->var_value);
+}
+
+void set_FNR()
+{
+	FNR = counter_value(FNR_node->var_value);
+}

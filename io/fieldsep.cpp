@@ -1,0 +1,398 @@
+/*
+ * fieldsep.cpp: the field splitters that need no regular expression
+ * (runs of blanks, one character, every character, fixed widths) and
+ * the assign hooks of FS, FIELDWIDTHS and FPAT, which choose the record
+ * splitter and publish it in PROCINFO["FS"]. The regular-expression and
+ * FPAT splitters are in rematch.cpp.
+ */
+#include "io/io_int.h"
+#include "array/array.h"
+#include "interp/interp.h"
+
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstring>
+
+Splitter parse_field = def_parse_field;
+CompiledRegex *FS_regexp, *FPAT_regexp;
+bool default_FS;
+extern bool resave_fs;
+
+static CompiledRegex *FS_re_yes_case, *FS_re_no_case;
+static CompiledRegex *FPAT_re_yes_case, *FPAT_re_no_case;
+static int32_t *FIELDWIDTHS;
+
+size_t char_length(const char *p, size_t remaining)
+{
+	mbstate_t mbs = {};
+	size_t n = mbrlen(p, remaining, &mbs);
+	return (n == 0 || n == static_cast<size_t>(-1) || n == static_cast<size_t>(-2)) ? 1 : n;
+}
+
+bool same_text(const Node *a, const Node *b)
+{
+	return a->stlen == b->stlen && memcmp(a->stptr, b->stptr, a->stlen) == 0;
+}
+
+static long start_count(long up_to)
+{
+	return up_to == FIELDS_UNBOUNDED ? 0 : parse_high_water;
+}
+
+/* Runs of blanks and tabs separate, and newlines too unless posix. */
+template <bool posix>
+static long blank_split(long up_to, char **buf, int len, Node *fs, SetFunc set, Node *n, Node *sep_arr)
+{
+	long nf = start_count(up_to);
+	if (len == 0)
+		return nf;
+	char *scan = *buf;
+	char *end = scan + len;
+	if (fs->stlen == 0) {
+		(*set)(++nf, scan, len, n);
+		*buf = end;
+		return nf;
+	}
+	auto separates = [](char c) { return c == ' ' || c == '\t' || (!posix && c == '\n'); };
+	/* The blank sentinel ends the last field; blank runs test the end. */
+	char sav = *end;
+	*end = ' ';
+	while (nf < up_to) {
+		char *sep = scan;
+		while (scan < end && separates(*scan))
+			scan++;
+		if (!posix && sep_arr != nullptr && scan > sep)
+			set_element(nf, sep, scan - sep, sep_arr);
+		if (scan == end)
+			break;
+		char *field = scan;
+		while (!separates(*scan))
+			scan++;
+		(*set)(++nf, field, scan - field, n);
+		if (scan == end)
+			break;
+	}
+	*end = sav;
+	*buf = scan;
+	return nf;
+}
+
+long def_parse_field(long up_to, char **buf, int len, Node *fs, CompiledRegex *, SetFunc set, Node *n,
+		     Node *sep_arr, bool)
+{
+	return blank_split<false>(up_to, buf, len, fs, set, n, sep_arr);
+}
+
+long posix_def_parse_field(long up_to, char **buf, int len, Node *fs, CompiledRegex *, SetFunc set, Node *n,
+			   Node *, bool)
+{
+	return blank_split<true>(up_to, buf, len, fs, set, n, nullptr);
+}
+
+long sc_parse_field(long up_to, char **buf, int len, Node *fs, CompiledRegex *, SetFunc set, Node *n,
+		    Node *sep_arr, bool)
+{
+	long nf = start_count(up_to);
+	if (len == 0)
+		return nf;
+	char fschar = (RS_is_null && fs->stlen == 0) ? '\n' : fs->stptr[0];
+	char *scan = *buf;
+	char *end = scan + len;
+	char sav = *end;
+	*end = fschar;
+	bool multibyte = tesk_mb_cur_max > 1;
+	while (nf < up_to) {
+		char *field = scan;
+		if (multibyte) {
+			while (*scan != fschar)
+				scan += char_length(scan, end - scan);
+		} else {
+			while (*scan != fschar)
+				scan++;
+		}
+		(*set)(++nf, field, scan - field, n);
+		if (scan == end)
+			break;
+		if (sep_arr != nullptr)
+			set_element(nf, scan, 1, sep_arr);
+		scan++;
+		if (scan == end) {
+			(*set)(++nf, scan, 0, n);
+			break;
+		}
+	}
+	*end = sav;
+	*buf = scan;
+	return nf;
+}
+
+long null_parse_field(long up_to, char **buf, int len, Node *, CompiledRegex *, SetFunc set, Node *n,
+		      Node *sep_arr, bool)
+{
+	long nf = start_count(up_to);
+	char *scan = *buf;
+	char *end = scan + len;
+	bool multibyte = tesk_mb_cur_max > 1;
+	while (nf < up_to && scan < end) {
+		size_t clen = multibyte ? char_length(scan, end - scan) : 1;
+		if (sep_arr != nullptr && nf > 0)
+			set_element(nf, scan, 0, sep_arr);
+		(*set)(++nf, scan, clen, n);
+		scan += clen;
+	}
+	*buf = scan;
+	return nf;
+}
+
+long fw_parse_field(long up_to, char **buf, int len, Node *, CompiledRegex *, SetFunc set, Node *n, Node *,
+		    bool)
+{
+	long nf = start_count(up_to);
+	if (len == 0)
+		return nf;
+	char *scan = *buf;
+	char *end = scan + len;
+	bool multibyte = tesk_mb_cur_max > 1;
+	while (nf < up_to && FIELDWIDTHS[nf + 1] != -1) {
+		long width = FIELDWIDTHS[nf + 1];
+		char *p = scan;
+		if (multibyte) {
+			for (long i = 0; i < width && p < end; i++)
+				p += char_length(p, end - p);
+		} else
+			p += width < end - scan ? width : end - scan;
+		(*set)(++nf, scan, p - scan, n);
+		scan = p;
+	}
+	*buf = FIELDWIDTHS[nf + 1] == -1 ? end : scan;
+	return nf;
+}
+
+FieldSep current_field_sep()
+{
+	if (parse_field == fw_parse_field)
+		return USING_FIELDWIDTHS;
+	if (parse_field == fpat_parse_field)
+		return USING_FPAT;
+	return USING_FS;
+}
+
+static void update_PROCINFO(const char *name, Node *value)
+{
+	Node *sub = make_string(name, strlen(name));
+	Node **slot = assoc_lookup(PROCINFO_node, sub);
+	unref(sub);
+	unref(*slot);
+	*slot = value;
+}
+
+void update_PROCINFO_str(const char *name, const char *text)
+{
+	if (PROCINFO_node != nullptr)
+		update_PROCINFO(name, make_string(text, strlen(text)));
+}
+
+void update_PROCINFO_num(const char *name, double number)
+{
+	if (PROCINFO_node != nullptr)
+		update_PROCINFO(name, make_number(number));
+}
+
+/* Splits the record in hand to its end with the splitter still in use. */
+static void finish_record()
+{
+	if (fields_arr != nullptr)
+		(void) get_field(FIELDS_WHOLE_RECORD, nullptr);
+}
+
+/* The splitter for an FS of at most one character (step 4 of the FS rules);
+ * pattern receives a bracket expression when one is needed. */
+static Splitter short_fs_splitter(const Node *fs, char *pattern)
+{
+	char c = fs->stlen == 1 ? fs->stptr[0] : '\0';
+	if (RS_is_null) {
+		if (c == ' ') {
+			default_FS = true;
+			strcpy(pattern, "[ \t\n]+");
+		} else if (c == '\\')
+			strcpy(pattern, "[\\\\\n]");
+		else if (c == '^')
+			strcpy(pattern, "[\n^]");	/* "[^\n]" would negate */
+		else if (fs->stlen == 1 && c != '\n')
+			snprintf(pattern, 10, "[%c\n]", c);
+		return sc_parse_field;
+	}
+	if (fs->stlen == 0)
+		return do_posix() ? posix_def_parse_field : def_parse_field;
+	if (c == ' ') {
+		default_FS = true;
+		return do_posix() ? posix_def_parse_field : def_parse_field;
+	}
+	if (c == '\\') {
+		strcpy(pattern, "[\\\\]");
+		return def_parse_field;
+	}
+	return sc_parse_field;
+}
+
+void set_FS()
+{
+	static Node *kept_fs, *kept_rs;
+	static bool warned_null;
+
+	finish_record();
+	Node *fs = force_string(FS_node->var_value);
+	Node *rs = force_string(RS_node->var_value);
+	if (kept_fs != nullptr && same_text(fs, kept_fs) && same_text(rs, kept_rs)) {
+		/* Only IGNORECASE may have changed; one character never folds. */
+		if (FS_regexp != nullptr)
+			FS_regexp = (IGNORECASE && fs->stlen > 1) ? FS_re_no_case : FS_re_yes_case;
+		if (current_field_sep() == USING_FS)
+			return;
+	} else {
+		unref(kept_fs);
+		unref(kept_rs);
+		kept_fs = dupnode(fs);
+		kept_rs = dupnode(rs);
+		resave_fs = true;
+		free_pair(&FS_re_yes_case, &FS_re_no_case);
+		FS_regexp = nullptr;
+	}
+
+	char pattern[10] = "";
+	default_FS = false;
+	Splitter splitter;
+	if (fs->stlen == 0 && !do_traditional()) {
+		if (do_lint() && !warned_null) {
+			warned_null = true;
+			lintwarn(_("null string for `FS' is a tesk extension"));
+		}
+		splitter = null_parse_field;
+	} else if (fs->stlen > 1) {
+		if (do_lint_old())
+			warning(_("old awk does not support regexps as value of `FS'"));
+		splitter = re_parse_field;
+	} else
+		splitter = short_fs_splitter(fs, pattern);
+
+	if (pattern[0] != '\0' || splitter == re_parse_field) {
+		if (FS_re_yes_case == nullptr) {
+			if (pattern[0] != '\0')
+				compile_pair(pattern, strlen(pattern), &FS_re_yes_case, &FS_re_no_case);
+			else
+				compile_pair(fs->stptr, fs->stlen, &FS_re_yes_case, &FS_re_no_case);
+		}
+		FS_regexp = (IGNORECASE && fs->stlen > 1) ? FS_re_no_case : FS_re_yes_case;
+		splitter = re_parse_field;
+	} else {
+		free_pair(&FS_re_yes_case, &FS_re_no_case);
+		FS_regexp = nullptr;
+	}
+	parse_field = splitter;
+	update_PROCINFO_str("FS", "FS");
+}
+
+/* Room for entry index + 2 of the width list. */
+static void widths_room(long index, long *room)
+{
+	if (FIELDWIDTHS == nullptr) {
+		*room = 4;
+		emalloc(FIELDWIDTHS, int32_t *, *room * sizeof(int32_t), "set_FIELDWIDTHS");
+	}
+	while (index + 2 >= *room) {
+		*room *= 2;
+		erealloc(FIELDWIDTHS, int32_t *, *room * sizeof(int32_t), "set_FIELDWIDTHS");
+	}
+}
+
+void set_FIELDWIDTHS()
+{
+	static bool warned;
+	static long room;
+	if (do_lint() && !warned) {
+		warned = true;
+		lintwarn(_("`FIELDWIDTHS' is a tesk extension"));
+	}
+	if (do_traditional())
+		return;
+	finish_record();
+	parse_field = fw_parse_field;
+
+	Node *tmp = force_string(FIELDWIDTHS_node->var_value);
+	char *text;
+	emalloc(text, char *, tmp->stlen + 1, "set_FIELDWIDTHS");
+	memcpy(text, tmp->stptr, tmp->stlen);
+	text[tmp->stlen] = '\0';
+
+	const char *scan = text;
+	const char *bad = nullptr;
+	long i = 1;
+	widths_room(0, &room);
+	FIELDWIDTHS[0] = 0;
+	for (;; i++) {
+		widths_room(i, &room);
+		FIELDWIDTHS[i] = -1;
+		while (is_blank(*scan))
+			scan++;
+		if (*scan == '-') {
+			bad = scan;
+			break;
+		}
+		if (*scan == '\0')
+			break;
+		errno = 0;
+		char *end;
+		unsigned long width = strtoul(scan, &end, 10);
+		if (errno != 0 || end == scan || (*end != '\0' && !is_blank(*end)) || width < 1 ||
+		    width > INT32_MAX) {
+			bad = scan;
+			break;
+		}
+		FIELDWIDTHS[i] = static_cast<int32_t>(width);
+		scan = end;
+		while (is_blank(*scan))
+			scan++;
+		if (*scan == '\0') {
+			i++;
+			break;
+		}
+	}
+	widths_room(i, &room);
+	FIELDWIDTHS[i] = -1;
+	update_PROCINFO_str("FS", "FIELDWIDTHS");
+	if (bad != nullptr)
+		fatal(_("invalid FIELDWIDTHS value, near `%s'"), bad);
+	efree(text);
+}
+
+void set_FPAT()
+{
+	static bool warned;
+	static Node *kept_fpat;
+	if (do_lint() && !warned) {
+		warned = true;
+		lintwarn(_("`FPAT' is a tesk extension"));
+	}
+	if (do_traditional())
+		return;
+	finish_record();
+
+	Node *fpat = force_string(FPAT_node->var_value);
+	if (kept_fpat != nullptr && same_text(fpat, kept_fpat)) {
+		if (FPAT_regexp != nullptr)
+			FPAT_regexp = IGNORECASE ? FPAT_re_no_case : FPAT_re_yes_case;
+		if (current_field_sep() == USING_FPAT)
+			return;
+	} else {
+		unref(kept_fpat);
+		kept_fpat = dupnode(fpat);
+		free_pair(&FPAT_re_yes_case, &FPAT_re_no_case);
+		FPAT_regexp = nullptr;
+	}
+	parse_field = fpat_parse_field;
+	if (FPAT_re_yes_case == nullptr)
+		compile_pair(fpat->stptr, fpat->stlen, &FPAT_re_yes_case, &FPAT_re_no_case);
+	FPAT_regexp = IGNORECASE ? FPAT_re_no_case : FPAT_re_yes_case;
+	update_PROCINFO_str("FS", "FPAT");
+}

@@ -1,0 +1,457 @@
+/*
+ * input.cpp: input buffers and the record scanners. Every input that
+ * yields records is an InputBuffer whose data buffer grows as needed;
+ * records are found in place by the scanner that RS chose (one
+ * character, paragraph mode; the regular-expression scanner is in
+ * rematch.cpp), which asks for more data when a terminator may continue
+ * past the data read. Also RT, the RS hook and read time-outs.
+ */
+#include "io/io_int.h"
+#include "array/array.h"
+#include "interp/interp.h"
+
+#include <poll.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cmath>
+#include <cstring>
+
+Node *RS;
+bool RS_is_null;
+CompiledRegex *RS_regexp;
+
+static Scanner matchrec = rs1scan;
+static Scanner last_rt_scanner;
+static CompiledRegex *RS_re_yes_case, *RS_re_no_case;
+static bool read_can_timeout;
+static long read_default_timeout;
+static long read_timeout;
+
+InputBuffer *iop_alloc(int fd, const char *name, int errcode)
+{
+	InputBuffer *iop;
+	ezalloc(iop, InputBuffer *, sizeof(InputBuffer), "iop_alloc");
+	iop->fd = fd;
+	iop->name = name;
+	iop->read_func = ::read;
+	iop->valid = false;
+	iop->error_code = errcode;
+	if (fd != -1)
+		fstat(fd, &iop->file_status);
+	return iop;
+}
+
+InputBuffer *iop_finish(InputBuffer *iop)
+{
+	bool isdir = false;
+	if (iop->fd != -1) {
+		if (os_isreadable(iop, &isdir))
+			iop->valid = true;
+		else if (isdir)
+			iop->error_code = EISDIR;
+		else {
+			iop->error_code = EIO;
+			close(iop->fd);
+			iop->fd = -1;
+		}
+	}
+	if (!iop->valid || iop->fd == -1)
+		return iop;
+
+	if (os_isatty(iop->fd))
+		iop->flags |= IOP_IS_TTY;
+	size_t size = optimal_bufsize(iop->fd, &iop->file_status);
+	iop->read_size = static_cast<uint32_t>(size < INT32_MAX - 2 ? size : INT32_MAX - 2);
+	if (do_lint() && S_ISREG(iop->file_status.st_mode) && iop->file_status.st_size == 0)
+		lintwarn(_("data file `%s' is empty"), iop->name);
+	errno = 0;
+	iop->error_code = 0;
+	iop->last_read_count = 0;
+	iop->scan_offset = 0;
+	iop->buffer_size = iop->read_size + 2;
+	emalloc(iop->buf, char *, iop->buffer_size, "iop_finish");
+	iop->record_start = iop->buf;
+	iop->data_end = nullptr;
+	iop->buffer_end = iop->buf + iop->buffer_size;
+	iop->flags |= IOP_AT_START;
+	return iop;
+}
+
+/* Doubles the buffer, leaving at least read_size of room past the data. */
+static void grow_iop_buffer(InputBuffer *iop)
+{
+	size_t valid = iop->data_end - iop->record_start;
+	size_t newsize = (static_cast<size_t>(iop->buffer_size) - 2) * 2 + 2;
+	if (newsize - valid < iop->read_size)
+		newsize += iop->read_size + 2;
+	if (newsize <= iop->buffer_size || newsize > UINT32_MAX)
+		fatal(_("could not allocate more input memory"));
+	size_t start_off = iop->record_start - iop->buf;
+	size_t end_off = iop->data_end - iop->buf;
+	erealloc(iop->buf, char *, newsize, "grow_iop_buffer");
+	iop->buffer_size = static_cast<uint32_t>(newsize);
+	iop->record_start = iop->buf + start_off;
+	iop->data_end = iop->buf + end_off;
+	iop->buffer_end = iop->buf + newsize;
+}
+
+/* ------------------------------------------------------------- scanners */
+
+ScanResult rs1scan(InputBuffer *iop, RecordMatch *recm, ScanState *state)
+{
+	*recm = {};
+	char rs = RS->stptr[0];
+	char *end = iop->data_end;
+	*end = rs;
+	recm->start = iop->record_start;
+	char *bp = iop->record_start;
+	if (*state == SCAN_IN_DATA)
+		bp += iop->scan_offset;
+
+	if (tesk_mb_cur_max == 1 || rs == '\n') {
+		/* The sentinel at the data end stops the search. */
+		bp = static_cast<char *>(memchr(bp, rs, end - bp + 1));
+		recm->length = bp - recm->start;
+		if (bp == end) {
+			*state = SCAN_IN_DATA;
+			iop->scan_offset = recm->length;
+			return REC_NO_TERMINATOR;
+		}
+		recm->rt_start = bp;
+		recm->rt_len = 1;
+		*state = SCAN_START;
+		return REC_OK;
+	}
+
+	while (bp < end) {
+		unsigned char c = *bp;
+		size_t clen = btowc_cache[c] != WEOF ? 1 : char_length(bp, end - bp);
+		if (*bp == rs) {
+			recm->length = bp - recm->start;
+			recm->rt_start = bp;
+			recm->rt_len = clen;
+			*state = SCAN_START;
+			return REC_OK;
+		}
+		bp += clen;
+	}
+	recm->length = bp - recm->start;
+	*state = SCAN_IN_DATA;
+	iop->scan_offset = recm->length;
+	return REC_NO_TERMINATOR;
+}
+
+/* Paragraph mode: records end at a run of two or more newlines. */
+ScanResult rsnullscan(InputBuffer *iop, RecordMatch *recm, ScanState *state)
+{
+	if (*state == SCAN_START || *state == SCAN_IN_LEADER)
+		*recm = {};
+	char *end = iop->data_end;
+	*end = '\n';
+	recm->start = iop->record_start;
+	char *bp = iop->record_start;
+	if (*state != SCAN_START)
+		bp += iop->scan_offset;
+
+	if (*state != SCAN_IN_TERMINATOR) {
+		if (*state != SCAN_IN_DATA) {
+			while (bp < end && *bp == '\n')
+				bp++;
+			if (bp == end) {
+				*state = SCAN_IN_LEADER;
+				iop->scan_offset = bp - recm->start;
+				return REC_NO_TERMINATOR;
+			}
+			iop->record_start = recm->start = bp;
+		}
+		for (;;) {
+			bp = static_cast<char *>(memchr(bp, '\n', end - bp + 1));
+			if (bp + 1 >= end) {
+				/* Only a newline that is the last data byte is half a
+				 * terminator; one found earlier no longer counts. */
+				recm->length = bp - recm->start;
+				iop->scan_offset = recm->length;
+				recm->rt_start = bp < end ? bp : nullptr;
+				recm->rt_len = bp < end ? 1 : 0;
+				*state = SCAN_IN_DATA;
+				return REC_NO_TERMINATOR;
+			}
+			if (bp[1] == '\n')
+				break;
+			bp++;
+		}
+		*state = SCAN_IN_TERMINATOR;
+		recm->length = bp - recm->start;
+		recm->rt_start = bp;
+	}
+
+	bp = recm->rt_start;
+	while (bp < end && *bp == '\n')
+		bp++;
+	recm->rt_len = bp - recm->rt_start;
+	iop->scan_offset = bp - recm->start;
+	return bp == end ? REC_TERMINATOR_AT_END : REC_OK;
+}
+
+/* ---------------------------------------------------------------- RT */
+
+static void set_RT(const char *text, size_t len)
+{
+	unref(RT_node->var_value);
+	RT_node->var_value = make_string(text, len);
+}
+
+static void update_RT(const RecordMatch &recm)
+{
+	if (recm.rt_len == 0) {
+		unref(RT_node->var_value);
+		RT_node->var_value = dupnode(Nnull_string);
+		last_rt_scanner = nullptr;
+		return;
+	}
+	if (last_rt_scanner != matchrec) {
+		last_rt_scanner = matchrec;
+		set_RT(recm.rt_start, recm.rt_len);
+		return;
+	}
+	Node *rt = RT_node->var_value;
+	if (matchrec == rs1scan) {
+		if (rt->stlen != recm.rt_len || memcmp(rt->stptr, recm.rt_start, recm.rt_len) != 0)
+			set_RT(recm.rt_start, recm.rt_len);
+	} else if (matchrec == rsnullscan && rt->refcount == 1 && (rt->flags & MALLOC) != 0 &&
+		   rt->stlen >= recm.rt_len) {
+		/* RT held newlines only; a shorter run is a prefix of it. */
+		rt->stlen = recm.rt_len;
+		free_wstr(rt);
+	} else
+		set_RT(recm.rt_start, recm.rt_len);
+}
+
+/* ------------------------------------------------------ reading records */
+
+static long timeout_of(InputBuffer *iop);
+
+/* Reads more data after the unconsumed part, moved to the buffer start. */
+static ssize_t read_more(InputBuffer *iop, RecordMatch *recm)
+{
+	size_t datalen = iop->data_end - iop->record_start;
+	if (iop->record_start != iop->buf) {
+		memmove(iop->buf, iop->record_start, datalen);
+		iop->record_start = iop->buf;
+		iop->data_end = iop->buf + datalen;
+	}
+	size_t room = iop->buffer_end - iop->data_end - 1;
+	size_t amount = room < iop->read_size ? room : iop->read_size;
+	if (amount < iop->read_size) {
+		grow_iop_buffer(iop);
+		room = iop->buffer_end - iop->data_end - 1;
+		amount = room < iop->read_size ? room : iop->read_size;
+	}
+	while (amount + iop->read_size < room)
+		amount += iop->read_size;
+	if (amount > INT32_MAX)
+		amount = INT32_MAX;
+	/* The record starts at the buffer start; a terminator follows it. */
+	recm->start = iop->record_start;
+	if (recm->rt_start != nullptr)
+		recm->rt_start = recm->start + recm->length;
+
+	ssize_t count = (*iop->read_func)(iop->fd, iop->data_end, amount);
+	iop->last_read_count = static_cast<int32_t>(count);
+	return count;
+}
+
+long get_a_record(char **out, InputBuffer *iop, int *errcode)
+{
+	bool no_data = iop->data_end == nullptr || iop->record_start >= iop->data_end;
+	if ((iop->flags & IOP_AT_EOF) != 0 && no_data)
+		return -1;
+	if (read_can_timeout)
+		read_timeout = timeout_of(iop);
+
+	if (iop->get_record != nullptr) {
+		char *rt_start = nullptr;
+		size_t rt_len = 0;
+		int rc = (*iop->get_record)(out, iop, errcode, &rt_start, &rt_len);
+		if (rc == -1)
+			iop->flags |= IOP_AT_EOF;
+		else if (!do_traditional()) {
+			if (rt_len != 0)
+				set_RT(rt_start, rt_len);
+			else {
+				unref(RT_node->var_value);
+				RT_node->var_value = dupnode(Nnull_string);
+			}
+		}
+		return rc;
+	}
+
+	/* An input taken by a parser without a data buffer or a reader has
+	 * nothing to scan. */
+	if (iop->buf == nullptr) {
+		iop->flags |= IOP_AT_EOF;
+		return -1;
+	}
+	if (no_data) {
+		ssize_t count = (*iop->read_func)(iop->fd, iop->buf, iop->read_size);
+		iop->last_read_count = static_cast<int32_t>(count);
+		if (count <= 0) {
+			if (count < 0)
+				*errcode = errno;
+			iop->flags |= IOP_AT_EOF;
+			return -1;
+		}
+		iop->record_start = iop->buf;
+		iop->data_end = iop->buf + count;
+	}
+
+	RecordMatch recm = {};
+	ScanState state = SCAN_START;
+	for (;;) {
+		ScanResult ret = (*matchrec)(iop, &recm, &state);
+		iop->flags &= ~IOP_AT_START;
+		if (ret == REC_OK || (iop->flags & IOP_AT_EOF) != 0)
+			break;
+		ssize_t count = read_more(iop, &recm);
+		if (count <= 0) {
+			if (count < 0)
+				*errcode = errno;
+			iop->flags |= IOP_AT_EOF;
+			break;
+		}
+		iop->data_end += count;
+	}
+
+	if (!do_traditional())
+		update_RT(recm);
+	iop->record_start = recm.start + recm.length + recm.rt_len;
+	if (recm.length == 0) {
+		*out = nullptr;
+		if (recm.rt_len == 0 && (iop->flags & IOP_AT_EOF) != 0)
+			return -1;
+		return 0;
+	}
+	*out = recm.start;
+	return static_cast<long>(recm.length);
+}
+
+/* ----------------------------------------------------------------- RS */
+
+void set_RS()
+{
+	static Node *kept_rs;
+	static bool warned;
+	Node *rs = force_string(RS_node->var_value);
+	if (kept_rs != nullptr && same_text(rs, kept_rs)) {
+		if (RS_regexp != nullptr)
+			RS_regexp = IGNORECASE ? RS_re_no_case : RS_re_yes_case;
+	} else {
+		unref(kept_rs);
+		kept_rs = dupnode(rs);
+		RS = kept_rs;
+		RS_is_null = false;
+		free_pair(&RS_re_yes_case, &RS_re_no_case);
+		RS_regexp = nullptr;
+		if (rs->stlen == 0) {
+			RS_is_null = true;
+			matchrec = rsnullscan;
+		} else if (rs->stlen == 1)
+			matchrec = rs1scan;
+		else {
+			compile_pair(rs->stptr, rs->stlen, &RS_re_yes_case, &RS_re_no_case);
+			RS_regexp = IGNORECASE ? RS_re_no_case : RS_re_yes_case;
+			matchrec = rsrescan;
+			if (do_lint() && !warned) {
+				warned = true;
+				lintwarn(_("multicharacter value of `RS' is a tesk extension"));
+			}
+		}
+	}
+	if (current_field_sep() == USING_FS)
+		set_FS();
+}
+
+/* --------------------------------------------------------- time-outs */
+
+Node *in_PROCINFO(const char *first, const char *second, Node **full_idx)
+{
+	size_t len1 = strlen(first), len2 = strlen(second);
+	size_t len = len1 + SUBSEPlen + len2;
+	Node *idx;
+	if (full_idx != nullptr && *full_idx != nullptr && (*full_idx)->stlen == len)
+		idx = *full_idx;
+	else {
+		char *text;
+		emalloc(text, char *, len + 2, "in_PROCINFO");
+		if (full_idx != nullptr)
+			unref(*full_idx);
+		idx = make_str_node(text, len, STR_ADOPT);
+		if (full_idx != nullptr)
+			*full_idx = idx;
+	}
+	memcpy(idx->stptr, first, len1);
+	memcpy(idx->stptr + len1, SUBSEP, SUBSEPlen);
+	memcpy(idx->stptr + len1 + SUBSEPlen, second, len2);
+	idx->stptr[len] = '\0';
+	free_wstr(idx);
+	Node *r = in_array(PROCINFO_node, idx);
+	if (full_idx == nullptr)
+		unref(idx);
+	return r;
+}
+
+/* The time-out of an input in milliseconds, from PROCINFO or the default. */
+static long timeout_of(InputBuffer *iop)
+{
+	static Node *full_idx;
+	static char *last_name;
+	long tmout = 0;
+	if (PROCINFO_node != nullptr) {
+		Node *val;
+		if (last_name != nullptr && strcmp(last_name, iop->name) == 0)
+			val = in_array(PROCINFO_node, full_idx);
+		else {
+			efree(last_name);
+			size_t len = strlen(iop->name);
+			emalloc(last_name, char *, len + 1, "get_read_timeout");
+			memcpy(last_name, iop->name, len + 1);
+			val = in_PROCINFO(iop->name, "READ_TIMEOUT", &full_idx);
+		}
+		if (val != nullptr) {
+			double d = std::trunc(force_number(val)->numval);
+			tmout = d > INT32_MAX ? INT32_MAX : d < 0 ? 0 : static_cast<long>(d);
+		}
+	} else
+		tmout = read_default_timeout;
+	if (iop->read_func == ::read && tmout > 0)
+		iop->read_func = read_with_timeout;
+	return tmout;
+}
+
+/* Waits with poll rather than select, which cannot watch a descriptor
+ * at or above FD_SETSIZE. */
+ssize_t read_with_timeout(int fd, void *buf, size_t size)
+{
+	struct pollfd pfd = {fd, POLLIN, 0};
+	errno = 0;
+	int rc = poll(&pfd, 1, static_cast<int>(read_timeout));
+	if (rc < 0)
+		return -1;
+	if (rc > 0)
+		return ::read(fd, buf, size);
+	errno = ETIMEDOUT;
+	return -1;
+}
+
+void init_io()
+{
+	long tmout = getenv_long("TESK_READ_TIMEOUT");
+	if (tmout > 0) {
+		read_default_timeout = tmout;
+		read_can_timeout = true;
+	}
+	if (PROCINFO_node != nullptr)
+		read_can_timeout = true;
+}

@@ -1,0 +1,260 @@
+/*
+ * io.h: the input side of tesk as the rest of the system sees it: the
+ * record and its fields, the field splitters and the FS, FIELDWIDTHS,
+ * FPAT, RS, NF, NR and FNR hooks, input buffers and record scanners, the
+ * main input walk and getline, the redirection table, special file names
+ * and network connections, child processes of pipes, the extension I/O
+ * hooks, and the built-ins split, patsplit and close.
+ */
+#ifndef TESK_IO_IO_H
+#define TESK_IO_IO_H
+
+#include "core/awk.h"
+
+#include <sys/stat.h>
+#include <sys/types.h>
+
+/* ---------------------------------------------------- record and fields */
+
+/* The up-to count asking a splitter for every piece; one less asks the
+ * record code for the whole record. */
+inline constexpr long FIELDS_UNBOUNDED = 0x7fffffff;
+inline constexpr long FIELDS_WHOLE_RECORD = FIELDS_UNBOUNDED - 1;
+
+extern Node **fields_arr;	/* $0 first, then $1 .. */
+extern bool field0_valid;	/* false once a field or NF was assigned */
+extern int32_t NF;		/* -1 while the record is not split to its end */
+extern int32_t NR, FNR;
+
+void init_fields();
+void set_record(const char *text, size_t length);
+void reset_record();
+void invalidate_field0();
+void rebuild_record();
+Node **get_field(long requested, VarHook *assign);
+void set_field(long num, char *str, long len, Node *dummy);
+void set_NF();
+void set_NR();
+void set_FNR();
+
+/* ------------------------------------------------------ field splitters */
+
+/* The store callback a splitter hands each piece to. */
+using SetFunc = void (*)(long num, char *str, long len, Node *array);
+
+/* (up-to, scan position in/out, length, separator, compiled expression,
+ * store, target array, separators array, continuing) -> count. */
+using Splitter = long (*)(long up_to, char **buf, int len, Node *fs, CompiledRegex *rp,
+			  SetFunc set, Node *n, Node *sep_arr, bool in_middle);
+
+extern Splitter parse_field;
+extern CompiledRegex *FS_regexp, *FPAT_regexp;
+extern bool default_FS;
+
+long def_parse_field(long, char **, int, Node *, CompiledRegex *, SetFunc, Node *, Node *, bool);
+long posix_def_parse_field(long, char **, int, Node *, CompiledRegex *, SetFunc, Node *, Node *, bool);
+long sc_parse_field(long, char **, int, Node *, CompiledRegex *, SetFunc, Node *, Node *, bool);
+long null_parse_field(long, char **, int, Node *, CompiledRegex *, SetFunc, Node *, Node *, bool);
+long re_parse_field(long, char **, int, Node *, CompiledRegex *, SetFunc, Node *, Node *, bool);
+long fw_parse_field(long, char **, int, Node *, CompiledRegex *, SetFunc, Node *, Node *, bool);
+long fpat_parse_field(long, char **, int, Node *, CompiledRegex *, SetFunc, Node *, Node *, bool);
+
+enum FieldSep { USING_FS = 0, USING_FIELDWIDTHS = 1, USING_FPAT = 2 };
+FieldSep current_field_sep();
+
+void set_FS();
+void set_FIELDWIDTHS();
+void set_FPAT();
+void update_PROCINFO_str(const char *name, const char *text);
+void update_PROCINFO_num(const char *name, double number);
+
+/* --------------------------------------------------------- input buffers */
+
+struct InputBufferPublic;
+
+/* An extension's record reader: -> record length, or -1 at end of input. */
+using RecordReader = int (*)(char **out, InputBufferPublic *iobuf, int *errcode,
+			     char **rt_start, size_t *rt_len);
+using ReadFunc = ssize_t (*)(int fd, void *buf, size_t size);
+
+/* The head of an input buffer that extension input parsers fill; the
+ * field order and widths are fixed. */
+struct InputBufferPublic {
+	const char *name;
+	int fd;
+	void *opaque;
+	RecordReader get_record;
+	ReadFunc read_func;
+	void (*close_func)(InputBufferPublic *iobuf);
+	struct stat file_status;
+};
+
+enum IopFlag : uint32_t {
+	IOP_IS_TTY = 0x1,
+	IOP_AT_EOF = 0x2,
+	IOP_CLOSED = 0x4,
+	IOP_AT_START = 0x8
+};
+
+struct InputBuffer : InputBufferPublic {
+	char *buf;
+	char *record_start;	/* the unconsumed data */
+	char *data_end;		/* null before the first read; a sentinel goes here */
+	char *buffer_end;
+	uint32_t read_size;
+	uint32_t buffer_size;
+	int32_t last_read_count;
+	uint32_t scan_offset;	/* where the last scan of record_start stopped */
+	bool valid;
+	int32_t error_code;
+	uint32_t flags;
+};
+
+InputBuffer *iop_alloc(int fd, const char *name, int errcode);
+InputBuffer *iop_finish(InputBuffer *iop);
+long get_a_record(char **out, InputBuffer *iop, int *errcode);
+int iop_close(InputBuffer *iop);
+void set_RS();
+void init_io();
+ssize_t read_with_timeout(int fd, void *buf, size_t size);
+Node *in_PROCINFO(const char *first, const char *second, Node **full_idx);
+
+/* ------------------------------------------ main input and getline */
+
+extern InputBuffer *curfile;
+
+int nextfile(InputBuffer **curfile, bool skipping);
+void after_beginfile(InputBuffer **curfile);
+int inrec(InputBuffer *iop, int *errcode);
+Node *do_getline(int into_variable, InputBuffer *iop);
+Node *do_getline_redir(int into_variable, int redir_type);
+int remap_std_file(int oldfd);
+
+/* ------------------------------------------------------- redirections */
+
+enum RedirKind {
+	REDIR_OUTPUT = 1,
+	REDIR_APPEND = 2,
+	REDIR_PIPE_OUT = 3,
+	REDIR_PIPE_IN = 4,
+	REDIR_INPUT = 5,
+	REDIR_TWO_WAY = 6
+};
+
+enum RedFlag : uint32_t {
+	RED_FILE = 0x1,
+	RED_PIPE = 0x2,
+	RED_READ = 0x4,
+	RED_WRITE = 0x8,
+	RED_APPEND = 0x10,
+	RED_NOBUF = 0x20,
+	RED_REOPEN = 0x40,
+	RED_EOF = 0x80,
+	RED_TWOWAY = 0x100,
+	RED_PTY = 0x200,
+	RED_SOCKET = 0x400,
+	RED_TCP = 0x800
+};
+
+enum CloseHalf { CLOSE_BOTH = 0, CLOSE_TO = 1, CLOSE_FROM = 2 };
+
+/* The writing side of a redirection; the field order is fixed. */
+struct OutputBuffer {
+	const char *name;
+	const char *mode;
+	FILE *fp;
+	bool redirected;
+	void *opaque;
+	size_t (*write_func)(const void *buf, size_t size, size_t count, FILE *fp, void *opaque);
+	int (*flush_func)(FILE *fp, void *opaque);
+	int (*error_func)(FILE *fp, void *opaque);
+	int (*close_func)(FILE *fp, void *opaque);
+};
+
+struct Redirection {
+	uint32_t flags;
+	char *name;
+	InputBuffer *iop;
+	pid_t pid;		/* -1 when none or already reaped */
+	int status;		/* raw wait status once reaped */
+	Redirection *prev, *next;
+	const char *mode;
+	OutputBuffer output;
+};
+
+extern Redirection *red_head;
+
+/* The default functions of an OutputBuffer: the plain stream calls. */
+size_t tesk_fwrite(const void *buf, size_t size, size_t count, FILE *fp, void *opaque);
+int tesk_fflush(FILE *fp, void *opaque);
+int tesk_ferror(FILE *fp, void *opaque);
+int tesk_fclose(FILE *fp, void *opaque);
+
+void init_output_wrapper(OutputBuffer *outbuf);
+Redirection *redirect(Node *redir_exp, int redirtype, int *errflg);
+Redirection *getredirect(const char *str, size_t len);
+int close_redir(Redirection *rp, bool exitwarn, CloseHalf how);
+int close_rp(Redirection *rp, CloseHalf how);
+int flush_io();
+int close_io(bool *stdio_problem);
+void free_rp(Redirection *rp);
+Node *do_close(int nargs);
+
+/* Child processes of input pipes and co-processes. */
+InputBuffer *tesk_popen(const char *cmd, Redirection *rp);
+int tesk_pclose(Redirection *rp);
+int wait_any(pid_t interesting);
+bool two_way_open(const char *str, Redirection *rp);
+
+/* ------------------------------------- program search paths (path.cpp) */
+
+/* Finds a program file along AWKPATH or a library along AWKLIBPATH. */
+char *find_source(const char *src, struct stat *stb, int *errcode, bool is_extlib);
+char *get_cwd();
+int srcopen(SourceFile *s);
+
+/* ------------------------------------------- special files and sockets */
+
+int devopen(const char *name, const char *mode);
+int str2mode(const char *mode);
+bool inetfile(const char *str, size_t *prefix_len, int *family);
+int socketopen(int family, int type, const char *localpname, const char *remotepname,
+	       const char *remotehostname);
+
+/* ------------------------------------------------- extension I/O hooks */
+
+struct InputParser {
+	const char *name;
+	bool (*can_take)(const InputBufferPublic *iobuf);
+	bool (*take_control)(InputBufferPublic *iobuf);
+	InputParser *next;
+};
+
+struct OutputWrapper {
+	const char *name;
+	bool (*can_take)(const OutputBuffer *outbuf);
+	bool (*take_control)(OutputBuffer *outbuf);
+	OutputWrapper *next;
+};
+
+struct TwoWayProcessor {
+	const char *name;
+	bool (*can_take)(const char *name);
+	bool (*take_control)(const char *name, InputBufferPublic *inbuf, OutputBuffer *outbuf);
+	TwoWayProcessor *next;
+};
+
+void register_input_parser(InputParser *ip);
+void register_output_wrapper(OutputWrapper *wrapper);
+void register_two_way_processor(TwoWayProcessor *processor);
+void find_input_parser(InputBuffer *iop);
+bool find_output_wrapper(OutputBuffer *outbuf);
+bool find_two_way_processor(const char *name, Redirection *rp);
+
+/* ------------------------------------------------- split and patsplit */
+
+Node *do_split(int nargs);
+Node *do_patsplit(int nargs);
+void set_element(long num, char *s, long len, Node *n);
+
+#endif

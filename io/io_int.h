@@ -1,0 +1,57 @@
+/*
+ * io_int.h: state and helpers shared among the files of io/ only: the
+ * split bookkeeping of the record, paragraph mode, the character step of
+ * multibyte scans, the record scanners, and the regex front-end calls
+ * that the FS, FPAT and RS hooks make.
+ */
+#ifndef TESK_IO_IO_INT_H
+#define TESK_IO_IO_INT_H
+
+#include "io/io.h"
+
+extern int32_t parse_high_water;
+extern bool RS_is_null;
+
+/* The length of the character at p (1 for an invalid or partial one). */
+size_t char_length(const char *p, size_t remaining);
+
+/* Advances a scan position by one character of the remaining text. */
+inline void incr_scan(char **scan, size_t remaining)
+{
+	*scan += tesk_mb_cur_max > 1 ? char_length(*scan, remaining) : 1;
+}
+
+inline bool is_blank(int c) { return c == ' ' || c == '\t'; }
+
+/* True when two values hold the same text (bytes, not AWK comparison). */
+bool same_text(const Node *a, const Node *b);
+
+/* ----------------------------------------------------- record scanners */
+
+enum ScanState { SCAN_START, SCAN_IN_LEADER, SCAN_IN_DATA, SCAN_IN_TERMINATOR };
+enum ScanResult { REC_OK, REC_NO_TERMINATOR, REC_TERMINATOR_AT_END, REC_TERMINATOR_NEAR_END };
+
+struct RecordMatch {
+	char *start;
+	size_t length;
+	char *rt_start;
+	size_t rt_len;
+};
+
+using Scanner = ScanResult (*)(InputBuffer *iop, RecordMatch *recm, ScanState *state);
+
+ScanResult rs1scan(InputBuffer *iop, RecordMatch *recm, ScanState *state);
+ScanResult rsnullscan(InputBuffer *iop, RecordMatch *recm, ScanState *state);
+ScanResult rsrescan(InputBuffer *iop, RecordMatch *recm, ScanState *state);
+
+extern CompiledRegex *RS_regexp;
+extern Node *RS;
+
+/* ------------------------------------------ compiled FS, FPAT and RS */
+
+/* Compiles text both ways (case-exact, case-folded), with DFA, errors fatal. */
+void compile_pair(const char *text, size_t len, CompiledRegex **yes_case, CompiledRegex **no_case);
+/* Frees both forms and nulls them. */
+void free_pair(CompiledRegex **yes_case, CompiledRegex **no_case);
+
+#endif

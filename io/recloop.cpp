@@ -1,0 +1,115 @@
+/*
+ * recloop.cpp: the record-loop instructions that the interpreter loop
+ * hands to the input side: the new-file step, the after-BEGINFILE and
+ * after-ENDFILE steps, the get-record step, plain and redirected
+ * getline, the nextfile statement and the at-exit step. Each runs one
+ * instruction and answers the next; saved execution states carry the
+ * loop through the BEGINFILE and ENDFILE parts.
+ */
+#include "io/io.h"
+#include "interp/interp.h"
+#include "parser/parser.h"
+#include "extension/ext.h"
+
+#include <cstring>
+
+/* The rule kinds of currule, as indexes into ruletab. */
+enum { RULE_NONE, RULE_BEGIN, RULE_MAIN, RULE_END, RULE_BEGINFILE, RULE_ENDFILE };
+
+Instruction *op_newfile(Instruction *pc)
+{
+	int ret = nextfile(&curfile, false);
+	if (ret < 0)
+		return pc->target_jmp;
+	if (ret == 0)
+		return (pc + 1)->target_get_record;
+	push_exec_state(pc, currule, source, stack_ptr);
+	return curfile != nullptr ? pc->next : pc->target_endfile;
+}
+
+Instruction *op_after_beginfile(Instruction *pc)
+{
+	after_beginfile(&curfile);
+	Instruction *ni = pop_exec_state(&currule, &source, nullptr);
+	if (ni->opcode == Op_K_getline || curfile == nullptr)
+		return ni;
+	return pc->next;
+}
+
+Instruction *op_get_record(Instruction *pc)
+{
+	if (curfile == nullptr)
+		return pc->target_newfile->target_jmp;
+	int errcode = 0;
+	if (inrec(curfile, &errcode) == 0)
+		return pc->next;
+	if (errcode > 0 && (do_traditional() || pc->has_endfile == 0))
+		fatal(_("error reading input file `%s': %s"), curfile->name, strerror(errcode));
+	return pc->target_newfile;
+}
+
+Instruction *op_after_endfile(Instruction *)
+{
+	return pop_exec_state(&currule, &source, nullptr);
+}
+
+Instruction *op_K_getline(Instruction *pc)
+{
+	if (currule == RULE_NONE || currule == RULE_BEGINFILE || currule == RULE_ENDFILE)
+		fatal(_("non-redirected `getline' invalid inside `%s' rule"), ruletab[currule]);
+	for (;;) {
+		int ret = nextfile(&curfile, false);
+		if (ret > 0) {
+			/* Run the BEGINFILE or ENDFILE part, then this getline again. */
+			push_exec_state(pc, currule, source, stack_ptr);
+			return curfile != nullptr ? (pc + 1)->target_beginfile : (pc + 1)->target_endfile;
+		}
+		Node *r = do_getline(static_cast<int>(pc->into_var), curfile);
+		if (r != nullptr) {
+			PUSH(r);
+			return pc->next;
+		}
+	}
+}
+
+Instruction *op_K_getline_redir(Instruction *pc)
+{
+	if ((currule == RULE_BEGINFILE || currule == RULE_ENDFILE) && pc->into_var == 0 &&
+	    pc->redir_type == REDIR_INPUT)
+		fatal(_("`getline' invalid inside `%s' rule"), ruletab[currule]);
+	PUSH(do_getline_redir(static_cast<int>(pc->into_var), static_cast<int>(pc->redir_type)));
+	return pc->next;
+}
+
+Instruction *op_K_nextfile(Instruction *pc)
+{
+	if (currule != RULE_MAIN && currule != RULE_BEGINFILE)
+		fatal(_("`nextfile' cannot be called from a `%s' rule"), ruletab[currule]);
+	int ret = nextfile(&curfile, true);
+	if (currule == RULE_BEGINFILE) {
+		long depth = 0;
+		Instruction *ni = pop_exec_state(&currule, &source, &depth);
+		(void) unwind_stack(depth);
+		/* A file that could not be opened has no ENDFILE part. */
+		if (ret == 0)
+			return ni;
+		push_exec_state(ni, currule, source, stack_ptr);
+		return pc->target_endfile;
+	}
+	(void) unwind_stack(0);
+	push_exec_state(pc->target_newfile, currule, source, stack_ptr);
+	return pc->target_endfile;
+}
+
+Instruction *op_atexit(Instruction *pc)
+{
+	source = nullptr;
+	sourceline = 0;
+	(void) nextfile(&curfile, true);
+	bool stdio_problem = false;
+	(void) close_io(&stdio_problem);
+	if (stdio_problem && !exiting && exit_val == 0)
+		exit_val = 1;
+	close_extensions();
+	return pc->next;
+}

@@ -1,0 +1,526 @@
+/*
+ * redirect.cpp: the redirection table. Each redirection a program uses
+ * (> >> | files and pipes, getline < and cmd |, |& co-processes) is one
+ * Redirection found again by name and kept open until close() or the
+ * end of the run. Also close(), flushing, the closing of everything at
+ * exit, and the multiplexing of output files when descriptors run out.
+ * Child processes are started and reaped in coproc.cpp.
+ */
+#include "io/io.h"
+#include "interp/interp.h"
+
+#include <fcntl.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <strings.h>
+
+Redirection *red_head;
+static Redirection *spare_rp;	/* a record whose open failed, reused next */
+
+size_t tesk_fwrite(const void *buf, size_t size, size_t count, FILE *fp, void *)
+{
+	return fwrite(buf, size, count, fp);
+}
+
+int tesk_fflush(FILE *fp, void *)
+{
+	return fflush(fp);
+}
+
+int tesk_ferror(FILE *fp, void *)
+{
+	return ferror(fp);
+}
+
+int tesk_fclose(FILE *fp, void *)
+{
+	return fclose(fp);
+}
+
+void init_output_wrapper(OutputBuffer *outbuf)
+{
+	outbuf->name = nullptr;
+	outbuf->mode = nullptr;
+	outbuf->fp = nullptr;
+	outbuf->redirected = false;
+	outbuf->opaque = nullptr;
+	outbuf->write_func = tesk_fwrite;
+	outbuf->flush_func = tesk_fflush;
+	outbuf->error_func = tesk_ferror;
+	outbuf->close_func = tesk_fclose;
+}
+
+static bool same_name(const Redirection *rp, const char *str, size_t len)
+{
+	return strlen(rp->name) == len && memcmp(rp->name, str, len) == 0;
+}
+
+Redirection *getredirect(const char *str, size_t len)
+{
+	for (Redirection *rp = red_head; rp != nullptr; rp = rp->next)
+		if (same_name(rp, str, len))
+			return rp;
+	return nullptr;
+}
+
+static void unlink_rp(Redirection *rp)
+{
+	if (rp->prev != nullptr)
+		rp->prev->next = rp->next;
+	else
+		red_head = rp->next;
+	if (rp->next != nullptr)
+		rp->next->prev = rp->prev;
+}
+
+static void link_at_head(Redirection *rp)
+{
+	rp->prev = nullptr;
+	rp->next = red_head;
+	if (red_head != nullptr)
+		red_head->prev = rp;
+	red_head = rp;
+}
+
+void free_rp(Redirection *rp)
+{
+	efree(rp->name);
+	efree(rp);
+}
+
+/* Closes the least recently opened output file to free a descriptor. */
+static void close_one()
+{
+	static bool warned;
+	if (do_lint() && !warned) {
+		warned = true;
+		lintwarn(_("reached system limit for open files: starting to multiplex file descriptors"));
+	}
+	Redirection *rp = red_head;
+	while (rp != nullptr && rp->next != nullptr)
+		rp = rp->next;
+	for (; rp != nullptr; rp = rp->prev) {
+		FILE *fp = rp->output.fp;
+		if (fp != nullptr && fp != stdout && fp != stderr &&
+		    (rp->flags & (RED_FILE | RED_WRITE)) == (RED_FILE | RED_WRITE))
+			break;
+	}
+	if (rp == nullptr)
+		fatal(_("too many pipes or input files open"));
+	rp->flags |= RED_REOPEN;
+	errno = 0;
+	if ((*rp->output.close_func)(rp->output.fp, rp->output.opaque) != 0)
+		warning(_("close of `%s' failed (%s)."), rp->name, strerror(errno));
+	rp->output.fp = nullptr;
+}
+
+/* Opens an output file of a record; true when a stream came of it. */
+static bool open_output_file(Redirection *rp, const char *mode, bool new_rp)
+{
+	errno = 0;
+	rp->output.mode = mode;
+	int fd = devopen(rp->name, mode);
+	if (fd > -1) {
+		if (fd == fileno(stdin))
+			rp->output.fp = stdin;
+		else if (fd == fileno(stdout))
+			rp->output.fp = stdout;
+		else if (fd == fileno(stderr))
+			rp->output.fp = stderr;
+		else {
+			int fd_flags = fcntl(fd, F_GETFL);
+			const char *omode = (fd_flags != -1 && (fd_flags & O_APPEND) != 0) ? "a" : mode;
+			os_close_on_exec(fd, rp->name, "file", "");
+			rp->output.fp = fdopen(fd, omode);
+			rp->mode = mode;
+			if (rp->output.fp == nullptr) {
+				int saved = errno;
+				close(fd);
+				errno = saved;
+			}
+		}
+		if (rp->output.fp != nullptr && os_isatty(fileno(rp->output.fp)))
+			rp->flags |= RED_NOBUF;
+		if (!new_rp && rp->output.fp != nullptr) {
+			unlink_rp(rp);
+			link_at_head(rp);
+		}
+	}
+	int saved = errno;
+	find_output_wrapper(&rp->output);
+	errno = saved;
+	return rp->output.fp != nullptr;
+}
+
+/* Opens the input file of a `<' record; EISDIR is reported, not opened. */
+static int open_input_file(Redirection *rp)
+{
+	errno = 0;
+	int fd = devopen(rp->name, "r");
+	int open_errno = errno;
+	if (fd == -1 && open_errno == EISDIR)
+		return EISDIR;
+	rp->iop = iop_alloc(fd, rp->name, open_errno);
+	find_input_parser(rp->iop);
+	iop_finish(rp->iop);
+	if (!rp->iop->valid) {
+		int code = rp->iop->error_code;
+		if (!do_traditional() && code != 0)
+			update_ERRNO_int(code);
+		iop_close(rp->iop);
+		rp->iop = nullptr;
+		return code;
+	}
+	return 0;
+}
+
+/* Reaps, without waiting, every finished child of the table. */
+static void reap_finished()
+{
+	for (Redirection *rp = red_head; rp != nullptr; rp = rp->next) {
+		int status;
+		if (rp->pid != -1 && waitpid(rp->pid, &status, WNOHANG) == rp->pid) {
+			rp->status = status;
+			rp->pid = -1;
+		}
+	}
+}
+
+static uint32_t kind_flags(int redirtype, const char **direction)
+{
+	switch (redirtype) {
+	case REDIR_OUTPUT:
+		*direction = ">";
+		return RED_FILE | RED_WRITE;
+	case REDIR_APPEND:
+		*direction = ">>";
+		return RED_FILE | RED_WRITE | RED_APPEND;
+	case REDIR_PIPE_OUT:
+		*direction = "|";
+		return RED_PIPE | RED_WRITE;
+	case REDIR_PIPE_IN:
+		*direction = "|";
+		return RED_PIPE | RED_READ;
+	case REDIR_INPUT:
+		*direction = "<";
+		return RED_FILE | RED_READ;
+	case REDIR_TWO_WAY:
+		*direction = "|&";
+		return RED_READ | RED_WRITE | RED_TWOWAY;
+	default:
+		cant_happen();
+	}
+}
+
+/* The record for a name and kind, found or made (not yet opened). */
+static Redirection *find_or_make(const char *str, size_t len, uint32_t tflag, int redirtype, bool *new_rp)
+{
+	bool outflag = redirtype == REDIR_OUTPUT || redirtype == REDIR_APPEND;
+	const uint32_t ignored = RED_NOBUF | RED_EOF | RED_PTY;
+	for (Redirection *rp = red_head; rp != nullptr; rp = rp->next) {
+		if (redirtype == REDIR_PIPE_IN && (rp->flags & RED_EOF) != 0 && rp->pid != -1)
+			reap_finished();
+		uint32_t rpflag = rp->flags & ~ignored;
+		if (same_name(rp, str, len) &&
+		    (rpflag == tflag || (outflag && (rp->flags & (RED_FILE | RED_WRITE)) == (RED_FILE | RED_WRITE)))) {
+			if (do_lint() && rpflag != tflag)
+				lintwarn(_("unnecessary mixing of `>' and `>>' for file `%.*s'"), static_cast<int>(len),
+					 rp->name);
+			*new_rp = false;
+			return rp;
+		}
+	}
+	Redirection *rp = spare_rp;
+	if (rp != nullptr)
+		efree(rp->name);
+	else
+		emalloc(rp, Redirection *, sizeof(Redirection), "redirect");
+	spare_rp = nullptr;
+	emalloc(rp->name, char *, len + 1, "redirect");
+	memcpy(rp->name, str, len);
+	rp->name[len] = '\0';
+	rp->flags = tflag;
+	init_output_wrapper(&rp->output);
+	rp->output.name = rp->name;
+	rp->iop = nullptr;
+	rp->pid = -1;
+	rp->status = 0;
+	rp->mode = nullptr;
+	rp->prev = rp->next = nullptr;
+	*new_rp = true;
+	return rp;
+}
+
+/* A failed open: a new record is kept as the spare. */
+static Redirection *open_failed(Redirection *rp, bool new_rp, int *errflg, int code)
+{
+	*errflg = code;
+	if (new_rp)
+		spare_rp = rp;
+	return nullptr;
+}
+
+Redirection *redirect(Node *redir_exp, int redirtype, int *errflg)
+{
+	if (do_sandbox())
+		fatal(_("redirection not allowed in sandbox mode"));
+	const char *direction;
+	uint32_t tflag = kind_flags(redirtype, &direction);
+	if (do_lint() && (redir_exp->flags & STRCUR) == 0)
+		lintwarn(_("expression in `%s' redirection only has numeric value"), direction);
+	redir_exp = force_string(redir_exp);
+	const char *str = redir_exp->stptr;
+	size_t len = redir_exp->stlen;
+	if (len == 0)
+		fatal(_("expression for `%s' redirection has null string value"), direction);
+	if (do_lint() && len == 1 && (str[0] == '0' || str[0] == '1'))
+		lintwarn(_("filename `%.*s' for `%s' redirection may be result of logical expression"),
+			 static_cast<int>(len), str, direction);
+
+	/* The text need not end in a NUL: look only within its length. */
+	size_t prefix_len;
+	if (len >= 7 && inetfile(str, &prefix_len, nullptr)) {
+		tflag |= RED_SOCKET;
+		if (len >= prefix_len + 4 && strncmp(str + prefix_len, "tcp/", 4) == 0)
+			tflag |= RED_TCP;
+	}
+	bool new_rp;
+	Redirection *rp = find_or_make(str, len, tflag, redirtype, &new_rp);
+	str = rp->name;
+
+	while (rp->output.fp == nullptr && rp->iop == nullptr) {
+		if (!new_rp && (rp->flags & RED_EOF) != 0)
+			return rp;
+		errno = 0;
+		int code;
+		switch (redirtype) {
+		case REDIR_OUTPUT:
+			if ((rp->flags & RED_REOPEN) != 0)
+				open_output_file(rp, (rp->mode != nullptr && rp->mode[1] == 'b') ? "ab" : "a", new_rp);
+			else
+				open_output_file(rp, "w", new_rp);
+			break;
+		case REDIR_APPEND:
+			open_output_file(rp, "a", new_rp);
+			break;
+		case REDIR_PIPE_OUT:
+			flush_io();
+			os_restore_mode(fileno(stdin));
+			rp->output.fp = popen(str, "w");
+			if (rp->output.fp == nullptr)
+				fatal(_("can't open pipe `%s' for output (%s)"), str, strerror(errno));
+			os_close_on_exec(fileno(rp->output.fp), str, "pipe", "to");
+			rp->flags |= RED_NOBUF;
+			break;
+		case REDIR_PIPE_IN:
+			if (tesk_popen(str, rp) == nullptr)
+				fatal(_("can't open pipe `%s' for input (%s)"), str, strerror(errno));
+			break;
+		case REDIR_INPUT:
+			code = open_input_file(rp);
+			if (rp->iop == nullptr)
+				return open_failed(rp, new_rp, errflg, code);
+			break;
+		case REDIR_TWO_WAY:
+			if (!two_way_open(str, rp)) {
+				if (inetfile(str, nullptr, nullptr))
+					return open_failed(rp, new_rp, errflg, errno);
+				fatal(_("can't open two way pipe `%s' for input/output (%s)"), str, strerror(errno));
+			}
+			break;
+		default:
+			cant_happen();
+		}
+		if (rp->output.fp == nullptr && rp->iop == nullptr) {
+			if (errno == EMFILE || errno == ENFILE)
+				close_one();
+			else if (redirtype == REDIR_OUTPUT || redirtype == REDIR_APPEND)
+				fatal(_("can't redirect to `%s' (%s)"), str, strerror(errno));
+			else
+				return open_failed(rp, new_rp, errflg, errno);
+		}
+	}
+	if (new_rp)
+		link_at_head(rp);
+	spare_rp = nullptr;
+	return rp;
+}
+
+int close_rp(Redirection *rp, CloseHalf how)
+{
+	int status = 0;
+	errno = 0;
+	OutputBuffer &out = rp->output;
+	if ((rp->flags & RED_TWOWAY) != 0) {
+		if ((how == CLOSE_BOTH || how == CLOSE_TO) && out.fp != nullptr) {
+			if ((rp->flags & RED_TCP) != 0)
+				shutdown(fileno(out.fp), SHUT_WR);
+			if ((rp->flags & RED_PTY) != 0) {
+				(*out.write_func)("\004\n", 1, 2, out.fp, out.opaque);
+				(*out.flush_func)(out.fp, out.opaque);
+			}
+			status = (*out.close_func)(out.fp, out.opaque);
+			out.fp = nullptr;
+		}
+		if (how == CLOSE_BOTH || how == CLOSE_FROM) {
+			if ((rp->flags & RED_SOCKET) != 0 && rp->iop != nullptr) {
+				if ((rp->flags & RED_TCP) != 0)
+					shutdown(rp->iop->fd, SHUT_RD);
+				iop_close(rp->iop);
+			} else
+				status = tesk_pclose(rp);
+			rp->iop = nullptr;
+		}
+	} else if ((rp->flags & (RED_PIPE | RED_WRITE)) == (RED_PIPE | RED_WRITE)) {
+		status = pclose(out.fp);
+		if ((BINMODE & 1) != 0)
+			os_setbinmode(fileno(stdin), 0);
+		out.fp = nullptr;
+	} else if (out.fp != nullptr) {
+		status = (*out.close_func)(out.fp, out.opaque);
+		out.fp = nullptr;
+	} else if (rp->iop != nullptr) {
+		if ((rp->flags & RED_PIPE) != 0)
+			status = tesk_pclose(rp);
+		else {
+			status = iop_close(rp->iop);
+			rp->iop = nullptr;
+		}
+	}
+	return status;
+}
+
+static void warn_unclosed(const Redirection *rp)
+{
+	if ((rp->flags & RED_SOCKET) != 0)
+		warning(_("no explicit close of socket `%s' provided"), rp->name);
+	else if ((rp->flags & RED_TWOWAY) != 0)
+		warning(_("no explicit close of co-process `%s' provided"), rp->name);
+	else if ((rp->flags & RED_PIPE) != 0)
+		warning(_("no explicit close of pipe `%s' provided"), rp->name);
+	else
+		warning(_("no explicit close of file `%s' provided"), rp->name);
+}
+
+int close_redir(Redirection *rp, bool exitwarn, CloseHalf how)
+{
+	if (rp == nullptr)
+		return 0;
+	int status = 0;
+	if (rp->output.fp != stdout && rp->output.fp != stderr) {
+		if (do_lint() && (rp->flags & RED_TWOWAY) == 0 && how != CLOSE_BOTH)
+			lintwarn(_("close: redirection `%s' not opened with `|&', second argument ignored"), rp->name);
+		status = close_rp(rp, how);
+		if (status != 0) {
+			int saved = errno;
+			if (do_lint()) {
+				if ((rp->flags & RED_PIPE) != 0)
+					lintwarn(_("failure status (%d) on pipe close of `%s' (%s)"), status, rp->name,
+						 strerror(saved));
+				else
+					lintwarn(_("failure status (%d) on file close of `%s' (%s)"), status, rp->name,
+						 strerror(saved));
+			}
+			if (!do_traditional())
+				update_ERRNO_int(saved);
+		}
+	}
+	if (exitwarn)
+		warn_unclosed(rp);
+	if (how == CLOSE_BOTH || (rp->output.fp == nullptr && rp->iop == nullptr)) {
+		unlink_rp(rp);
+		free_rp(rp);
+	}
+	return status;
+}
+
+Node *do_close(int nargs)
+{
+	CloseHalf how = CLOSE_BOTH;
+	if (nargs == 2) {
+		Node *tmp2 = POP_STRING();
+		if (tmp2->stlen == 2 && strncasecmp(tmp2->stptr, "to", 2) == 0)
+			how = CLOSE_TO;
+		else if (tmp2->stlen == 4 && strncasecmp(tmp2->stptr, "from", 4) == 0)
+			how = CLOSE_FROM;
+		else {
+			DEREF(tmp2);
+			fatal(_("close: second argument must be `to' or `from'"));
+		}
+		DEREF(tmp2);
+	}
+	Node *tmp = POP_STRING();
+	Redirection *rp = getredirect(tmp->stptr, tmp->stlen);
+	if (rp == nullptr) {
+		if (do_lint())
+			lintwarn(_("close: `%.*s' is not an open file, pipe or co-process"), static_cast<int>(tmp->stlen),
+				 tmp->stptr);
+		if (!do_traditional())
+			update_ERRNO_string(_("close of redirection that was never opened"));
+		DEREF(tmp);
+		return make_number(-1);
+	}
+	DEREF(tmp);
+	fflush(stdout);
+	int status = close_redir(rp, false, how);
+	return make_number(do_posix() ? 0 : status);
+}
+
+/* Flushes standard output and error; false when that failed. */
+static bool flush_std(FILE *fp, const char *message)
+{
+	errno = 0;
+	if (fflush(fp) == 0)
+		return true;
+	warning(message, strerror(errno));
+	return false;
+}
+
+int flush_io()
+{
+	int status = 0;
+	if (!flush_std(stdout, _("error writing standard output (%s)")))
+		status = -1;
+	if (!flush_std(stderr, _("error writing standard error (%s)")))
+		status = -1;
+	for (Redirection *rp = red_head; rp != nullptr; rp = rp->next) {
+		OutputBuffer &out = rp->output;
+		if ((rp->flags & RED_WRITE) == 0 || out.fp == nullptr)
+			continue;
+		if ((*out.flush_func)(out.fp, out.opaque) != 0) {
+			if ((rp->flags & RED_PIPE) != 0)
+				warning(_("pipe flush of `%s' failed (%s)."), rp->name, strerror(errno));
+			else if ((rp->flags & RED_TWOWAY) != 0)
+				warning(_("co-process flush of pipe to `%s' failed (%s)."), rp->name, strerror(errno));
+			else
+				warning(_("file flush of `%s' failed (%s)."), rp->name, strerror(errno));
+			status = -1;
+		}
+	}
+	return status;
+}
+
+int close_io(bool *stdio_problem)
+{
+	int failures = 0;
+	errno = 0;
+	for (Redirection *rp = red_head, *next; rp != nullptr; rp = next) {
+		next = rp->next;
+		if (close_redir(rp, do_lint(), CLOSE_BOTH) != 0)
+			failures++;
+	}
+	*stdio_problem = false;
+	if (!flush_std(stdout, _("error writing standard output (%s)"))) {
+		failures++;
+		*stdio_problem = true;
+	}
+	if (!flush_std(stderr, _("error writing standard error (%s)"))) {
+		failures++;
+		*stdio_problem = true;
+	}
+	return failures;
+}

@@ -1,0 +1,150 @@
+/*
+ * split.cpp: the built-ins split and patsplit, which cut a string with
+ * the record's field splitters and store the pieces, numbered from 1,
+ * in an array, and optionally the separators in a second one.
+ */
+#include "io/io_int.h"
+#include "array/array.h"
+#include "interp/interp.h"
+#include "regex/re.h"
+
+void set_element(long num, char *s, long len, Node *n)
+{
+	Node *it = make_string(s, len);
+	it->flags |= MAYBE_NUM;
+	Node *sub = make_number(static_cast<double>(num));
+	Node **lhs = assoc_lookup(n, sub);
+	unref(*lhs);
+	*lhs = it;
+	if (n->array_func->store != nullptr)
+		(*n->array_func->store)(n, sub);
+	unref(sub);
+}
+
+static bool is_inside(const Node *inner, const Node *outer)
+{
+	for (const Node *p = inner->parent_array; p != nullptr; p = p->parent_array)
+		if (p == outer)
+			return true;
+	return false;
+}
+
+struct ArrayMessages {
+	const char *same;
+	const char *sub_of_second;
+	const char *sub_of_fourth;
+};
+
+/* The target and separators arrays must be apart; then both are cleared. */
+static void check_and_clear(Node *arr, Node *sep_arr, const ArrayMessages &m)
+{
+	if (sep_arr != nullptr) {
+		if (sep_arr == arr)
+			fatal("%s", m.same);
+		if (is_inside(sep_arr, arr))
+			fatal("%s", m.sub_of_second);
+		if (is_inside(arr, sep_arr))
+			fatal("%s", m.sub_of_fourth);
+		assoc_clear(sep_arr);
+	}
+	assoc_clear(arr);
+}
+
+static Node *pop_array_arg(const char *message)
+{
+	Node *a = POP_PARAM();
+	if (a->type != Node_var_array)
+		fatal("%s", message);
+	return a;
+}
+
+/* Pops and releases the string argument; answers the count as a value. */
+static Node *split_result(long count)
+{
+	Node *src = POP();
+	DEREF(src);
+	return make_number(static_cast<double>(count));
+}
+
+Node *do_split(int nargs)
+{
+	static bool warned_lint, warned_old, warned_null;
+	Node *sep_arr = nullptr;
+	if (nargs == 4) {
+		if (do_traditional() || do_posix())
+			fatal(_("split: fourth argument is a tesk extension"));
+		sep_arr = pop_array_arg(_("split: fourth argument is not an array"));
+		if (do_lint() && !warned_lint) {
+			warned_lint = true;
+			lintwarn(_("split: fourth argument is a tesk extension"));
+		}
+		if (do_lint_old() && !warned_old) {
+			warned_old = true;
+			warning(_("split: fourth argument is a tesk extension"));
+		}
+	}
+	Node *sep = POP();
+	Node *arr = pop_array_arg(_("split: second argument is not an array"));
+	check_and_clear(arr, sep_arr,
+			{_("split: cannot use the same array for second and fourth args"),
+			 _("split: cannot use a subarray of second arg for fourth arg"),
+			 _("split: cannot use a subarray of fourth arg for second arg")});
+
+	Node *src = TOP_STRING();
+	if (src->stlen == 0)
+		return split_result(0);
+
+	Splitter parseit;
+	Node *fs;
+	CompiledRegex *rp = nullptr;
+	if ((sep->regex_flags & REGEX_FS_DEFAULT) != 0 && current_field_sep() != USING_FIELDWIDTHS && !RS_is_null) {
+		parseit = parse_field;
+		fs = force_string(FS_node->var_value);
+		rp = FS_regexp;
+	} else {
+		fs = force_string(sep->regex_expr);
+		if (fs->stlen == 0) {
+			if (do_lint() && !warned_null) {
+				warned_null = true;
+				lintwarn(_("split: null string for third arg is a tesk extension"));
+			}
+			parseit = null_parse_field;
+		} else if (fs->stlen == 1 && (sep->regex_flags & REGEX_CONSTANT) == 0) {
+			if (fs->stptr[0] == ' ')
+				parseit = do_posix() ? posix_def_parse_field : def_parse_field;
+			else
+				parseit = sc_parse_field;
+		} else {
+			parseit = re_parse_field;
+			rp = re_update(sep);
+		}
+	}
+	char *s = src->stptr;
+	long count = (*parseit)(FIELDS_UNBOUNDED, &s, static_cast<int>(src->stlen), fs, rp, set_element, arr,
+				sep_arr, false);
+	return split_result(count);
+}
+
+Node *do_patsplit(int nargs)
+{
+	Node *sep_arr = nullptr;
+	if (nargs == 4)
+		sep_arr = pop_array_arg(_("patsplit: fourth argument is not an array"));
+	Node *sep = POP();
+	Node *arr = pop_array_arg(_("patsplit: second argument is not an array"));
+	Node *src = TOP_STRING();
+	Node *fpat = force_string(sep->regex_expr);
+	if (fpat->stlen == 0)
+		fatal(_("patsplit: third argument must be non-null"));
+	check_and_clear(arr, sep_arr,
+			{_("patsplit: cannot use the same array for second and fourth args"),
+			 _("patsplit: cannot use a subarray of second arg for fourth arg"),
+			 _("patsplit: cannot use a subarray of fourth arg for second arg")});
+	long count = 0;
+	if (src->stlen > 0) {
+		char *s = src->stptr;
+		count = fpat_parse_field(FIELDS_UNBOUNDED, &s, static_cast<int>(src->stlen), fpat, re_update(sep),
+					 set_element, arr, sep_arr, false);
+	}
+	return split_result(count);
+}

@@ -1,0 +1,221 @@
+/*
+ * program.cpp: the parse entry and the layout of the program: the fixed
+ * steps that drive the input (new-file, get-record, at-exit and the rule
+ * markers), the closing of each rule under its kind (append_rule), and
+ * the joining of the kinds in execution order (mk_program).
+ */
+#include "parser/parse_int.h"
+#include "interp/interp.h"
+
+#include <climits>
+
+enum RuleKind { BEGIN = 1, Rule = 2, END = 3, BEGINFILE = 4, ENDFILE = 5, MAXRULE = 6 };
+
+const char *const ruletab[] = {"?", "BEGIN", "Rule", "END", "BEGINFILE", "ENDFILE"};
+
+Instruction *code_block;
+Instruction *ip_end, *ip_endfile, *ip_beginfile, *ip_rec, *ip_newfile, *ip_atexit;
+int rule;
+char *func_name_defined;
+int sub_counter;
+
+static Instruction *rule_block[MAXRULE];
+
+/* The smallest positive, or the largest, source line of a pattern's code. */
+static int find_line(Instruction *pattern, bool first)
+{
+	int lineno = 0;
+	for (Instruction *ip = pattern->next; ip != nullptr; ip = ip == pattern->lasti ? nullptr : ip->next) {
+		if (ip->source_line <= 0)
+			continue;
+		if (lineno == 0 || (first ? ip->source_line < lineno : ip->source_line > lineno))
+			lineno = ip->source_line;
+	}
+	return lineno;
+}
+
+static Instruction *close_main_rule(Instruction *rp, Instruction *pattern, Instruction *action)
+{
+	Instruction *end = instruction(Op_no_op);
+	if (pattern == nullptr) {
+		if (do_pretty_print())
+			list_prepend(action, mk_exec_count(firstline));
+		(rp + 1)->action_start = action->next;
+		(rp + 1)->code_end = end;
+		(rp + 2)->source_line = firstline;
+		(rp + 2)->last_line = lastline;
+		rp->source_line = firstline;
+		return list_prepend(list_append(action, end), rp);
+	}
+	list_append(pattern, instruction(Op_jmp_false));
+	pattern->lasti->target_jmp = end;
+	(rp + 2)->source_line = find_line(pattern, true);
+	rp->source_line = (rp + 2)->source_line;
+	if (action == nullptr) {
+		(rp + 2)->last_line = find_line(pattern, false);
+		action = list_create(instruction(Op_K_print_rec));
+		if (do_pretty_print())
+			list_prepend(action, mk_exec_count(rp->source_line));
+	} else {
+		(rp + 2)->last_line = lastline;
+	}
+	if (do_pretty_print()) {
+		list_prepend(pattern, mk_exec_count(rp->source_line));
+		list_prepend(action, mk_exec_count(rp->source_line));
+	}
+	(rp + 1)->action_start = action->next;
+	(rp + 1)->code_end = end;
+	return list_append(list_merge(list_prepend(pattern, rp), action), end);
+}
+
+Instruction *append_rule(Instruction *pattern, Instruction *action)
+{
+	Instruction *rp;
+	Instruction *ip;
+	if (rule != Rule) {
+		rp = pattern;
+		if (do_pretty_print())
+			list_append(action, instruction(Op_no_op));
+		(rp + 1)->action_start = action->next;
+		(rp + 1)->code_end = action->lasti;
+		(rp + 2)->source_line = pattern->source_line;
+		(rp + 2)->last_line = lastline;
+		ip = list_prepend(action, rp);
+	} else {
+		rp = bcalloc(Op_rule, 3, 0);
+		rp->in_rule = Rule;
+		rp->source_file = const_cast<char *>(source);
+		ip = close_main_rule(rp, pattern, action);
+	}
+	list_append(rule_list, rp + 1);
+	if (rule_block[rule] == nullptr)
+		rule_block[rule] = ip;
+	else
+		list_merge(rule_block[rule], ip);
+	return rule_block[rule];
+}
+
+/* Appends l2 to l1 when both exist; answers the joined list. */
+static Instruction *join(Instruction *l1, Instruction *l2)
+{
+	if (l1 == nullptr)
+		return l2;
+	if (l2 == nullptr)
+		return l1;
+	return list_merge(l1, l2);
+}
+
+static Instruction *with_marker(Instruction *block, Instruction *marker)
+{
+	return block == nullptr ? list_create(marker) : list_prepend(block, marker);
+}
+
+/* Only BEGIN rules: the input steps are dropped; the file parts serve a plain getline. */
+static Instruction *begin_only_program(Instruction *begin_block, Instruction *end_block,
+				       Instruction *beginfile_block, Instruction *endfile_block)
+{
+	bcfree(ip_rec);
+	bcfree(ip_newfile);
+	ip_rec = ip_newfile = nullptr;
+	list_append(beginfile_block, instruction(Op_after_beginfile));
+	list_append(endfile_block, instruction(Op_after_endfile));
+	Instruction *cp = join(begin_block, end_block);
+	list_append(cp, ip_atexit);
+	list_append(cp, instruction(Op_stop));
+	list_merge(cp, beginfile_block);
+	return list_merge(cp, endfile_block);
+}
+
+static Instruction *main_program()
+{
+	Instruction *end_block = rule_block[END];
+	Instruction *prog_block = rule_block[Rule];
+	if (rule_block[ENDFILE] != nullptr)
+		ip_rec->has_endfile = 1;
+	Instruction *endfile_block = with_marker(rule_block[ENDFILE], ip_endfile);
+	Instruction *beginfile_block = with_marker(rule_block[BEGINFILE], ip_beginfile);
+
+	if (prog_block == nullptr) {
+		if (end_block->next == end_block->lasti && rule_block[BEGINFILE] == nullptr
+		    && rule_block[ENDFILE] == nullptr)
+			return begin_only_program(rule_block[BEGIN], end_block, beginfile_block, endfile_block);
+		prog_block = list_create(instruction(Op_no_op));
+	}
+	list_append(endfile_block, instruction(Op_after_endfile));
+	list_prepend(prog_block, ip_rec);
+	list_append(prog_block, instruction(Op_jmp));
+	prog_block->lasti->target_jmp = ip_rec;
+	list_append(beginfile_block, instruction(Op_after_beginfile));
+
+	Instruction *cp = list_merge(beginfile_block, prog_block);
+	list_prepend(cp, ip_newfile);
+	list_merge(cp, endfile_block);
+	list_merge(cp, end_block);
+	cp = join(rule_block[BEGIN], cp);
+	list_append(cp, ip_atexit);
+	list_append(cp, instruction(Op_stop));
+	return cp;
+}
+
+Instruction *mk_program()
+{
+	rule_block[END] = with_marker(rule_block[END], ip_end);
+	Instruction *cp;
+	if (!in_main_context()) {
+		cp = join(join(rule_block[BEGIN], rule_block[Rule]), rule_block[END]);
+		list_append(cp, instruction(Op_stop));
+	} else {
+		cp = main_program();
+	}
+	Instruction *first = cp->next;
+	bcfree(cp);
+	return first;
+}
+
+static void make_fixed_steps()
+{
+	ip_end = instruction(Op_no_op);
+	if (!in_main_context()) {
+		ip_newfile = ip_atexit = ip_rec = ip_beginfile = ip_endfile = nullptr;
+		return;
+	}
+	ip_endfile = instruction(Op_no_op);
+	ip_beginfile = instruction(Op_no_op);
+	ip_rec = instruction(Op_get_record);
+	ip_newfile = bcalloc(Op_newfile, 2, 0);
+	ip_newfile->target_jmp = ip_end;
+	ip_newfile->target_endfile = ip_endfile;
+	(ip_newfile + 1)->target_get_record = ip_rec;
+	ip_rec->target_newfile = ip_newfile;
+	ip_atexit = instruction(Op_atexit);
+}
+
+int parse_program(Instruction **pcode)
+{
+	make_fixed_steps();
+	sourcefile = srcfiles->next;
+	while (sourcefile != srcfiles && sourcefile->kind == SOURCE_EXTLIB)
+		sourcefile = sourcefile->next;
+
+	lexer_reset();
+	sourceline = 0;
+	source = nullptr;
+	for (auto &block : rule_block)
+		block = nullptr;
+	errcount = 0;
+	rule = 0;
+	func_name_defined = nullptr;
+
+	int ret = yyparse();
+	*pcode = mk_program();
+	source = nullptr;
+	sourceline = 0;
+	if (ret == 0)
+		check_funcs();
+
+	if (args_array == nullptr)
+		emalloc(args_array, Node **, (max_args + 2) * sizeof(Node *), "parse_program");
+	else
+		erealloc(args_array, Node **, (max_args + 2) * sizeof(Node *), "parse_program");
+	return (ret != 0 || errcount != 0) ? 1 : 0;
+}

@@ -1,0 +1,58 @@
+/*
+ * re.h: the AWK front end of the regular expressions: the compiled record,
+ * compilation, search, the current compiled form of a regex node and the
+ * choice of syntax. The engine underneath is declared in regex/regex.h.
+ */
+#ifndef TESK_REGEX_RE_H
+#define TESK_REGEX_RE_H
+
+#include "core/awk.h"
+#include "regex/regex.h"
+
+struct DfaMatcher;
+
+/* One compiled regular expression, owned by whoever holds it. */
+struct CompiledRegex {
+	PatternBuffer pat;		/* the engine's record; translate is lent, never owned */
+	MatchRegisters registers;	/* filled by a search that wants the position */
+	DfaMatcher *dfa_matcher;	/* present only when use_dfa is set */
+	int16_t use_dfa;		/* the DFA was built and is tried first */
+	int16_t has_line_anchor;	/* the text holds ^ or $ outside an escape */
+	int16_t last_match_nonempty;	/* kept by the FPAT field splitter */
+	int16_t has_metachar;		/* the rewritten text holds a metacharacter */
+	int16_t may_match_long;		/* the rewritten text holds * + | or ? */
+};
+
+/* Chooses the regular-expression syntax for the run's modes (start-up). */
+void resetup();
+
+/*
+ * Compiles AWK regular-expression text (one writable byte must follow it);
+ * none when it does not compile and errors are not fatal.
+ */
+CompiledRegex *make_regexp(const char *text, size_t length, bool ignorecase, bool want_dfa, bool errors_fatal);
+
+/* Search flags of research. */
+enum { SEARCH_WANT_POSITION = 1, SEARCH_NOT_BOL = 2 };
+
+/*
+ * Searches text[start .. start + length - 1]; -1 when there is no match,
+ * else the offset of the match start from text (1 may stand for a match
+ * when no position is wanted); -2 for a failure inside the engine.
+ */
+int research(CompiledRegex *rp, char *text, int start, size_t length, int flags);
+/* The current compiled form of a regex node, compiled when needed; errors are fatal. */
+CompiledRegex *re_update(Node *t);
+/* True when the pattern has a line anchor and the text a newline. */
+bool avoid_dfa(Node *re, char *text, size_t length);
+/* True when the pattern has no metacharacter and its last match in buf equals text. */
+bool reisstring(const char *text, size_t length, CompiledRegex *re, const char *buf);
+
+/* Frees a compiled regular expression; none is allowed. */
+void refree(CompiledRegex *rp);
+
+/* Called by the DFA pre-matcher: a syntax error is fatal; its warning is dropped. */
+[[noreturn]] void dfaerror(const char *message);
+void dfawarn(const char *message);
+
+#endif

@@ -1,0 +1,428 @@
+/*
+ * regex_registers.cpp: the group registers of a match: the state log is
+ * sifted backwards from the match end so that only nodes on a path to it
+ * survive, and one path is then walked forward through the sifted log
+ * recording where each group opens and closes, backing up through a
+ * fail stack when back-references demand it. The limits that
+ * back-references put on the sifting are in regex_backref.cpp.
+ */
+#include "regex/regex_internal.h"
+
+static bool state_contains(const AutomatonState *state, int32_t node)
+{
+	return state != nullptr && re_node_set_contains(&state->members, node);
+}
+
+void sift_ctx_init(SiftContext *sctx, AutomatonState **sifted, AutomatonState **limited,
+		   int32_t last_node, int32_t last_index)
+{
+	sctx->sifted_states = sifted;
+	sctx->limited_states = limited;
+	sctx->last_node = last_node;
+	sctx->last_str_index = last_index;
+	sctx->limits = NodeSet{0, 0, nullptr};
+}
+
+/* ---------------------------------------------------------------- sifting */
+
+static int add_epsilon_src_nodes(const Automaton *automaton, NodeSet *dest, const NodeSet *candidates)
+{
+	int error;
+	AutomatonState *state = re_acquire_state(&error, automaton, dest);
+	if (error != REG_SUCCESS)
+		return error;
+	if (state->inverse_closure.capacity == 0) {
+		if (re_node_set_alloc(&state->inverse_closure, dest->size) != REG_SUCCESS)
+			return REG_ESPACE;
+		for (int32_t i = 0; i < dest->size; i++)
+			if (re_node_set_merge(&state->inverse_closure,
+					      &automaton->inverse_closures[dest->elements[i]]) != REG_SUCCESS)
+				return REG_ESPACE;
+	}
+	return re_node_set_add_intersect(dest, candidates, &state->inverse_closure);
+}
+
+static int update_cur_sifted_state(const MatchContext *mctx, SiftContext *sctx, int32_t position,
+				   NodeSet *dest)
+{
+	const Automaton *automaton = mctx->automaton;
+	const AutomatonState *logged = mctx->state_log[position];
+	const NodeSet *candidates = logged ? &logged->members : nullptr;
+	int error = REG_SUCCESS;
+	if (dest->size == 0)
+		sctx->sifted_states[position] = nullptr;
+	else {
+		if (candidates) {
+			error = add_epsilon_src_nodes(automaton, dest, candidates);
+			if (error == REG_SUCCESS && sctx->limits.size)
+				error = check_subexp_limits(automaton, dest, candidates, &sctx->limits,
+							    mctx->backref_entries, position);
+			if (error != REG_SUCCESS)
+				return error;
+		}
+		sctx->sifted_states[position] = re_acquire_state(&error, automaton, dest);
+		if (error != REG_SUCCESS)
+			return error;
+	}
+	if (candidates && logged->has_backref)
+		return sift_states_bkref(mctx, sctx, position, candidates);
+	return REG_SUCCESS;
+}
+
+static int32_t sift_states_iter_mb(const MatchContext *mctx, const SiftContext *sctx, int32_t node,
+				   int32_t position, int32_t last)
+{
+	const Automaton *automaton = mctx->automaton;
+	int32_t accepted = check_node_accept_bytes(automaton, node, &mctx->input, position);
+	if (accepted > 0 && position + accepted <= last &&
+	    !state_contains(sctx->sifted_states[position + accepted], automaton->next_node[node]))
+		accepted = 0;
+	return accepted;
+}
+
+static int build_sifted_states(const MatchContext *mctx, const SiftContext *sctx, int32_t position,
+			       NodeSet *dest)
+{
+	const Automaton *automaton = mctx->automaton;
+	const NodeSet *sources = &mctx->state_log[position]->non_epsilon_members;
+	for (int32_t i = 0; i < sources->size; i++) {
+		int32_t node = sources->elements[i];
+		const PatternToken &token = automaton->node_array[node];
+		int32_t accepted = 0;
+		if (token.accepts_multibyte)
+			accepted = sift_states_iter_mb(mctx, sctx, node, position, sctx->last_str_index);
+		if (accepted == 0 && check_node_accept(mctx, &token, position) &&
+		    state_contains(sctx->sifted_states[position + 1], automaton->next_node[node]))
+			accepted = 1;
+		if (accepted == 0)
+			continue;
+		if (sctx->limits.size &&
+		    check_dst_limits(mctx, &sctx->limits, automaton->next_node[node], position + accepted,
+				     node, position))
+			continue;
+		if (re_node_set_insert(dest, node) < 0)
+			return REG_ESPACE;
+	}
+	return REG_SUCCESS;
+}
+
+int sift_states_backward(const MatchContext *mctx, SiftContext *sctx)
+{
+	int32_t position = sctx->last_str_index;
+	NodeSet dest;
+	if (re_node_set_init_1(&dest, sctx->last_node) != REG_SUCCESS)
+		return REG_ESPACE;
+	int error = update_cur_sifted_state(mctx, sctx, position, &dest);
+	int32_t empty_run = 0;
+	while (error == REG_SUCCESS && position > 0) {
+		empty_run = sctx->sifted_states[position] == nullptr ? empty_run + 1 : 0;
+		if (empty_run > mctx->max_element_len) {
+			/* No step of the match can jump that far: nothing below survives. */
+			std::memset(sctx->sifted_states, 0, sizeof(AutomatonState *) * position);
+			break;
+		}
+		re_node_set_empty(&dest);
+		position--;
+		if (mctx->state_log[position])
+			error = build_sifted_states(mctx, sctx, position, &dest);
+		if (error == REG_SUCCESS)
+			error = update_cur_sifted_state(mctx, sctx, position, &dest);
+	}
+	re_node_set_free(&dest);
+	return error;
+}
+
+int merge_state_array(const Automaton *automaton, AutomatonState **dest, AutomatonState *const *src,
+		      int32_t count)
+{
+	for (int32_t i = 0; i < count; i++) {
+		if (dest[i] == nullptr)
+			dest[i] = src[i];
+		else if (src[i] != nullptr) {
+			NodeSet merged;
+			if (re_node_set_init_union(&merged, &dest[i]->members, &src[i]->members) != REG_SUCCESS)
+				return REG_ESPACE;
+			int error;
+			dest[i] = re_acquire_state(&error, automaton, &merged);
+			re_node_set_free(&merged);
+			if (error != REG_SUCCESS)
+				return error;
+		}
+	}
+	return REG_SUCCESS;
+}
+
+/* With back-references the end moves back until some path satisfies them. */
+static int sift_with_backrefs(MatchContext *mctx, AutomatonState **sifted, AutomatonState **limited,
+			      int32_t *match_last, int32_t *halt_node)
+{
+	for (;;) {
+		std::memset(limited, 0, sizeof(AutomatonState *) * (*match_last + 1));
+		SiftContext sctx;
+		sift_ctx_init(&sctx, sifted, limited, *halt_node, *match_last);
+		int error = sift_states_backward(mctx, &sctx);
+		re_node_set_free(&sctx.limits);
+		if (error != REG_SUCCESS)
+			return error;
+		if (sifted[0] != nullptr || limited[0] != nullptr)
+			return merge_state_array(mctx->automaton, sifted, limited, *match_last + 1);
+		do {
+			if (--*match_last < 0)
+				return REG_NOMATCH;
+		} while (mctx->state_log[*match_last] == nullptr || !mctx->state_log[*match_last]->halt);
+		*halt_node = check_halt_state_context(mctx, mctx->state_log[*match_last], *match_last);
+	}
+}
+
+int prune_impossible_nodes(MatchContext *mctx)
+{
+	int32_t match_last = mctx->match_last;
+	int32_t halt_node = mctx->last_node;
+	if (match_last >= 0x3FFFFFFF)
+		return REG_ESPACE;
+	AutomatonState **sifted = re_malloc<AutomatonState *>(size_t(match_last) + 1);
+	AutomatonState **limited = nullptr;
+	int error = sifted ? REG_SUCCESS : REG_ESPACE;
+	if (error == REG_SUCCESS && mctx->automaton->backref_count > 0) {
+		limited = re_malloc<AutomatonState *>(size_t(match_last) + 1);
+		error = limited ? sift_with_backrefs(mctx, sifted, limited, &match_last, &halt_node)
+				: REG_ESPACE;
+	} else if (error == REG_SUCCESS) {
+		SiftContext sctx;
+		sift_ctx_init(&sctx, sifted, nullptr, halt_node, match_last);
+		error = sift_states_backward(mctx, &sctx);
+		re_node_set_free(&sctx.limits);
+		if (error == REG_SUCCESS && sifted[0] == nullptr)
+			error = REG_NOMATCH;
+	}
+	std::free(limited);
+	if (error != REG_SUCCESS) {
+		std::free(sifted);
+		return error;
+	}
+	std::free(mctx->state_log);
+	mctx->state_log = sifted;
+	mctx->last_node = halt_node;
+	mctx->match_last = match_last;
+	return REG_SUCCESS;
+}
+
+/* -------------------------------------------------------------- registers */
+
+namespace {
+
+/* The walk's registers and the copy it falls back on after an empty optional turn. */
+struct Walk {
+	size_t n;
+	RegisterPair *pairs;
+	RegisterPair *saved;
+	NodeSet passed;
+	int32_t position;
+};
+
+}
+
+static void update_regs(const Automaton *automaton, Walk *walk, int32_t node)
+{
+	const PatternToken &token = automaton->node_array[node];
+	if (token.type != RX_OPEN_GROUP && token.type != RX_CLOSE_GROUP)
+		return;
+	size_t r = size_t(token.operand.group) + 1;
+	if (r >= walk->n)
+		return;
+	RegisterPair *pairs = walk->pairs;
+	if (token.type == RX_OPEN_GROUP) {
+		pairs[r].start = walk->position;
+		pairs[r].end = -1;
+	} else if (pairs[r].start < walk->position) {
+		pairs[r].end = walk->position;
+		std::memcpy(walk->saved, pairs, sizeof(RegisterPair) * walk->n);
+	} else if (token.optional_group && walk->saved[r].start != -1)
+		/* An empty turn of an optional group keeps the earlier non-empty match. */
+		std::memcpy(pairs, walk->saved, sizeof(RegisterPair) * walk->n);
+	else
+		pairs[r].end = walk->position;
+}
+
+static int push_fail_stack(FailStack *fs, const Walk *walk, int32_t node)
+{
+	if (fs->count == fs->capacity) {
+		int32_t capacity = fs->capacity * 2;
+		if (!re_resize(fs->entries, size_t(capacity)))
+			return REG_ESPACE;
+		fs->capacity = capacity;
+	}
+	FailStackEntry *entry = &fs->entries[fs->count];
+	entry->position = walk->position;
+	entry->node = node;
+	entry->registers = re_malloc<RegisterPair>(2 * walk->n);
+	if (entry->registers == nullptr)
+		return REG_ESPACE;
+	std::memcpy(entry->registers, walk->pairs, sizeof(RegisterPair) * walk->n);
+	std::memcpy(entry->registers + walk->n, walk->saved, sizeof(RegisterPair) * walk->n);
+	if (re_node_set_init_copy(&entry->epsilon_via, &walk->passed) != REG_SUCCESS) {
+		std::free(entry->registers);
+		return REG_ESPACE;
+	}
+	fs->count++;
+	return REG_SUCCESS;
+}
+
+static int32_t pop_fail_stack(FailStack *fs, Walk *walk)
+{
+	if (fs == nullptr || fs->count == 0)
+		return -1;
+	FailStackEntry *entry = &fs->entries[--fs->count];
+	walk->position = entry->position;
+	std::memcpy(walk->pairs, entry->registers, sizeof(RegisterPair) * walk->n);
+	std::memcpy(walk->saved, entry->registers + walk->n, sizeof(RegisterPair) * walk->n);
+	std::free(entry->registers);
+	re_node_set_free(&walk->passed);
+	walk->passed = entry->epsilon_via;
+	return entry->node;
+}
+
+static int free_fail_stack_return(FailStack *fs)
+{
+	if (fs == nullptr)
+		return REG_SUCCESS;
+	for (int32_t i = 0; i < fs->count; i++) {
+		re_node_set_free(&fs->entries[i].epsilon_via);
+		std::free(fs->entries[i].registers);
+	}
+	std::free(fs->entries);
+	return REG_SUCCESS;
+}
+
+static int32_t proceed_epsilon(const MatchContext *mctx, Walk *walk, int32_t node, FailStack *fs)
+{
+	const Automaton *automaton = mctx->automaton;
+	const AutomatonState *logged = mctx->state_log[walk->position];
+	if (logged == nullptr)
+		return -1;
+	if (!re_node_set_contains(&walk->passed, node) && re_node_set_insert(&walk->passed, node) < 0)
+		return -2;
+	const NodeSet *dests = &automaton->epsilon_dests[node];
+	int32_t choice = -1;
+	for (int32_t i = 0; i < dests->size; i++) {
+		int32_t candidate = dests->elements[i];
+		if (!re_node_set_contains(&logged->members, candidate))
+			continue;
+		if (choice == -1) {
+			choice = candidate;
+			continue;
+		}
+		/* A loop such as (a*)* takes the second way once the first was passed here. */
+		if (re_node_set_contains(&walk->passed, choice))
+			return candidate;
+		if (fs && push_fail_stack(fs, walk, candidate) != REG_SUCCESS)
+			return -2;
+		break;
+	}
+	return choice;
+}
+
+static int32_t backref_length(const MatchContext *mctx, const Walk *walk, int32_t node, FailStack *fs)
+{
+	size_t r = size_t(mctx->automaton->node_array[node].operand.group) + 1;
+	int32_t length = r < walk->n ? walk->pairs[r].end - walk->pairs[r].start : 0;
+	if (fs == nullptr)
+		return length;
+	if (r >= walk->n || walk->pairs[r].start == -1 || walk->pairs[r].end == -1)
+		return -1;
+	const InputString *input = &mctx->input;
+	if (length > 0 && (input->valid_len - walk->position < length ||
+			   std::memcmp(input->buffer + walk->pairs[r].start, input->buffer + walk->position,
+				       size_t(length)) != 0))
+		return -1;
+	return length;
+}
+
+static int32_t proceed_next_node(const MatchContext *mctx, Walk *walk, int32_t node, FailStack *fs)
+{
+	const Automaton *automaton = mctx->automaton;
+	const PatternToken &token = automaton->node_array[node];
+	if (is_epsilon_type(token.type))
+		return proceed_epsilon(mctx, walk, node, fs);
+	int32_t accepted = 0;
+	if (token.accepts_multibyte)
+		accepted = check_node_accept_bytes(automaton, node, &mctx->input, walk->position);
+	else if (token.type == RX_BACKREF) {
+		accepted = backref_length(mctx, walk, node, fs);
+		if (accepted < 0)
+			return -1;
+		if (accepted == 0) {
+			if (re_node_set_insert(&walk->passed, node) < 0)
+				return -2;
+			int32_t dest = automaton->epsilon_dests[node].elements[0];
+			const AutomatonState *logged = mctx->state_log[walk->position];
+			if (state_contains(logged, dest))
+				return dest;
+		}
+	}
+	if (accepted == 0 && !check_node_accept(mctx, &token, walk->position))
+		return -1;
+	int32_t dest = automaton->next_node[node];
+	walk->position += accepted == 0 ? 1 : accepted;
+	if (fs && (walk->position > mctx->match_last || !state_contains(mctx->state_log[walk->position], dest)))
+		return -1;
+	re_node_set_empty(&walk->passed);
+	return dest;
+}
+
+static bool group_left_open(const Walk *walk)
+{
+	for (size_t r = 0; r < walk->n; r++)
+		if (walk->pairs[r].start > -1 && walk->pairs[r].end == -1)
+			return true;
+	return false;
+}
+
+static int finish_walk(Walk *walk, FailStack *fs, int result)
+{
+	re_node_set_free(&walk->passed);
+	std::free(walk->saved);
+	free_fail_stack_return(fs);
+	return result;
+}
+
+int set_regs(const PatternBuffer *buffer, MatchContext *mctx, size_t n, RegisterPair *pairs,
+	     bool backtrack)
+{
+	const Automaton *automaton = buffer->engine;
+	FailStack stack{0, 2, nullptr};
+	FailStack *fs = nullptr;
+	if (backtrack) {
+		stack.entries = re_malloc<FailStackEntry>(2);
+		if (stack.entries == nullptr)
+			return REG_ESPACE;
+		fs = &stack;
+	}
+	Walk walk{n, pairs, re_malloc<RegisterPair>(n), {0, 0, nullptr}, pairs[0].start};
+	if (walk.saved == nullptr)
+		return finish_walk(&walk, fs, REG_ESPACE);
+	std::memcpy(walk.saved, pairs, sizeof(RegisterPair) * n);
+	int32_t node = automaton->initial_node;
+	while (walk.position <= pairs[0].end) {
+		update_regs(automaton, &walk, node);
+		bool at_end = walk.position == pairs[0].end && node == mctx->last_node;
+		/* Coming back to an epsilon node at one position cannot lead anywhere new. */
+		bool looping = fs && re_node_set_contains(&walk.passed, node);
+		if (at_end || looping) {
+			if (fs == nullptr || !group_left_open(&walk))
+				return finish_walk(&walk, fs, REG_SUCCESS);
+			node = pop_fail_stack(fs, &walk);
+			if (node < 0)
+				return finish_walk(&walk, fs, REG_NOMATCH);
+		}
+		node = proceed_next_node(mctx, &walk, node, fs);
+		if (node == -2)
+			return finish_walk(&walk, fs, REG_ESPACE);
+		if (node < 0) {
+			node = pop_fail_stack(fs, &walk);
+			if (node < 0)
+				return finish_walk(&walk, fs, REG_NOMATCH);
+		}
+	}
+	return finish_walk(&walk, fs, REG_SUCCESS);
+}

@@ -1,0 +1,393 @@
+/*
+ * regex_trtable.cpp: the transition tables of automaton states, built the
+ * first time a state is left by grouping its nodes by the bytes they
+ * accept, and the acceptance tests of single nodes: one byte, or a whole
+ * multibyte character or UTF-8 sequence.
+ */
+#include "regex/regex_internal.h"
+
+namespace {
+
+/* The work area of one table: per group its nodes and its bytes. */
+struct Groups {
+	NodeSet nodes[256];
+	Bitset bytes[256];
+};
+
+}
+
+static const Bitset ascii_bytes = {0xffffffff, 0xffffffff, 0xffffffff, 0xffffffff, 0, 0, 0, 0};
+
+static void dot_exclusions(const Automaton *automaton, uint32_t *accepts)
+{
+	if (!(automaton->syntax & RE_DOT_NEWLINE))
+		bitset_clear(accepts, '\n');
+	if (automaton->syntax & RE_DOT_NOT_NULL)
+		bitset_clear(accepts, '\0');
+}
+
+static bool accepted_bytes(const Automaton *automaton, const PatternToken &node, uint32_t *accepts)
+{
+	bitset_empty(accepts);
+	switch (node.type) {
+	case RX_CHAR:
+		bitset_set(accepts, node.operand.byte);
+		return true;
+	case RX_BYTE_SET:
+		bitset_merge(accepts, node.operand.bytes);
+		return true;
+	case RX_ANY:
+		if (automaton->max_char_bytes > 1)
+			bitset_merge(accepts, automaton->single_byte_chars);
+		else
+			bitset_set_all(accepts);
+		dot_exclusions(automaton, accepts);
+		return true;
+	case RX_UTF8_ANY:
+		bitset_merge(accepts, ascii_bytes);
+		dot_exclusions(automaton, accepts);
+		return true;
+	default:
+		return false;
+	}
+}
+
+/* Narrows the bytes by the NEXT constraint; false when none is left. */
+static bool apply_next_constraint(const Automaton *automaton, const PatternToken &node,
+				  uint32_t *accepts)
+{
+	uint32_t constraint = node.constraint;
+	bool multibyte = automaton->max_char_bytes > 1;
+	if (constraint & CON_NEXT_NEWLINE) {
+		bool newline = bitset_contain(accepts, '\n');
+		bitset_empty(accepts);
+		if (!newline)
+			return false;
+		bitset_set(accepts, '\n');
+	}
+	if (constraint & CON_NEXT_ENDBUF)
+		return false;
+	if (constraint & CON_NEXT_WORD) {
+		if (node.type == RX_CHAR && !node.is_word_char)
+			return false;
+		uint32_t any = 0;
+		for (int j = 0; j < BITSET_WORDS; j++) {
+			uint32_t keep = automaton->word_chars[j];
+			if (multibyte)
+				keep |= ~automaton->single_byte_chars[j];
+			any |= accepts[j] &= keep;
+		}
+		if (!any)
+			return false;
+	}
+	if (constraint & CON_NEXT_NOTWORD) {
+		if (node.type == RX_CHAR && node.is_word_char)
+			return false;
+		uint32_t any = 0;
+		for (int j = 0; j < BITSET_WORDS; j++) {
+			uint32_t drop = automaton->word_chars[j];
+			if (multibyte)
+				drop &= automaton->single_byte_chars[j];
+			any |= accepts[j] &= ~drop;
+		}
+		if (!any)
+			return false;
+	}
+	return true;
+}
+
+/* Splits the member's bytes over the groups so far; the groups stay disjoint. */
+static int place_member(Groups *g, int32_t *count, int32_t member, const PatternToken &node,
+			uint32_t *accepts)
+{
+	int32_t j = 0;
+	for (; j < *count; j++) {
+		if (node.type == RX_CHAR && !bitset_contain(g->bytes[j], node.operand.byte))
+			continue;
+		Bitset shared, rest;
+		uint32_t has_shared = 0, not_subset = 0, not_consumed = 0;
+		for (int k = 0; k < BITSET_WORDS; k++)
+			has_shared |= shared[k] = accepts[k] & g->bytes[j][k];
+		if (!has_shared)
+			continue;
+		for (int k = 0; k < BITSET_WORDS; k++) {
+			not_subset |= rest[k] = ~accepts[k] & g->bytes[j][k];
+			not_consumed |= accepts[k] &= ~g->bytes[j][k];
+		}
+		if (not_subset) {
+			bitset_copy(g->bytes[*count], rest);
+			bitset_copy(g->bytes[j], shared);
+			if (re_node_set_init_copy(&g->nodes[*count], &g->nodes[j]) != REG_SUCCESS)
+				return -1;
+			++*count;
+		}
+		if (re_node_set_insert(&g->nodes[j], member) < 0)
+			return -1;
+		if (!not_consumed)
+			return 0;
+	}
+	bitset_copy(g->bytes[*count], accepts);
+	if (re_node_set_init_1(&g->nodes[*count], member) != REG_SUCCESS)
+		return -1;
+	++*count;
+	return 0;
+}
+
+static int32_t group_nodes_into_DFAstates(const Automaton *automaton, const AutomatonState *state,
+					  Groups *g)
+{
+	int32_t count = 0;
+	for (int32_t i = 0; i < state->members.size; i++) {
+		int32_t member = state->members.elements[i];
+		const PatternToken &node = automaton->node_array[member];
+		Bitset accepts;
+		if (!accepted_bytes(automaton, node, accepts))
+			continue;
+		if (node.constraint && !apply_next_constraint(automaton, node, accepts))
+			continue;
+		if (place_member(g, &count, member, node, accepts) < 0) {
+			for (int32_t k = 0; k < count; k++)
+				re_node_set_free(&g->nodes[k]);
+			return -1;
+		}
+	}
+	return count;
+}
+
+namespace {
+
+struct Destinations {
+	AutomatonState *plain;
+	AutomatonState *word;
+	AutomatonState *newline;
+};
+
+}
+
+static bool acquire_destinations(const Automaton *automaton, const Groups *g, int32_t count,
+				 Destinations *dest, bool *need_word_table)
+{
+	NodeSet follows;
+	if (re_node_set_alloc(&follows, count + 1) != REG_SUCCESS)
+		return false;
+	int error = REG_SUCCESS;
+	for (int32_t i = 0; i < count && error == REG_SUCCESS; i++) {
+		re_node_set_empty(&follows);
+		for (int32_t j = 0; j < g->nodes[i].size && error == REG_SUCCESS; j++) {
+			int32_t next = automaton->next_node[g->nodes[i].elements[j]];
+			if (next != -1)
+				error = re_node_set_merge(&follows, &automaton->closures[next]);
+		}
+		if (error != REG_SUCCESS)
+			break;
+		dest[i].plain = re_acquire_state_context(&error, automaton, &follows, 0);
+		dest[i].word = dest[i].newline = dest[i].plain;
+		if (error != REG_SUCCESS || dest[i].plain == nullptr || !dest[i].plain->has_constraint)
+			continue;
+		dest[i].word = re_acquire_state_context(&error, automaton, &follows, CTX_WORD);
+		if (error != REG_SUCCESS)
+			break;
+		if (dest[i].word != dest[i].plain && automaton->max_char_bytes > 1)
+			*need_word_table = true;
+		dest[i].newline = re_acquire_state_context(&error, automaton, &follows, CTX_NEWLINE);
+	}
+	re_node_set_free(&follows);
+	return error == REG_SUCCESS;
+}
+
+static int32_t group_of(const Groups *g, int byte)
+{
+	int32_t j = 0;
+	while (!bitset_contain(g->bytes[j], byte))
+		j++;
+	return j;
+}
+
+static bool fill_tables(const Automaton *automaton, AutomatonState *state, const Groups *g,
+			int32_t count, const Destinations *dest, bool need_word_table)
+{
+	Bitset accepted;
+	bitset_empty(accepted);
+	for (int32_t i = 0; i < count; i++)
+		bitset_merge(accepted, g->bytes[i]);
+	AutomatonState **table = re_calloc<AutomatonState *>(need_word_table ? 512 : 256);
+	if (table == nullptr)
+		return false;
+	for (int byte = 0; byte < 256; byte++) {
+		if (!bitset_contain(accepted, byte))
+			continue;
+		const Destinations &d = dest[group_of(g, byte)];
+		if (need_word_table) {
+			table[byte] = d.plain;
+			table[byte + 256] = d.word;
+		} else
+			table[byte] = bitset_contain(automaton->word_chars, byte) ? d.word : d.plain;
+	}
+	if (bitset_contain(accepted, '\n')) {
+		/* A newline the pattern consumes is always a line boundary for what follows. */
+		const Destinations &d = dest[group_of(g, '\n')];
+		table['\n'] = d.newline;
+		if (need_word_table)
+			table['\n' + 256] = d.newline;
+	}
+	if (need_word_table)
+		state->word_transitions = table;
+	else
+		state->transitions = table;
+	return true;
+}
+
+int build_trtable(const Automaton *automaton, AutomatonState *state)
+{
+	state->transitions = state->word_transitions = nullptr;
+	Groups *g = re_malloc<Groups>(1);
+	if (g == nullptr)
+		return 0;
+	int32_t count = group_nodes_into_DFAstates(automaton, state, g);
+	bool ok = count >= 0;
+	if (count == 0) {
+		state->transitions = re_calloc<AutomatonState *>(256);
+		ok = state->transitions != nullptr;
+	} else if (count > 0) {
+		Destinations *dest = re_malloc<Destinations>(size_t(count));
+		bool need_word_table = false;
+		ok = dest && acquire_destinations(automaton, g, count, dest, &need_word_table) &&
+		     fill_tables(automaton, state, g, count, dest, need_word_table);
+		std::free(dest);
+		for (int32_t i = 0; i < count; i++)
+			re_node_set_free(&g->nodes[i]);
+	}
+	std::free(g);
+	return ok ? 1 : 0;
+}
+
+/* ------------------------------------------------------------- acceptance */
+
+bool check_node_accept(const MatchContext *mctx, const PatternToken *node, int32_t position)
+{
+	unsigned char byte = re_string_byte_at(&mctx->input, position);
+	RegexSyntax syntax = mctx->automaton->syntax;
+	switch (node->type) {
+	case RX_CHAR:
+		if (node->operand.byte != byte)
+			return false;
+		break;
+	case RX_BYTE_SET:
+		if (!bitset_contain(node->operand.bytes, byte))
+			return false;
+		break;
+	case RX_UTF8_ANY:
+		if (byte >= 0x80)
+			return false;
+		[[fallthrough]];
+	case RX_ANY:
+		if ((byte == '\n' && !(syntax & RE_DOT_NEWLINE)) || (byte == '\0' && (syntax & RE_DOT_NOT_NULL)))
+			return false;
+		break;
+	default:
+		return false;
+	}
+	if (node->constraint) {
+		uint32_t context = re_string_context_at(&mctx->input, position, mctx->exec_flags);
+		if (next_constraint_fails(node->constraint, context))
+			return false;
+	}
+	return true;
+}
+
+/* The length of the well-formed UTF-8 sequence at the position, 0 when there is none. */
+static int32_t utf8_sequence_length(const InputString *input, int32_t position)
+{
+	unsigned char lead = re_string_byte_at(input, position);
+	if (lead < 0xc2 || position + 2 > input->len)
+		return 0;
+	unsigned char second = re_string_byte_at(input, position + 1);
+	int32_t length;
+	if (lead < 0xe0)
+		length = 2;
+	else if (lead < 0xf0)
+		length = (lead == 0xe0 && second < 0xa0) ? 0 : 3;
+	else if (lead < 0xf8)
+		length = (lead == 0xf0 && second < 0x90) ? 0 : 4;
+	else if (lead < 0xfc)
+		length = (lead == 0xf8 && second < 0x88) ? 0 : 5;
+	else if (lead < 0xfe)
+		length = (lead == 0xfc && second < 0x84) ? 0 : 6;
+	else
+		length = 0;
+	if (length == 0 || position + length > input->len)
+		return 0;
+	for (int32_t i = 1; i < length; i++) {
+		unsigned char byte = re_string_byte_at(input, position + i);
+		if (byte < 0x80 || byte > 0xbf)
+			return 0;
+	}
+	return length;
+}
+
+static bool charset_contains(const BracketCharset *set, wint_t wide)
+{
+	for (int32_t i = 0; i < set->wide_char_count; i++)
+		if (wint_t(set->wide_chars[i]) == wide)
+			return true;
+	for (int32_t i = 0; i < set->class_count; i++)
+		if (iswctype(wide, set->char_classes[i]))
+			return true;
+	for (int32_t i = 0; i < set->range_count; i++)
+		if (wint_t(set->range_starts[i]) <= wide && wide <= wint_t(set->range_ends[i]))
+			return true;
+	return false;
+}
+
+/* Whether the byte at the position continues a well-formed sequence begun before it. */
+static bool utf8_inside_sequence(const InputString *input, int32_t position)
+{
+	const unsigned char *raw = input->raw + input->raw_index;
+	int32_t absolute = input->raw_index + position;
+	for (int32_t back = 1; back <= 5 && back <= absolute; back++) {
+		unsigned char byte = raw[position - back];
+		if ((byte & 0xc0) == 0x80)
+			continue;
+		InputString whole = *input;
+		whole.raw_index = 0;
+		whole.buffer = const_cast<unsigned char *>(input->raw);
+		whole.len = input->raw_len;
+		return utf8_sequence_length(&whole, absolute - back) > back;
+	}
+	return false;
+}
+
+/*
+ * A byte that is no character on its own is consumed as one character:
+ * by '.' and by a non-matching list, never by a list, class or range,
+ * the same way the fastmap counts it.
+ */
+int32_t check_node_accept_bytes(const Automaton *automaton, int32_t node_index,
+				const InputString *input, int32_t position)
+{
+	const PatternToken *node = &automaton->node_array[node_index];
+	if (node->type == RX_UTF8_ANY) {
+		if (re_string_byte_at(input, position) < 0x80)
+			return 0;
+		int32_t length = utf8_sequence_length(input, position);
+		if (length == 0 && utf8_inside_sequence(input, position))
+			return 0;
+		return length ? length : 1;
+	}
+	int32_t length = re_string_char_size_at(input, position);
+	bool invalid = length == 1 && re_string_invalid_byte_at(input, position);
+	if (node->type == RX_ANY) {
+		if (length <= 1 && !invalid)
+			return 0;
+		unsigned char byte = re_string_byte_at(input, position);
+		if ((!(automaton->syntax & RE_DOT_NEWLINE) && byte == '\n') ||
+		    ((automaton->syntax & RE_DOT_NOT_NULL) && byte == '\0'))
+			return 0;
+		return length;
+	}
+	if (node->type != RX_CHAR_SET || (length <= 1 && !invalid))
+		return 0;
+	const BracketCharset *set = node->operand.charset;
+	bool member = !invalid && charset_contains(set, re_string_wchar_at(input, position));
+	return member != bool(set->non_matching) ? length : 0;
+}

@@ -1,0 +1,411 @@
+/*
+ * interp_test.cpp: the interpreter on hand-built instruction lists (stack
+ * effects of arithmetic, comparison, logic, assignment and calls) and its
+ * run-time helpers: value comparison, truth, exponentiation, the format
+ * cache, stack growth and the registration of execution hooks.
+ */
+#include "interp/interp.h"
+
+#include "array/array.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+namespace {
+
+/* Builds instruction lists from plain calloc'ed slots. */
+struct Code {
+	std::vector<Instruction *> all;
+	Instruction *first = nullptr, *last = nullptr;
+
+	Instruction *add(OpCode op, int slots = 1)
+	{
+		auto *i = static_cast<Instruction *>(calloc(slots, sizeof(Instruction)));
+		i->opcode = op;
+		all.push_back(i);
+		if (last != nullptr)
+			last->next = i;
+		else
+			first = i;
+		last = i;
+		return i;
+	}
+	Instruction *push(Node *value)
+	{
+		Instruction *i = add(Op_push_i);
+		i->memory = value;
+		return i;
+	}
+	~Code()
+	{
+		for (Instruction *i : all)
+			free(i);
+	}
+};
+
+Node *var(const char *name)
+{
+	Node *v = getnode();
+	std::memset(v, 0, sizeof(Node));
+	v->type = Node_var_new;
+	v->vname = const_cast<char *>(name);
+	return v;
+}
+
+Node *special_var(Node **slot, const char *text)
+{
+	Node *v = var("special");
+	v->type = Node_var;
+	v->var_value = make_string(text, std::strlen(text));
+	*slot = v;
+	return v;
+}
+
+class Interp : public ::testing::Test {
+protected:
+	static void SetUpTestSuite()
+	{
+		if (Nnull_string != nullptr)
+			return;
+		Nnull_string = make_string("", 0);
+		Nnull_string->flags = MALLOC | STRING | STRCUR | NUMCUR | NUMBER;
+		special_var(&CONVFMT_node, "%.6g");
+		special_var(&OFMT_node, "%.6g");
+		special_var(&OFS_node, " ");
+		special_var(&ORS_node, "\n");
+		set_CONVFMT();
+		set_OFMT();
+		set_OFS();
+		set_ORS();
+		init_interpret();
+		static Node *scratch[16];
+		args_array = scratch;
+		currule = 1;
+	}
+
+	/* Runs the list (ended by Op_stop) and answers the one value it leaves. */
+	static Node *run(Code &c)
+	{
+		c.add(Op_stop);
+		long depth = stack_items();
+		interpret(c.first);
+		EXPECT_EQ(stack_items(), depth + 1);
+		return POP();
+	}
+
+	static double number_of(Code &c)
+	{
+		Node *r = run(c);
+		double d = force_number(r)->numval;
+		DEREF(r);
+		return d;
+	}
+};
+
+Node *num(double d) { return make_number(d); }
+Node *str(const char *s) { return make_string(s, std::strlen(s)); }
+
+/* A string read from input: it counts as a number when it looks like one. */
+Node *input(const char *s)
+{
+	Node *n = str(s);
+	n->flags |= MAYBE_NUM;
+	return n;
+}
+
+TEST_F(Interp, ArithmeticOperators)
+{
+	struct Case { OpCode op; double left, right, want; } cases[] = {
+		{ Op_plus, 2, 3, 5 }, { Op_minus, 2, 3, -1 }, { Op_times, 4, 2.5, 10 },
+		{ Op_quotient, 1, 4, 0.25 }, { Op_mod, 7, 3, 1 }, { Op_mod, -7, 3, -1 },
+		{ Op_exp, 2, 10, 1024 }, { Op_exp, 2, -2, 0.25 }, { Op_exp, 0, 0, 1 },
+		{ Op_exp, 3, 0.5, std::sqrt(3.0) },
+	};
+	for (const Case &k : cases) {
+		Code c;
+		c.push(num(k.left));
+		c.push(num(k.right));
+		c.add(k.op);
+		EXPECT_DOUBLE_EQ(number_of(c), k.want) << opcode2str(k.op);
+
+		Code ci;
+		ci.push(num(k.left));
+		ci.add(static_cast<OpCode>(k.op + 1))->memory = num(k.right);
+		EXPECT_DOUBLE_EQ(number_of(ci), k.want) << "constant form of " << opcode2str(k.op);
+	}
+}
+
+TEST_F(Interp, PowerIsExactForIntegers)
+{
+	EXPECT_EQ(calc_exp(2, 62), 4611686018427387904.0);
+	EXPECT_EQ(calc_exp(10, 22), 1e22);
+	EXPECT_EQ(calc_exp(-2, 3), -8);
+	EXPECT_EQ(calc_exp(2, 0.5), std::pow(2, 0.5));
+}
+
+TEST_F(Interp, ComparisonRules)
+{
+	struct Case { Node *left, *right; int sign; } cases[] = {
+		{ str("10"), str("9"), -1 },		/* two string constants: bytes */
+		{ num(10), num(9), 1 },
+		{ input("10"), input("9"), 1 },		/* input that looks numeric: numbers */
+		{ input(" 1e1 "), num(10), 0 },
+		{ input("abc"), num(0), 1 },		/* not numeric: "abc" against "0" */
+		{ str("abc"), str("abcd"), -1 },
+		{ str(""), str("a"), -1 },
+		{ str(""), num(0), -1 },
+		{ Nnull_string, num(0), 0 },		/* uninitialized equals 0 ... */
+		{ Nnull_string, str(""), 0 },		/* ... and "" */
+		{ str("\xe9"), str("a"), 1 },		/* unsigned bytes without IGNORECASE */
+	};
+	for (const Case &k : cases) {
+		int d = cmp_nodes(k.left, k.right);
+		EXPECT_EQ((d > 0) - (d < 0), k.sign) << k.left->stptr << " vs " << k.right->stptr;
+	}
+}
+
+TEST_F(Interp, IgnorecaseFoldsAsSignedBytes)
+{
+	IGNORECASE = true;
+	EXPECT_EQ(cmp_nodes(str("ABC"), str("abc")), 0);
+	EXPECT_LT(cmp_nodes(str("\xe9"), str("a")), 0);
+	IGNORECASE = false;
+}
+
+TEST_F(Interp, PosixCompareKeepsLengthOrder)
+{
+	Node *a = make_string("a\0b", 3);
+	Node *b = str("a");
+	EXPECT_GT(posix_compare(a, b), 0);
+	EXPECT_LT(posix_compare(b, a), 0);
+	EXPECT_EQ(a->stptr[3], '\0');
+	EXPECT_EQ(posix_compare(str("abc"), str("abc")), 0);
+}
+
+TEST_F(Interp, TruthOfValues)
+{
+	struct Case { Node *value; bool want; } cases[] = {
+		{ num(0), false }, { num(0.5), true }, { str(""), false }, { str("0"), true },
+		{ input("0"), false }, { input(" 0.0 "), false }, { input("0x"), true }, { Nnull_string, false },
+		{ node_Boolean[0], false }, { node_Boolean[1], true },
+	};
+	for (const Case &k : cases)
+		EXPECT_EQ(eval_condition(k.value), k.want) << k.value->stptr;
+}
+
+TEST_F(Interp, LogicLeavesOneBoolean)
+{
+	struct Case { double a, b; OpCode op; bool want; } cases[] = {
+		{ 1, 0, Op_and, false }, { 0, 1, Op_and, false }, { 1, 1, Op_and, true },
+		{ 0, 0, Op_or, false }, { 1, 0, Op_or, true }, { 0, 1, Op_or, true },
+	};
+	for (const Case &k : cases) {
+		Code c;
+		c.push(num(k.a));
+		Instruction *op = c.add(k.op);
+		c.push(num(k.b));
+		Instruction *fin = c.add(k.op == Op_and ? Op_and_final : Op_or_final);
+		op->target_jmp = fin;
+		Node *r = run(c);
+		EXPECT_EQ(r, node_Boolean[k.want ? 1 : 0]);
+		DEREF(r);
+	}
+}
+
+TEST_F(Interp, IncrementsAndCompoundAssignment)
+{
+	Node *x = var("x");
+	Code c;
+	c.add(Op_push_lhs)->memory = x;	/* x++ on an unset x gives 0 */
+	c.add(Op_postincrement);
+	c.add(Op_pop);
+	c.push(num(5));
+	c.add(Op_push_lhs)->memory = x;	/* x += 5 */
+	c.add(Op_assign_plus);
+	c.add(Op_pop);
+	c.add(Op_push_lhs)->memory = x;	/* ++x */
+	c.add(Op_preincrement);
+	EXPECT_EQ(number_of(c), 7);
+	EXPECT_EQ(x->var_value->numval, 7);
+}
+
+TEST_F(Interp, PostIncrementOfInputText)
+{
+	Node *x = var("x");
+	x->type = Node_var;
+	x->var_value = input("3");
+	Code c;
+	c.add(Op_push_lhs)->memory = x;
+	c.add(Op_postincrement);
+	EXPECT_EQ(number_of(c), 3);
+	EXPECT_EQ(force_number(x->var_value)->numval, 4);
+}
+
+TEST_F(Interp, AppendGrowsInPlace)
+{
+	Node *s = var("s");
+	Code c;
+	c.push(str("ab"));
+	c.add(Op_assign_concat)->memory = s;
+	c.add(Op_push)->memory = s;
+	c.add(Op_stop);
+	int moves = 0;
+	const char *last = nullptr;
+	for (int i = 0; i < 10000; i++) {
+		interpret(c.first);
+		Node *r = POP();
+		if (r->stptr != last)
+			moves++;
+		last = r->stptr;
+		DEREF(r);
+	}
+	EXPECT_EQ(s->var_value->stlen, 20000u);
+	EXPECT_EQ(std::memcmp(s->var_value->stptr + 19996, "abab", 4), 0);
+	EXPECT_LT(moves, 100);
+}
+
+TEST_F(Interp, AppendToAFormattedNumberKeepsItsText)
+{
+	Node *s = var("s");
+	s->type = Node_var;
+	s->var_value = num(0.5);
+	Code c;
+	c.push(str("a"));
+	c.add(Op_assign_concat)->memory = s;
+	c.add(Op_stop);
+	interpret(c.first);
+	special_var(&CONVFMT_node, "%d");
+	set_CONVFMT();
+	Node *v = force_string(s->var_value);
+	EXPECT_EQ(std::string(v->stptr, v->stlen), "0.5a");
+	special_var(&CONVFMT_node, "%.6g");
+	set_CONVFMT();
+}
+
+TEST_F(Interp, FormatCacheComparesBytes)
+{
+	int i1 = fmt_index(str("%.2f"));
+	EXPECT_EQ(fmt_index(str("%.2f")), i1);
+	EXPECT_NE(fmt_index(str("%.2F")), i1);	/* not folded through IGNORECASE */
+	IGNORECASE = true;
+	EXPECT_NE(fmt_index(str("%.2F")), i1);
+	EXPECT_EQ(fmt_index(str("%.2f")), i1);
+	IGNORECASE = false;
+	Node *m = input("%.2f");
+	EXPECT_EQ(fmt_index(m), i1);
+}
+
+TEST_F(Interp, FormatsAcceptedByLint)
+{
+	struct Case { const char *fmt; bool ok; } cases[] = {
+		{ "%.6g", true }, { "%5.2f", true }, { "%-+ #'10.3E", true }, { "%.g", true },
+		{ "%g", false }, { "%d", false }, { "%5g", false }, { "%.6gx", false }, { "", false },
+	};
+	for (const Case &k : cases)
+		EXPECT_EQ(fmt_ok(str(k.fmt)), k.ok) << k.fmt;
+}
+
+TEST_F(Interp, StackGrowsByDoubling)
+{
+	long size = STACK_SIZE;
+	long depth = stack_items();
+	for (long i = 0; i < size + 3; i++)
+		PUSH(node_Boolean[0]);
+	EXPECT_EQ(STACK_SIZE, size * 2);
+	EXPECT_EQ(stack_items(), depth + size + 3);
+	stack_ptr -= size + 3;
+}
+
+/* function f(x) { return x * 2 }, called with the given argument count. */
+TEST_F(Interp, UserFunctionCallAndReturn)
+{
+	Node *param = var("x");
+	param->type = Node_param_list;
+	param->param_index = 0;
+	static Node *parms[1];
+	parms[0] = param;
+	Node *f = var("f");
+	f->type = Node_func;
+	f->param_cnt = 1;
+	f->parms = parms;
+	Code body;
+	body.add(Op_func);
+	body.add(Op_push)->memory = param;
+	body.add(Op_times_i)->memory = num(2);
+	body.add(Op_K_return);
+	f->code_ptr = body.first;
+
+	struct Case { int nargs; double want; } cases[] = { { 1, 42 }, { 0, 0 }, { 3, 42 } };
+	for (const Case &k : cases) {
+		Code c;
+		for (int i = 0; i < k.nargs; i++)
+			c.push(num(21));
+		Instruction *call = c.add(Op_func_call, 2);
+		call->func_node = f;
+		(call + 1)->arg_count = k.nargs;
+		EXPECT_EQ(number_of(c), k.want) << k.nargs << " arguments";
+		EXPECT_EQ(frame_ptr->func_node, nullptr);
+	}
+}
+
+TEST_F(Interp, BareExitKeepsAnEarlierStatus)
+{
+	Code c;
+	c.push(num(3));
+	Instruction *first = c.add(Op_K_exit);
+	Instruction *again = c.push(Nnull_string);
+	Instruction *second = c.add(Op_K_exit);
+	Instruction *stop = c.add(Op_stop);
+	first->target_end = again;
+	second->target_end = stop;
+	interpret(c.first);
+	EXPECT_EQ(exit_val, 3);
+	EXPECT_TRUE(exiting);
+	exit_val = 0;
+	exiting = false;
+}
+
+bool hook_a(Instruction **) { return true; }
+bool hook_b(Instruction **) { return true; }
+void post_hook(Instruction *) {}
+
+TEST_F(Interp, ExecHookRegistration)
+{
+	int saved = num_exec_hook;
+	EXPECT_EQ(register_exec_hook(nullptr, nullptr), 0);
+	EXPECT_EQ(register_exec_hook(hook_a, post_hook), 1);
+	EXPECT_EQ(register_exec_hook(hook_b, post_hook), 0);	/* a second post hook */
+	EXPECT_EQ(register_exec_hook(hook_b, nullptr), 1);
+	EXPECT_EQ(pre_execute[0], hook_b);			/* the later one goes first */
+	EXPECT_EQ(pre_execute[1], hook_a);
+	while (num_exec_hook < 10)
+		register_exec_hook(hook_a, nullptr);
+	EXPECT_EQ(register_exec_hook(hook_a, nullptr), 0);
+	num_exec_hook = saved;
+	post_execute = nullptr;
+}
+
+int steps;
+bool count_steps(Instruction **) { steps++; return true; }
+
+TEST_F(Interp, HookedBuildCallsHooksPerInstruction)
+{
+	int saved = num_exec_hook;
+	num_exec_hook = 0;
+	register_exec_hook(count_steps, nullptr);
+	Code c;
+	c.push(num(1));
+	c.push(num(2));
+	c.add(Op_plus);
+	steps = 0;
+	c.add(Op_stop);
+	h_interpret(c.first);
+	DEREF(POP());
+	EXPECT_EQ(steps, 4);
+	num_exec_hook = saved;
+}
+
+} // namespace

@@ -1,0 +1,30 @@
+/*
+ * helpers.h: the compile helper of the parser tests.
+ */
+#ifndef TESK_TESTS_UNIT_PARSER_HELPERS_H
+#define TESK_TESTS_UNIT_PARSER_HELPERS_H
+
+#include "parser/parser.h"
+
+#include <gtest/gtest.h>
+#include <string>
+#include <utility>
+#include <vector>
+
+struct Compiled {
+	int status = 0;
+	std::string listing;	/* print_code_listing of the whole program */
+	std::string diagnostics;	/* what went to standard error */
+};
+
+/* Compiles command-line program text under the given run modes. */
+Compiled compile(const std::string &text, uint32_t flags = 0);
+/*
+ * The listing of the BEGIN rule "BEGIN { body }" alone, from the line
+ * after its Op_rule to the line before the END marker.
+ */
+std::string begin_code(const std::string &body, uint32_t flags = 0);
+/* Compiles the given sources (kind, name or text) in order. */
+Compiled compile_sources(const std::vector<std::pair<int, std::string>> &sources, uint32_t flags = 0);
+
+#endif

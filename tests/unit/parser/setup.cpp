@@ -1,0 +1,104 @@
+/*
+ * setup.cpp: brings up what the parser tests run on, once, in the order
+ * start-up uses, and the compile helper: program text in, listing out.
+ */
+#include "tests/unit/parser/helpers.h"
+#include "array/array.h"
+#include "interp/interp.h"
+#include "io/io.h"
+#include "regex/re.h"
+
+#include <clocale>
+#include <cstring>
+
+static void test_startup()
+{
+	static bool done;
+	if (done)
+		return;
+	done = true;
+	setlocale(LC_ALL, "C");
+	tesk_mb_cur_max = 1;
+	init_btowc_cache();
+	myname = "tesk";
+	Nnull_string = make_str_node("", 0, 0);
+	output_fp = stdout;
+	array_init();
+	init_symbol_table();
+	push_context(new_context());
+	Nnull_string->numval = 0.0;
+	Nnull_string->flags = MALLOC | STRING | STRCUR | NUMCUR | NUMBER;
+	resetup();
+	init_vars();
+	init_fields();
+	init_interpret();
+}
+
+/* Drops the sources and user functions of the previous compilation. */
+static void forget_program()
+{
+	for (SourceFile *s = srcfiles->next, *next; s != srcfiles; s = next) {
+		next = s->next;
+		efree(s->name);
+		efree(s->path);
+		efree(s->buf);
+		efree(s);
+	}
+	srcfiles->next = srcfiles->prev = srcfiles;
+	Node **funcs = function_list(false);
+	for (Node **f = funcs; *f != nullptr; f++)
+		if ((*f)->type == Node_func)
+			destroy_symbol(*f);
+	efree(funcs);
+}
+
+Compiled compile(const std::string &text, uint32_t flags)
+{
+	return compile_sources({{SOURCE_CMDLINE, text}}, flags);
+}
+
+Compiled compile_sources(const std::vector<std::pair<int, std::string>> &sources, uint32_t flags)
+{
+	test_startup();
+	forget_program();
+	uint32_t saved_flags = do_flags;
+	do_flags = flags;
+	for (const auto &s : sources)
+		add_srcfile(s.first, const_cast<char *>(s.second.c_str()), srcfiles, nullptr, nullptr);
+
+	Compiled result;
+	testing::internal::CaptureStderr();
+	Instruction *code = nullptr;
+	result.status = parse_program(&code);
+	result.diagnostics = testing::internal::GetCapturedStderr();
+
+	char *buf = nullptr;
+	size_t len = 0;
+	FILE *fp = open_memstream(&buf, &len);
+	print_code_listing(fp, code);
+	fclose(fp);
+	result.listing.assign(buf, len);
+	free(buf);
+	do_flags = saved_flags;
+	return result;
+}
+
+std::string begin_code(const std::string &body, uint32_t flags)
+{
+	Compiled c = compile("BEGIN { " + body + " }", flags);
+	EXPECT_EQ(c.status, 0) << c.diagnostics;
+	std::vector<std::string> lines;
+	size_t start = 0;
+	while (start < c.listing.size()) {
+		size_t end = c.listing.find('\n', start);
+		lines.push_back(c.listing.substr(start, end + 1 - start));
+		start = end + 1;
+	}
+	std::string code;
+	for (size_t i = 1; i + 1 < lines.size(); i++) {
+		if (lines[i + 1].find(" Op_atexit") != std::string::npos)
+			break;
+		code += lines[i];
+	}
+	return code;
+}
