@@ -29,6 +29,8 @@ static bool lint_once(bool *warned)
 }
 
 %define api.value.type {Instruction *}
+/* The dangling else, print's parenthesised list and the like; shifting resolves them. */
+%expect 37
 
 %token T_CALL_NAME 258 T_NAME 259 T_REGEXP 260 T_SOURCE_NAME 261 T_NUMBER 262 T_STRING 263
 %token T_RELOP 264 T_OUT_REDIRECT 265 T_IN_PIPE 266 T_OP_ASSIGN 267 T_ASSIGN 268

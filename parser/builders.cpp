@@ -274,17 +274,16 @@ Instruction *mk_assignment(Instruction *lhs, Instruction *rhs, Instruction *op)
 Instruction *mk_incdec(Instruction *var, Instruction *op, bool post, bool increment)
 {
 	Instruction *tp = make_assignable(var->lasti);
-	if (tp == nullptr) {
+	if (tp == nullptr)
 		yyerror(_("invalid target of assignment"));
-		tp = var->lasti;
-	}
-	tp->do_reference = true;
+	else
+		tp->do_reference = true;
 	if (post)
 		op->opcode = increment ? Op_postincrement : Op_postdecrement;
 	else
 		op->opcode = increment ? Op_preincrement : Op_predecrement;
 	list_append(var, op);
-	return append_hook_step(var, tp, Op_illegal);
+	return tp != nullptr ? append_hook_step(var, tp, Op_illegal) : var;
 }
 
 /* x = x y: y's code, then the concatenation appends to x in place. */

@@ -13,6 +13,10 @@ struct DiagCase {
 };
 
 static const DiagCase diag_cases[] = {
+	/* the source line is data, never a format */
+	{"BEGIN { x = \"%s%n%d\" +* 2 }", 0, 1,
+	 "tesk: cmd. line:1: BEGIN { x = \"%s%n%d\" +* 2 }\n"
+	 "tesk: cmd. line:1:                       ^ syntax error\n"},
 	{"BEGIN { x = 1 +* 2 }", 0, 1,
 	 "tesk: cmd. line:1: BEGIN { x = 1 +* 2 }\n"
 	 "tesk: cmd. line:1:                ^ syntax error\n"},
@@ -97,6 +101,9 @@ static const DiagCase diag_cases[] = {
 	{"BEGIN { $1++ = 2 }", 0, 1,
 	 "tesk: cmd. line:1: BEGIN { $1++ = 2 }\n"
 	 "tesk: cmd. line:1:                  ^ invalid target of assignment\n"},
+	{"BEGIN { ++$1++ }", 0, 1,
+	 "tesk: cmd. line:1: BEGIN { ++$1++ }\n"
+	 "tesk: cmd. line:1:             ^ invalid target of assignment\n"},
 	{"BEGIN { sub(/a/, \"b\", f()) }", 0, 1,
 	 "tesk: cmd. line:1: BEGIN { sub(/a/, \"b\", f()) }\n"
 	 "tesk: cmd. line:1:                          ^ sub third parameter is not a changeable object\n"},

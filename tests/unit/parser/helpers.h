@@ -17,6 +17,8 @@ struct Compiled {
 	std::string diagnostics;	/* what went to standard error */
 };
 
+/* Drops the sources and user functions of the current context. */
+void forget_program();
 /* Compiles command-line program text under the given run modes. */
 Compiled compile(const std::string &text, uint32_t flags = 0);
 /*

@@ -72,3 +72,21 @@ TEST(Layout, EmptyProgramIsOnlyTheEndMarker)
 		  "0 Op_no_op\n1 Op_atexit\n2 Op_stop\n3 Op_no_op\n4 Op_after_beginfile\n5 Op_no_op\n"
 		  "6 Op_after_endfile\n");
 }
+
+/* Code compiled in another context (the debugger's) has no input steps. */
+TEST(Layout, OtherContextHasNoInputSteps)
+{
+	compile("");
+	Context *ctxt = new_context();
+	push_context(ctxt);
+	Compiled r = compile("BEGIN { x = 1 } { exit } END { z = 3 }");
+	forget_program();
+	pop_context();
+	free_context(ctxt, false);
+	EXPECT_EQ(r.status, 0) << r.diagnostics;
+	EXPECT_EQ(r.listing,
+		  "0 Op_rule BEGIN\n1 Op_store_var x = 1\n2 Op_rule Rule\n3 Op_push_i \"\"\n4 Op_K_exit\n"
+		  "5 Op_no_op\n6 Op_no_op\n7 Op_rule END\n8 Op_store_var z = 3\n9 Op_stop\n");
+	EXPECT_EQ(ip_atexit, nullptr);
+	EXPECT_EQ(ip_rec, nullptr);
+}

@@ -35,7 +35,7 @@ static void test_startup()
 }
 
 /* Drops the sources and user functions of the previous compilation. */
-static void forget_program()
+void forget_program()
 {
 	for (SourceFile *s = srcfiles->next, *next; s != srcfiles; s = next) {
 		next = s->next;
