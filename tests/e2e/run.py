@@ -16,6 +16,8 @@ Section texts keep their lines exactly; a section's final newline is kept
 unless the section header ends in " -n" (e.g. "--- stdout -n"). One empty
 line that ends a case's last section separates it from the next case and
 is not part of the text.
+A section header ending in "< NAME" ("--- stderr < usage.txt") takes its
+text from fixtures/NAME beside the table instead of the lines below it.
 "stdout re" and "stderr re" give a regular expression (Python syntax)
 that must match the whole output instead.
 Every case runs in a fresh temporary directory with LC_ALL=C unless env
@@ -47,7 +49,14 @@ def parse(path):
                 chomp = head.endswith(" -n")
                 if chomp:
                     head = head[:-3]
+                fixture = None
+                if "<" in head:
+                    head, fixture = (part.strip() for part in head.split("<", 1))
                 section, lines = (head.strip(), chomp), []
+                if fixture:
+                    with open(os.path.join(os.path.dirname(path), "fixtures", fixture),
+                              encoding="utf-8", errors="surrogateescape") as fx:
+                        lines = fx.readlines()
             elif section is not None:
                 lines.append(line)
     close_section(ends_case=True)
