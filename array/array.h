@@ -66,6 +66,10 @@ Node *force_array(Node *symbol, bool canfatal);
 void set_SUBSEP();
 Node *concat_exp(int nargs, bool do_subsep);
 void adjust_fcall_stack(Node *array, int nsubs);
+/* While sort_hold_depth is positive a deleted sub-array is emptied but its
+ * node kept; end_sort_hold drops one hold and frees them after the last. */
+extern int sort_hold_depth;
+void end_sort_hold();
 void do_delete(Node *array, int nsubs);
 void do_delete_loop(Node *array, Node **lhs);
 

@@ -155,7 +155,35 @@ static const SortOrder sort_order_table[] = {
 	{ "@unsorted", nullptr, LIST_INDEX },
 };
 
-/* Builds the call of a user comparison function and pushes it. */
+/* The call of one comparison function: an Op_func_call (two slots) and an
+ * Op_stop, made at its first sort and kept for the rest of the run. */
+struct UserCall {
+	UserCall *next;
+	Instruction code[3];
+};
+
+static UserCall *user_calls;
+
+static Instruction *user_call_code(Node *f)
+{
+	for (UserCall *c = user_calls; c != nullptr; c = c->next)
+		if (c->code[0].func_node == f)
+			return c->code;
+	UserCall *c;
+	ezalloc(c, UserCall *, sizeof(UserCall), "push_user_call");
+	Instruction *code = c->code;
+	code->opcode = Op_func_call;
+	code->func_name = nullptr;
+	code->func_node = f;
+	(code + 1)->arg_count = 4;
+	code->next = &code[2];
+	code[2].opcode = Op_stop;
+	c->next = user_calls;
+	user_calls = c;
+	return code;
+}
+
+/* Finds or builds the call of a user comparison function and pushes it. */
 static Instruction *push_user_call(const char *name)
 {
 	bool blank = *name == '\0';
@@ -167,11 +195,7 @@ static Instruction *push_user_call(const char *name)
 	Node *f = lookup(name);
 	if (f == nullptr || f->type != Node_func)
 		fatal(_("sort comparison function `%s' is not defined"), name);
-	Instruction *code = bcalloc(Op_func_call, 2, 0);
-	code->func_name = nullptr;
-	code->func_node = f;
-	(code + 1)->arg_count = 4;
-	code->next = bcalloc(Op_stop, 1, 0);
+	Instruction *code = user_call_code(f);
 	PUSH_CODE(code);
 	return code;
 }
@@ -252,8 +276,6 @@ static Listing list_held(Node *symbol, const char *sort_str, int sort_ctxt)
 	if (code != nullptr) {
 		POP_CODE();
 		currule = save_rule;
-		bcfree(code->next);
-		bcfree(code);
 	}
 	return l;
 }

@@ -145,6 +145,81 @@ static void drop_items(long count)
 	}
 }
 
+/* Freed parameter arrays of up to POOLED_PARAMS entries, one chain per
+ * length, linked through their first entry: a call takes one back. */
+enum { POOLED_PARAMS = 32 };
+static Node **param_pool[POOLED_PARAMS + 1];
+
+static Node **alloc_params(long n)
+{
+	if (n <= POOLED_PARAMS && param_pool[n] != nullptr) {
+		Node **sp = param_pool[n];
+		param_pool[n] = reinterpret_cast<Node **>(sp[0]);
+		return sp;
+	}
+	Node **sp;
+	emalloc(sp, Node **, n * sizeof(Node *), "setup_frame");
+	return sp;
+}
+
+static void free_params(Node **sp, long n)
+{
+	if (n > POOLED_PARAMS) {
+		efree(sp);
+		return;
+	}
+	sp[0] = reinterpret_cast<Node *>(param_pool[n]);
+	param_pool[n] = sp;
+}
+
+/*
+ * A sub-array on the stack is a bare pointer, so a call made while one
+ * waits there (for the other arguments, say) could delete it. Such a call
+ * takes a hold, released once control is back in the frame that pushed
+ * it (or a shallower one) and the stack is below the waiting item.
+ */
+struct SubarrayHold {
+	long floor;	/* stack index of the lowest waiting sub-array */
+	long owner;	/* frame_depth of the frame it waits in */
+};
+
+static SubarrayHold *holds;
+static long nholds, holds_cap;
+
+static long frame_depth(const Node *fp)
+{
+	return fp->func_node != nullptr ? fp->marker_index : -1;
+}
+
+static void hold_waiting_subarrays(long args)
+{
+	long from = frame_depth(frame_ptr) + 1;
+	StackItem *end = stack_ptr - args;
+	for (StackItem *p = stack_bottom + from; p <= end; p++) {
+		Node *t = *p;
+		if (t == nullptr || t->type != Node_var_array || t->parent_array == nullptr)
+			continue;
+		if (nholds == holds_cap) {
+			holds_cap = holds_cap == 0 ? 8 : 2 * holds_cap;
+			erealloc(holds, SubarrayHold *, holds_cap * sizeof(SubarrayHold), "setup_frame");
+		}
+		holds[nholds++] = { p - stack_bottom, frame_depth(frame_ptr) };
+		sort_hold_depth++;
+		return;
+	}
+}
+
+static void release_subarray_holds()
+{
+	while (nholds > 0) {
+		const SubarrayHold &h = holds[nholds - 1];
+		if (stack_ptr - stack_bottom >= h.floor || frame_depth(frame_ptr) > h.owner)
+			return;
+		nholds--;
+		end_sort_hold();
+	}
+}
+
 Instruction *setup_frame(Instruction *pc)
 {
 	Node *f = pc->func_node;
@@ -153,7 +228,8 @@ Instruction *setup_frame(Instruction *pc)
 	Node **sp = nullptr;
 
 	if (n > 0)
-		ezalloc(sp, Node **, n * sizeof(Node *), "setup_frame");
+		sp = alloc_params(n);
+	hold_waiting_subarrays(a + (pc->opcode == Op_indirect_func_call ? 1 : 0));
 	if (a > n) {
 		warning(_("function `%s' called with more arguments than declared"), f->vname);
 		drop_items(a - n);
@@ -201,7 +277,8 @@ Instruction *restore_frame(Node *fp)
 			assoc_clear(local);
 		freenode(local);
 	}
-	efree(frame->stack);
+	if (n > 0)
+		free_params(frame->stack, n);
 	Instruction *ci = frame->call_instr;
 	freenode(frame);
 	if (do_profile() || do_debug())
@@ -209,6 +286,8 @@ Instruction *restore_frame(Node *fp)
 	frame_ptr = fp;
 	source = fp->saved_source;
 	fp->saved_source = nullptr;
+	if (nholds > 0)
+		release_subarray_holds();
 	return ci->next;
 }
 
@@ -226,7 +305,10 @@ void free_arrayfor(Node *r)
 			unref(r->for_list[i]);
 		efree(r->for_list);
 	}
+	bool held = r->word4 != 0;
 	freenode(r);
+	if (held)
+		end_sort_hold();
 }
 
 Instruction *unwind_stack(long depth)

@@ -31,6 +31,72 @@ static inline bool in_place(const Node *t)
 	return t->refcount == 1 && t->flags == (MALLOC | NUMCUR | NUMBER);
 }
 
+/* A value that is a machine number only: no text to consult, no conversion due. */
+static inline bool plain_number(const Node *t)
+{
+	return (t->flags & (NUMBER | MAYBE_NUM | INTIND | MPFN | MPZN)) == NUMBER && t->type == Node_val;
+}
+
+/* make_number, built in place while the plain number back end is in use. */
+static inline Node *new_number(double d)
+{
+	if (make_number != r_make_number)
+		return make_number(d);
+	Node *r = getnode();
+	r->type = Node_val;
+	r->flags = MALLOC | NUMCUR | NUMBER;
+	r->numval = d;
+	r->stptr = nullptr;
+	r->stlen = 0;
+	r->word4 = 0;
+	r->refcount = 1;
+	r->stfmt = -1;
+	r->wstptr = nullptr;
+	r->wstlen = 0;
+	return r;
+}
+
+/* DEREF that frees a plain number without leaving the loop. */
+static inline void release(Node *t)
+{
+	if (t->refcount-- != 1)
+		return;
+	if ((t->flags & ~NUMINT) == (MALLOC | NUMCUR | NUMBER))
+		freenode(t);
+	else
+		r_unref(t);
+}
+
+/* The order of two machine numbers; a NaN is above every number and equal to a NaN. */
+static inline int number_order(double x, double y)
+{
+	if (x < y)
+		return -1;
+	if (x > y)
+		return 1;
+	if (x == y)
+		return 0;
+	return std::isnan(x) ? !std::isnan(y) : -1;
+}
+
+/* The truth of a condition value, a number decided on the spot. */
+static inline bool truth(Node *t)
+{
+	return plain_number(t) ? t->numval != 0 : eval_condition(t);
+}
+
+/* fmod, by integer division when both operands are exact integers of at most 53 bits. */
+static inline double awk_fmod(double x, double y)
+{
+	const double limit = 9007199254740992.0;
+	if (x >= -limit && x <= limit && y >= -limit && y <= limit) {
+		int64_t xi = (int64_t) x, yi = (int64_t) y;
+		if ((double) xi == x && (double) yi == y && yi != 0)
+			return std::copysign((double) (xi % yi), x);
+	}
+	return std::fmod(x, y);
+}
+
 static inline void lint_uninitialized(const Node *symbol, bool is_param)
 {
 	if (is_param)
@@ -491,6 +557,11 @@ static bool arrayfor_init()
 	r->for_list_size = num_elems;
 	r->cur_idx = -1;
 	r->for_array = array;
+	/* A sub-array deleted in the loop body stays readable until the loop ends. */
+	if (array->parent_array != nullptr) {
+		sort_hold_depth++;
+		r->word4 = 1;
+	}
 	PUSH(r);
 	return num_elems > 0;
 }

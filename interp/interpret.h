@@ -13,17 +13,44 @@
 #define INTERP_POST(i) do { } while (0)
 #endif
 
-#define NEXT_AT(target) do { Instruction *ni_ = (target); INTERP_POST(pc); pc = ni_; goto top; } while (0)
+#if INTERPRET_HOOKED
+#define DISPATCH() goto top
+#else
+#define DISPATCH() do { \
+	if (pc->source_line > 0) \
+		sourceline = pc->source_line; \
+	if ((uint32_t) pc->opcode > (uint32_t) Op_final) \
+		unknown_opcode(pc); \
+	goto *dispatch[pc->opcode]; \
+} while (0)
+#endif
+
+#define NEXT_AT(target) do { Instruction *ni_ = (target); INTERP_POST(pc); pc = ni_; DISPATCH(); } while (0)
 #define NEXT() NEXT_AT(pc->next)
 
-/* Binary arithmetic on the two top items, or on the top and a constant. */
+/* The plain build folds an instruction with the Op_pop or Op_jmp_false
+ * after it; the hooked build runs each one so that every hook sees it. */
+#if INTERPRET_HOOKED
+#define FOLDS_POP() false
+#define FOLDS_JMP_FALSE() false
+#else
+#define FOLDS_POP() (pc->next->opcode == Op_pop)
+#define FOLDS_JMP_FALSE() (pc->next->opcode == Op_jmp_false)
+#endif
+
+/* Binary arithmetic on the two top items, or on the top and a constant;
+ * a left number held by the stack alone takes the result in place. */
 #define BINARY(right, expr) do { \
 	double y_ = (right); \
 	Node *l_ = TOP_SCALAR(); \
 	double x_ = force_number(l_)->numval; \
-	REPLACE(make_number(expr)); \
-	DEREF(l_); \
-	(void) x_; (void) y_; \
+	double r_ = (expr); \
+	if (in_place(l_)) \
+		l_->numval = r_; \
+	else { \
+		REPLACE(new_number(r_)); \
+		release(l_); \
+	} \
 	NEXT(); \
 } while (0)
 
@@ -36,14 +63,18 @@
 	double x_ = force_number(t1_)->numval; \
 	Node *t2_ = TOP_SCALAR(); \
 	double y_ = force_number(t2_)->numval; \
-	DEREF(t2_); \
+	release(t2_); \
 	zero_check; \
 	double r_ = (expr); \
 	if (in_place(t1_)) \
 		t1_->numval = r_; \
 	else { \
-		*lhs_ = make_number(r_); \
-		DEREF(t1_); \
+		*lhs_ = new_number(r_); \
+		release(t1_); \
+	} \
+	if (FOLDS_POP()) { \
+		stack_ptr--; \
+		NEXT_AT(pc->next->next); \
 	} \
 	(*lhs_)->refcount++; \
 	REPLACE(*lhs_); \
@@ -55,12 +86,17 @@
 	Node **lhs_ = TOP_ADDRESS(); \
 	Node *t1_ = *lhs_; \
 	double old_ = force_number(t1_)->numval; \
-	Node *r_ = (post) ? make_number(old_) : nullptr; \
+	bool dropped_ = FOLDS_POP(); \
+	Node *r_ = (post) && !dropped_ ? new_number(old_) : nullptr; \
 	if (in_place(t1_)) \
 		t1_->numval = old_ + (inc); \
 	else { \
-		*lhs_ = make_number(old_ + (inc)); \
-		DEREF(t1_); \
+		*lhs_ = new_number(old_ + (inc)); \
+		release(t1_); \
+	} \
+	if (dropped_) { \
+		stack_ptr--; \
+		NEXT_AT(pc->next->next); \
 	} \
 	if (r_ == nullptr) { \
 		r_ = *lhs_; \
@@ -70,7 +106,27 @@
 	NEXT(); \
 } while (0)
 
-#define COMPARE(test) do { int c_ = cmp_scalars(); PUSH(make_boolean(test)); NEXT(); } while (0)
+/* A comparison; two machine numbers are ordered on the spot, and a jump
+ * on false that follows is taken at once. */
+#define COMPARE(test) do { \
+	Node *t2_ = TOP(); \
+	Node *t1_ = PEEK(1); \
+	int c_; \
+	if (plain_number(t1_) && plain_number(t2_)) { \
+		c_ = number_order(t1_->numval, t2_->numval); \
+		stack_ptr -= 2; \
+		release(t1_); \
+		release(t2_); \
+	} else \
+		c_ = cmp_scalars(); \
+	bool b_ = (test); \
+	if (FOLDS_JMP_FALSE()) { \
+		pc = pc->next; \
+		NEXT_AT(b_ ? pc->next : pc->target_jmp); \
+	} \
+	PUSH(make_boolean(b_)); \
+	NEXT(); \
+} while (0)
 
 int INTERPRET_NAME(Instruction *code)
 {
@@ -112,17 +168,19 @@ int INTERPRET_NAME(Instruction *code)
 	Instruction *pc = code;
 	PendingStore pending = { nullptr, nullptr };
 
+#if INTERPRET_HOOKED
 top:
 	if (pc->source_line > 0)
 		sourceline = pc->source_line;
-#if INTERPRET_HOOKED
 	for (int i = 0; i < num_exec_hook; i++)
 		if (!pre_execute[i](&pc))
 			goto top;
-#endif
 	if ((uint32_t) pc->opcode > (uint32_t) Op_final)
 		unknown_opcode(pc);
 	goto *dispatch[pc->opcode];
+#else
+	DISPATCH();
+#endif
 
 L_bad:
 	unknown_opcode(pc);
@@ -132,8 +190,8 @@ L_times:	BINARY(POP_NUMBER(), x_ * y_);
 L_times_i:	BINARY(force_number(pc->memory)->numval, x_ * y_);
 L_quotient:	BINARY(DIVISOR(POP_NUMBER(), _("division by zero attempted")), x_ / y_);
 L_quotient_i:	BINARY(DIVISOR(force_number(pc->memory)->numval, _("division by zero attempted")), x_ / y_);
-L_mod:		BINARY(DIVISOR(POP_NUMBER(), _("division by zero attempted in `%%'")), std::fmod(x_, y_));
-L_mod_i:	BINARY(DIVISOR(force_number(pc->memory)->numval, _("division by zero attempted in `%%'")), std::fmod(x_, y_));
+L_mod:		BINARY(DIVISOR(POP_NUMBER(), _("division by zero attempted in `%%'")), awk_fmod(x_, y_));
+L_mod_i:	BINARY(DIVISOR(force_number(pc->memory)->numval, _("division by zero attempted in `%%'")), awk_fmod(x_, y_));
 L_plus:		BINARY(POP_NUMBER(), x_ + y_);
 L_plus_i:	BINARY(force_number(pc->memory)->numval, x_ + y_);
 L_minus:	BINARY(POP_NUMBER(), x_ - y_);
@@ -155,7 +213,7 @@ L_postdecrement:	INCREMENT(-1, true);
 
 L_assign_times:		ASSIGN_OP(x_ * y_, (void) 0);
 L_assign_quotient:	ASSIGN_OP(x_ / y_, if (y_ == 0) fatal(_("division by zero attempted in `/='")));
-L_assign_mod:		ASSIGN_OP(std::fmod(x_, y_), if (y_ == 0) fatal(_("division by zero attempted in `%%='")));
+L_assign_mod:		ASSIGN_OP(awk_fmod(x_, y_), if (y_ == 0) fatal(_("division by zero attempted in `%%='")));
 L_assign_plus:		ASSIGN_OP(x_ + y_, (void) 0);
 L_assign_minus:		ASSIGN_OP(x_ - y_, (void) 0);
 L_assign_exp:		ASSIGN_OP(calc_exp(x_, y_), (void) 0);
@@ -235,9 +293,15 @@ L_in_array: {
 }
 
 	/* ------------------------------------------------ variables and values */
-L_push:
-	PUSH(push_variable(pc->memory, false));
+L_push: {
+	Node *m = pc->memory;
+	Node *cell = m->type == Node_param_list ? param_local(m) : m;
+	if (cell->type == Node_var && cell->var_value != Nnull_string)
+		PUSH(dupnode(cell->var_value));
+	else
+		PUSH(push_variable(m, false));
 	NEXT();
+}
 L_push_arg:
 	PUSH(push_variable(pc->memory, true));
 	NEXT();
@@ -248,7 +312,10 @@ L_push_array:
 	PUSH(pc->memory);
 	NEXT();
 L_push_i:
-	PUSH(push_constant(pc->memory));
+	if ((pc->memory->flags & INTLSTR) == 0)
+		PUSH(dupnode(pc->memory));
+	else
+		PUSH(push_constant(pc->memory));
 	NEXT();
 L_push_lhs:
 	PUSH_ADDRESS(var_slot(pc->memory, pc->do_reference != 0));
@@ -297,7 +364,7 @@ L_store_var: {
 	Node **lhs = var_slot(pc->memory, false);
 	Node *old = *lhs;
 	*lhs = pc->const_value != nullptr ? dupnode(pc->const_value) : POP_SCALAR();
-	unref(old);
+	release(old);
 	NEXT();
 }
 
@@ -334,7 +401,7 @@ L_subscript_assign:
 
 L_pop: {
 	Node *t1 = POP_SCALAR();
-	DEREF(t1);
+	release(t1);
 	NEXT();
 }
 
@@ -355,8 +422,8 @@ L_jmp:
 
 L_jmp_true: {
 	Node *t1 = POP_SCALAR();
-	bool b = eval_condition(t1);
-	DEREF(t1);
+	bool b = truth(t1);
+	release(t1);
 	if (b)
 		NEXT_AT(pc->target_jmp);
 	NEXT();
@@ -364,8 +431,8 @@ L_jmp_true: {
 
 L_jmp_false: {
 	Node *t1 = POP_SCALAR();
-	bool b = eval_condition(t1);
-	DEREF(t1);
+	bool b = truth(t1);
+	release(t1);
 	if (!b)
 		NEXT_AT(pc->target_jmp);
 	NEXT();
@@ -444,7 +511,8 @@ L_indirect_func_call:
 
 L_return: {
 	Node *t1 = POP_SCALAR();
-	Instruction *ni = unwind_stack(frame_ptr->marker_index);
+	StackItem *marker = stack_bottom + frame_ptr->marker_index;
+	Instruction *ni = stack_ptr == marker ? restore_frame(POP()) : unwind_stack(frame_ptr->marker_index);
 	PUSH(t1);
 	NEXT_AT(ni);
 }
@@ -483,6 +551,9 @@ L_stop:
 }
 
 #undef INTERP_POST
+#undef DISPATCH
+#undef FOLDS_POP
+#undef FOLDS_JMP_FALSE
 #undef NEXT_AT
 #undef NEXT
 #undef BINARY
