@@ -13,6 +13,24 @@
 Node *format_tree(const char *fmt_string, size_t n0, Node **the_args, long num_args);
 double double_to_int(double d);
 double nondec2awknum(char *str, size_t len);
+uint32_t double_to_uint32(double d);
+
+/* The printf statement's and sprintf's common part: pops nargs values
+ * (the format deepest) and formats them. */
+Node *printf_common(int nargs);
+
+/* Characters in the first numbytes bytes of a text, and the bytes of
+ * its first numchars characters (within numbytes). */
+size_t mbc_char_count(const char *ptr, size_t numbytes);
+size_t mbc_byte_count(const char *ptr, size_t numbytes, size_t numchars);
+
+/* The random-number generator behind rand and srand; a table is a
+ * buffer of 32-bit words whose first word records its type and position. */
+int32_t good_rand(int32_t x);
+void tesk_srandom(uint32_t seed);
+uint32_t *tesk_initstate(uint32_t seed, uint32_t *arg_state, long n);
+uint32_t *tesk_setstate(uint32_t *arg_state);
+uint32_t tesk_random();
 
 /* print and printf: count expressions on the stack, a target below them
  * for a non-zero redirection kind. */
@@ -21,9 +39,24 @@ void do_print_rec(int nargs, int redirtype);
 void do_printf(int nargs, int redirtype);
 void efwrite(const void *ptr, size_t size, size_t count, FILE *fp, const char *from, Redirection *rp, bool flush);
 
+/* The stream "/dev/stdout" or "/dev/stderr" names, or null. */
+FILE *stdfile(const char *name, size_t len);
+
+/* The locale category a dcgettext category name gives; null: LC_MESSAGES. */
+int localecategory_from_argument(Node *t);
+
 /* sub, gsub and gensub, told apart by flags (GSUB, GENSUB, LITERAL). */
 Node *do_sub(int nargs, unsigned int flags);
 int strncasecmpmbs(const char *s1, const char *s2, size_t n);
+/* Per byte of the text: 1 where a character starts (or a byte does not
+ * convert), k at the k-th byte of a multibyte character. */
+void index_multibyte_buffer(const char *text, char *map, size_t length);
+/* Bytes of the character at text: 1 for a byte that does not convert. */
+size_t char_byte_length(const char *text, size_t left);
+/* Case changes of wide text in place. */
+void wide_change_case(wchar_t *wstr, size_t wlen, int (*is_x)(wint_t), wint_t (*to_y)(wint_t));
+void wide_toupper(wchar_t *wstr, size_t wlen);
+void wide_tolower(wchar_t *wstr, size_t wlen);
 
 Node *do_and(int nargs);
 Node *do_atan2(int nargs);

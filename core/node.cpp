@@ -195,8 +195,12 @@ Node *r_force_number(Node *n)
 		cp++;
 	if (cp == cpend)
 		return n;
-	if (!do_posix() && (std::isalpha((unsigned char) *cp) || (!do_non_decimal_data() && is_hex_start(cp, cpend))))
-		return n;
+	if (!do_posix()) {
+		/* strtod would read hexadecimal text after a sign as well. */
+		const char *digits = (*cp == '+' || *cp == '-') ? cp + 1 : cp;
+		if (std::isalpha((unsigned char) *cp) || (!do_non_decimal_data() && is_hex_start(digits, cpend)))
+			return n;
+	}
 
 	uint32_t newflags = 0;
 	if ((n->flags & MAYBE_NUM) != 0) {

@@ -21,6 +21,7 @@ int32_t parse_high_water;
 Node *Null_field;
 
 static int32_t nf_high_water;
+static long fields_room = 1;	/* slots allocated in fields_arr */
 static char *parse_extent;	/* where splitting of $0 stopped */
 static Node *save_FS;		/* the FS the record in hand is split with */
 bool resave_fs;
@@ -48,16 +49,26 @@ void init_fields()
 	field0_valid = true;
 }
 
-static void grow_fields_arr(long num)
+/* The slots and their nodes must fit in memory: a huge field number is
+ * refused here rather than by the system killing the process. */
+static void check_fields_room(long num)
 {
-	/* The slots and their nodes must fit in memory: a huge field number
-	 * is refused here rather than by the system killing the process. */
 	double need = (num + 1.0) * sizeof(Node *) + (num - nf_high_water) * static_cast<double>(sizeof(Node));
 	double memory = static_cast<double>(sysconf(_SC_PHYS_PAGES)) * sysconf(_SC_PAGESIZE);
 	if (num >= INT32_MAX || (memory > 0 && need > memory))
 		fatal(_("%s: %s: can't allocate %ld bytes of memory (%s)"), "grow_fields_arr", "fields_arr",
 		      static_cast<long>(need), strerror(ENOMEM));
-	erealloc(fields_arr, Node **, (num + 1) * sizeof(Node *), "grow_fields_arr");
+}
+
+static void grow_fields_arr(long num)
+{
+	if (num >= fields_room) {
+		check_fields_room(num);
+		/* Room doubles, so splitting a record of many fields stays linear. */
+		long room = fields_room * 2 > num ? fields_room * 2 : num + 1;
+		erealloc(fields_arr, Node **, room * sizeof(Node *), "grow_fields_arr");
+		fields_room = room;
+	}
 	for (long t = nf_high_water + 1; t <= num; t++)
 		fields_arr[t] = null_field_copy();
 	nf_high_water = static_cast<int32_t>(num);
@@ -107,17 +118,23 @@ void set_record(const char *text, size_t length)
 	if (length > 0)
 		memcpy(databuf, text, length);
 
-	unref(fields_arr[0]);
-	Node *n = getnode();
+	Node *n = fields_arr[0];
+	if (n->refcount == 1 && n->type == Node_val && (n->flags & MALLOC) == 0) {
+		/* Held by the record alone and owning no text: made over in place. */
+		free_wstr(n);
+	} else {
+		unref(n);
+		n = getnode();
+		n->refcount = 1;
+		n->wstptr = nullptr;
+		n->wstlen = 0;
+		n->type = Node_val;
+		fields_arr[0] = n;
+	}
 	n->stptr = databuf;
 	n->stlen = length;
 	n->stfmt = -1;
-	n->refcount = 1;
-	n->wstptr = nullptr;
-	n->wstlen = 0;
-	n->type = Node_val;
 	n->flags = STRING | STRCUR | MAYBE_NUM | FIELD;
-	fields_arr[0] = n;
 }
 
 void invalidate_field0()

@@ -23,7 +23,7 @@ static CompiledRegex *FS_re_yes_case, *FS_re_no_case;
 static CompiledRegex *FPAT_re_yes_case, *FPAT_re_no_case;
 static int32_t *FIELDWIDTHS;
 
-size_t char_length(const char *p, size_t remaining)
+size_t mb_char_length(const char *p, size_t remaining)
 {
 	mbstate_t mbs = {};
 	size_t n = mbrlen(p, remaining, &mbs);

@@ -43,6 +43,19 @@ InputBuffer *iop_alloc(int fd, const char *name, int errcode)
 	return iop;
 }
 
+/* A regular file is read in whole multiples of its block size up to
+ * 128 KiB (or its size), fewer system calls for the same records;
+ * AWKBUFSIZE, when given, is taken as it stands. */
+static size_t read_step(const InputBuffer *iop, size_t size)
+{
+	const size_t wanted = 128 * 1024;
+	if (!S_ISREG(iop->file_status.st_mode) || size == 0 || size >= wanted || getenv("AWKBUFSIZE") != nullptr)
+		return size;
+	size_t file = static_cast<size_t>(iop->file_status.st_size);
+	size_t steps = ((file < wanted ? file : wanted) + size - 1) / size;
+	return steps > 1 ? steps * size : size;
+}
+
 InputBuffer *iop_finish(InputBuffer *iop)
 {
 	bool isdir = false;
@@ -62,7 +75,7 @@ InputBuffer *iop_finish(InputBuffer *iop)
 
 	if (os_isatty(iop->fd))
 		iop->flags |= IOP_IS_TTY;
-	size_t size = optimal_bufsize(iop->fd, &iop->file_status);
+	size_t size = read_step(iop, optimal_bufsize(iop->fd, &iop->file_status));
 	iop->read_size = static_cast<uint32_t>(size < INT32_MAX - 2 ? size : INT32_MAX - 2);
 	if (do_lint() && S_ISREG(iop->file_status.st_mode) && iop->file_status.st_size == 0)
 		lintwarn(_("data file `%s' is empty"), iop->name);
@@ -126,8 +139,7 @@ ScanResult rs1scan(InputBuffer *iop, RecordMatch *recm, ScanState *state)
 	}
 
 	while (bp < end) {
-		unsigned char c = *bp;
-		size_t clen = btowc_cache[c] != WEOF ? 1 : char_length(bp, end - bp);
+		size_t clen = char_length(bp, end - bp);
 		if (*bp == rs) {
 			recm->length = bp - recm->start;
 			recm->rt_start = bp;

@@ -12,8 +12,16 @@
 extern int32_t parse_high_water;
 extern bool RS_is_null;
 
-/* The length of the character at p (1 for an invalid or partial one). */
-size_t char_length(const char *p, size_t remaining);
+/* The length of the multibyte character at p (1 for an invalid or partial one). */
+size_t mb_char_length(const char *p, size_t remaining);
+
+/* The same, without conversion for a byte that is a character by itself. */
+inline size_t char_length(const char *p, size_t remaining)
+{
+	if (remaining > 0 && btowc_cache[static_cast<unsigned char>(*p)] != WEOF)
+		return 1;
+	return mb_char_length(p, remaining);
+}
 
 /* Advances a scan position by one character of the remaining text. */
 inline void incr_scan(char **scan, size_t remaining)

@@ -29,32 +29,41 @@ static bool is_inside(const Node *inner, const Node *outer)
 	return false;
 }
 
+/* Untranslated texts, translated only when one is reported. */
 struct ArrayMessages {
 	const char *same;
 	const char *sub_of_second;
 	const char *sub_of_fourth;
 };
 
+/* Parameters of active calls that hold a sub-array of it are detached first. */
+static void clear_array(Node *arr)
+{
+	adjust_fcall_stack(arr, 0);
+	assoc_clear(arr);
+}
+
 /* The target and separators arrays must be apart; then both are cleared. */
 static void check_and_clear(Node *arr, Node *sep_arr, const ArrayMessages &m)
 {
 	if (sep_arr != nullptr) {
 		if (sep_arr == arr)
-			fatal("%s", m.same);
+			fatal("%s", _(m.same));
 		if (is_inside(sep_arr, arr))
-			fatal("%s", m.sub_of_second);
+			fatal("%s", _(m.sub_of_second));
 		if (is_inside(arr, sep_arr))
-			fatal("%s", m.sub_of_fourth);
-		assoc_clear(sep_arr);
+			fatal("%s", _(m.sub_of_fourth));
+		clear_array(sep_arr);
 	}
-	assoc_clear(arr);
+	clear_array(arr);
 }
 
+/* message is untranslated. */
 static Node *pop_array_arg(const char *message)
 {
 	Node *a = POP_PARAM();
 	if (a->type != Node_var_array)
-		fatal("%s", message);
+		fatal("%s", _(message));
 	return a;
 }
 
@@ -73,7 +82,7 @@ Node *do_split(int nargs)
 	if (nargs == 4) {
 		if (do_traditional() || do_posix())
 			fatal(_("split: fourth argument is a tesk extension"));
-		sep_arr = pop_array_arg(_("split: fourth argument is not an array"));
+		sep_arr = pop_array_arg(N_("split: fourth argument is not an array"));
 		if (do_lint() && !warned_lint) {
 			warned_lint = true;
 			lintwarn(_("split: fourth argument is a tesk extension"));
@@ -84,11 +93,11 @@ Node *do_split(int nargs)
 		}
 	}
 	Node *sep = POP();
-	Node *arr = pop_array_arg(_("split: second argument is not an array"));
+	Node *arr = pop_array_arg(N_("split: second argument is not an array"));
 	check_and_clear(arr, sep_arr,
-			{_("split: cannot use the same array for second and fourth args"),
-			 _("split: cannot use a subarray of second arg for fourth arg"),
-			 _("split: cannot use a subarray of fourth arg for second arg")});
+			{N_("split: cannot use the same array for second and fourth args"),
+			 N_("split: cannot use a subarray of second arg for fourth arg"),
+			 N_("split: cannot use a subarray of fourth arg for second arg")});
 
 	Node *src = TOP_STRING();
 	if (src->stlen == 0)
@@ -129,17 +138,17 @@ Node *do_patsplit(int nargs)
 {
 	Node *sep_arr = nullptr;
 	if (nargs == 4)
-		sep_arr = pop_array_arg(_("patsplit: fourth argument is not an array"));
+		sep_arr = pop_array_arg(N_("patsplit: fourth argument is not an array"));
 	Node *sep = POP();
-	Node *arr = pop_array_arg(_("patsplit: second argument is not an array"));
+	Node *arr = pop_array_arg(N_("patsplit: second argument is not an array"));
 	Node *src = TOP_STRING();
 	Node *fpat = force_string(sep->regex_expr);
 	if (fpat->stlen == 0)
 		fatal(_("patsplit: third argument must be non-null"));
 	check_and_clear(arr, sep_arr,
-			{_("patsplit: cannot use the same array for second and fourth args"),
-			 _("patsplit: cannot use a subarray of second arg for fourth arg"),
-			 _("patsplit: cannot use a subarray of fourth arg for second arg")});
+			{N_("patsplit: cannot use the same array for second and fourth args"),
+			 N_("patsplit: cannot use a subarray of second arg for fourth arg"),
+			 N_("patsplit: cannot use a subarray of fourth arg for second arg")});
 	long count = 0;
 	if (src->stlen > 0) {
 		char *s = src->stptr;

@@ -289,12 +289,26 @@ void resetup()
 
 /* ----------------------------------------------------------- searching */
 
+/*
+ * A yes-or-no search asks the engine for no pairs at all, which lets it
+ * stop at the first accepting position instead of the longest one.
+ */
+static int research_yes_no(CompiledRegex *rp, char *text, int start, size_t length, int flags)
+{
+	if (!rp->pat.fastmap_valid)
+		re_compile_fastmap(&rp->pat);
+	RegisterPair range = {start, start + (int32_t) length};
+	int exec_flags = EXEC_START_END | ((flags & SEARCH_NOT_BOL) != 0 ? EXEC_NOT_BOL : 0);
+	return regexec(&rp->pat, text, 0, &range, exec_flags) == REG_SUCCESS ? 1 : -1;
+}
+
 int research(CompiledRegex *rp, char *text, int start, size_t length, int flags)
 {
-	MatchRegisters *regs = (flags & SEARCH_WANT_POSITION) != 0 ? &rp->registers : nullptr;
+	if ((flags & SEARCH_WANT_POSITION) == 0)
+		return research_yes_no(rp, text, start, length, flags);
 	if ((flags & SEARCH_NOT_BOL) != 0)
 		rp->pat.not_at_line_start = 1;
-	int res = re_search(&rp->pat, text, start + (int32_t) length, start, (int32_t) length, regs);
+	int res = re_search(&rp->pat, text, start + (int32_t) length, start, (int32_t) length, &rp->registers);
 	rp->pat.not_at_line_start = 0;
 	return res;
 }

@@ -157,8 +157,21 @@ static void free_state_table(Automaton *automaton)
 	std::free(automaton->state_table);
 }
 
+void free_search_scratch(SearchScratch *scratch)
+{
+	std::free(scratch->buffer);
+	std::free(scratch->wide);
+	std::free(scratch->offsets);
+	std::free(scratch->state_log);
+	std::free(scratch->sifted);
+	std::free(scratch->limited);
+	re_node_set_free(&scratch->joined);
+	free_table_work_area(scratch->table_work);
+}
+
 void free_dfa_parts(Automaton *automaton)
 {
+	free_search_scratch(&automaton->scratch);
 	free_node_arrays(automaton);
 	free_state_table(automaton);
 	if (automaton->single_byte_chars != utf8_single_byte_chars)

@@ -303,8 +303,29 @@ static TreeNode *finish_bracket(Automaton *automaton, BracketBuilder *b, bool wi
 	return tree;
 }
 
+/*
+ * In UTF-8 every character below 0x80 is one byte, so a matching set whose
+ * wide characters and ranges all stay below 0x80 accepts no longer
+ * character: its byte set says everything, and the pattern can still be
+ * searched byte by byte.
+ */
+static bool charset_is_ascii_only(const Automaton *automaton, const BracketCharset *set)
+{
+	if (!automaton->is_utf8 || set->non_matching || set->class_count)
+		return false;
+	for (int32_t i = 0; i < set->wide_char_count; i++)
+		if (set->wide_chars[i] >= 0x80)
+			return false;
+	for (int32_t i = 0; i < set->range_count; i++)
+		if (set->range_ends[i] >= 0x80)
+			return false;
+	return true;
+}
+
 static bool charset_needs_leaf(const Automaton *automaton, const BracketCharset *set)
 {
+	if (charset_is_ascii_only(automaton, set))
+		return false;
 	if (set->wide_char_count || set->range_count || set->collating_count || set->equivalence_count)
 		return true;
 	return automaton->max_char_bytes > 1 && (set->class_count || set->non_matching);

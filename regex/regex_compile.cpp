@@ -233,9 +233,23 @@ static bool re_compile_fastmap_iter(PatternBuffer *buffer, const AutomatonState 
 	return false;
 }
 
+/* The byte when the fastmap holds exactly one, which the search then finds with memchr. */
+static int32_t only_byte(const unsigned char *fastmap)
+{
+	int32_t found = -1;
+	for (int32_t byte = 0; byte < 256; byte++) {
+		if (!fastmap[byte])
+			continue;
+		if (found >= 0)
+			return -1;
+		found = byte;
+	}
+	return found;
+}
+
 int re_compile_fastmap(PatternBuffer *buffer)
 {
-	const Automaton *automaton = buffer->engine;
+	Automaton *automaton = buffer->engine;
 	unsigned char *fastmap = buffer->fastmap;
 	if (fastmap == nullptr || automaton == nullptr || buffer->engine_used == 0)
 		return 0;
@@ -246,6 +260,7 @@ int re_compile_fastmap(PatternBuffer *buffer)
 					    automaton->initial_state_begbuf})
 		if (state != plain)
 			re_compile_fastmap_iter(buffer, state, fastmap);
+	automaton->fastmap_only_byte = only_byte(fastmap);
 	buffer->fastmap_valid = 1;
 	return 0;
 }

@@ -42,6 +42,17 @@ template <typename T> bool re_resize(T *&p, size_t count)
 	return true;
 }
 
+/* Grows *p to at least count entries, keeping what it holds; false on failure. */
+template <typename T> bool re_reserve(T *&p, int32_t &capacity, int32_t count)
+{
+	if (count <= capacity)
+		return true;
+	if (!re_resize(p, size_t(count)))
+		return false;
+	capacity = count;
+	return true;
+}
+
 /* Limits that keep untrusted patterns from exhausting memory or the stack. */
 inline constexpr int32_t RE_NESTING_MAX = 512;		/* groups inside groups */
 inline constexpr int32_t RE_TREE_NODES_MAX = 1 << 20;	/* parse-tree nodes */
@@ -226,6 +237,35 @@ struct StateBucket {
 	AutomatonState **states;
 };
 
+/* ----------------------------------------------------- search scratch */
+
+struct TableWorkArea;
+
+/*
+ * The work arrays of one pattern's searches, kept from one search to the
+ * next and grown only when a longer subject arrives, so that a warm search
+ * allocates nothing. A search borrows the arrays and gives them back.
+ */
+struct SearchScratch {
+	unsigned char *buffer;		/* the subject's owned buffer */
+	wint_t *wide;
+	int32_t *offsets;
+	AutomatonState **state_log;
+	AutomatonState **sifted;	/* the sifted log of the registers */
+	AutomatonState **limited;
+	int32_t buffer_capacity;
+	int32_t wide_capacity;
+	int32_t offsets_capacity;
+	int32_t state_log_capacity;
+	int32_t sifted_capacity;
+	int32_t limited_capacity;
+	NodeSet joined;			/* unions made while merging states */
+	TableWorkArea *table_work;	/* grouping work area of build_trtable */
+};
+
+void free_search_scratch(SearchScratch *scratch);
+void free_table_work_area(TableWorkArea *work);
+
 /* ------------------------------------------------------- the automaton */
 
 struct Automaton {
@@ -262,6 +302,8 @@ struct Automaton {
 	RegexSyntax syntax;
 	int32_t *group_map;
 	int32_t tree_node_total;	/* tree nodes made in this compilation */
+	int32_t fastmap_only_byte;	/* the one byte of the fastmap, -1 when it holds more */
+	mutable SearchScratch scratch;	/* searches see the automaton as const */
 };
 
 /* ----------------------------------------------------- the input string */
@@ -276,6 +318,9 @@ struct InputString {
 	int32_t valid_len;
 	int32_t valid_raw_len;
 	int32_t buffer_len;
+	int32_t buffer_capacity;	/* entries allocated in the owned buffer */
+	int32_t wide_capacity;
+	int32_t offsets_capacity;
 	int32_t cursor;
 	int32_t raw_len;
 	int32_t len;
@@ -335,6 +380,7 @@ struct MatchContext {
 	int32_t match_last;
 	int32_t last_node;
 	AutomatonState **state_log;
+	int32_t state_log_capacity;
 	int32_t state_log_top;
 	int32_t backref_entry_count;
 	int32_t backref_entry_capacity;
@@ -384,6 +430,7 @@ int re_node_set_init_1(NodeSet *set, int32_t element);
 int re_node_set_init_2(NodeSet *set, int32_t a, int32_t b);
 int re_node_set_init_copy(NodeSet *dest, const NodeSet *src);
 int re_node_set_init_union(NodeSet *dest, const NodeSet *a, const NodeSet *b);
+int re_node_set_assign_union(NodeSet *dest, const NodeSet *a, const NodeSet *b);
 int re_node_set_merge(NodeSet *dest, const NodeSet *src);
 int re_node_set_add_intersect(NodeSet *dest, const NodeSet *a, const NodeSet *b);
 int re_node_set_insert(NodeSet *set, int32_t element);
@@ -421,6 +468,7 @@ unsigned char re_string_fetch_byte_case(InputString *string);
 int32_t re_string_char_size_at(const InputString *string, int32_t index);
 wint_t re_string_wchar_at(const InputString *string, int32_t index);
 void re_string_destruct(InputString *string);
+void re_string_release(InputString *string, SearchScratch *scratch);
 
 inline bool re_string_eoi(const InputString *s) { return s->cursor >= s->stop; }
 inline unsigned char re_string_peek_byte(const InputString *s, int32_t distance)

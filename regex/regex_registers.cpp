@@ -174,20 +174,25 @@ static int sift_with_backrefs(MatchContext *mctx, AutomatonState **sifted, Autom
 	}
 }
 
+/* The sifted and limited arrays come from the scratch; the sifted one trades places with the log. */
 int prune_impossible_nodes(MatchContext *mctx)
 {
 	int32_t match_last = mctx->match_last;
 	int32_t halt_node = mctx->last_node;
 	if (match_last >= 0x3FFFFFFF)
 		return REG_ESPACE;
-	AutomatonState **sifted = re_malloc<AutomatonState *>(size_t(match_last) + 1);
-	AutomatonState **limited = nullptr;
-	int error = sifted ? REG_SUCCESS : REG_ESPACE;
-	if (error == REG_SUCCESS && mctx->automaton->backref_count > 0) {
-		limited = re_malloc<AutomatonState *>(size_t(match_last) + 1);
-		error = limited ? sift_with_backrefs(mctx, sifted, limited, &match_last, &halt_node)
+	/* As long as the log, so that the two keep their sizes when they trade places. */
+	SearchScratch *scratch = &mctx->automaton->scratch;
+	int32_t size = match_last + 1 > mctx->state_log_capacity ? match_last + 1 : mctx->state_log_capacity;
+	if (!re_reserve(scratch->sifted, scratch->sifted_capacity, size))
+		return REG_ESPACE;
+	AutomatonState **sifted = scratch->sifted;
+	int error;
+	if (mctx->automaton->backref_count > 0) {
+		error = re_reserve(scratch->limited, scratch->limited_capacity, match_last + 1)
+				? sift_with_backrefs(mctx, sifted, scratch->limited, &match_last, &halt_node)
 				: REG_ESPACE;
-	} else if (error == REG_SUCCESS) {
+	} else {
 		SiftContext sctx;
 		sift_ctx_init(&sctx, sifted, nullptr, halt_node, match_last);
 		error = sift_states_backward(mctx, &sctx);
@@ -195,13 +200,13 @@ int prune_impossible_nodes(MatchContext *mctx)
 		if (error == REG_SUCCESS && sifted[0] == nullptr)
 			error = REG_NOMATCH;
 	}
-	std::free(limited);
-	if (error != REG_SUCCESS) {
-		std::free(sifted);
+	if (error != REG_SUCCESS)
 		return error;
-	}
-	std::free(mctx->state_log);
+	scratch->sifted = mctx->state_log;
 	mctx->state_log = sifted;
+	int32_t capacity = scratch->sifted_capacity;
+	scratch->sifted_capacity = mctx->state_log_capacity;
+	mctx->state_log_capacity = capacity;
 	mctx->last_node = halt_node;
 	mctx->match_last = match_last;
 	return REG_SUCCESS;

@@ -19,7 +19,8 @@ int extend_buffers(MatchContext *mctx, int32_t minimum)
 	int error = re_string_realloc_buffers(input, minimum > doubled ? minimum : doubled);
 	if (error != REG_SUCCESS)
 		return error;
-	if (mctx->state_log && !re_resize(mctx->state_log, size_t(input->buffer_len) + 1))
+	if (mctx->state_log &&
+	    !re_reserve(mctx->state_log, mctx->state_log_capacity, input->buffer_len + 1))
 		return REG_ESPACE;
 	return re_string_build(input);
 }
@@ -114,18 +115,35 @@ static int transit_state_mb(MatchContext *mctx, const AutomatonState *state)
 			return error;
 		const NodeSet *next = &automaton->closures[automaton->next_node[node]];
 		AutomatonState *logged = mctx->state_log[dest];
-		NodeSet joined;
-		if (logged && re_node_set_init_union(&joined, logged->requested_members, next) != REG_SUCCESS)
+		NodeSet *joined = &automaton->scratch.joined;
+		if (logged && re_node_set_assign_union(joined, logged->requested_members, next) != REG_SUCCESS)
 			return REG_ESPACE;
 		uint32_t context = re_string_context_at(input, dest - 1, mctx->exec_flags);
-		mctx->state_log[dest] = re_acquire_state_context(&error, automaton, logged ? &joined : next,
+		mctx->state_log[dest] = re_acquire_state_context(&error, automaton, logged ? joined : next,
 								 context);
-		if (logged)
-			re_node_set_free(&joined);
 		if (mctx->state_log[dest] == nullptr && error != REG_SUCCESS)
 			return error;
 	}
 	return REG_SUCCESS;
+}
+
+/* The step through a state without a plain table: the word table, or a table built first. */
+static AutomatonState *transit_by_table(int *error, const MatchContext *mctx, AutomatonState *state,
+					unsigned char byte, int32_t next_position)
+{
+	for (;;) {
+		if (state->transitions)
+			return state->transitions[byte];
+		if (state->word_transitions) {
+			uint32_t context = re_string_context_at(&mctx->input, next_position - 1,
+								mctx->exec_flags);
+			return state->word_transitions[(context & CTX_WORD) ? byte + 256 : byte];
+		}
+		if (!build_trtable(mctx->automaton, state)) {
+			*error = REG_ESPACE;
+			return nullptr;
+		}
+	}
 }
 
 static AutomatonState *transit_state(int *error, MatchContext *mctx, AutomatonState *state)
@@ -137,19 +155,7 @@ static AutomatonState *transit_state(int *error, MatchContext *mctx, AutomatonSt
 			return nullptr;
 	}
 	unsigned char byte = re_string_fetch_byte(&mctx->input);
-	for (;;) {
-		if (state->transitions)
-			return state->transitions[byte];
-		if (state->word_transitions) {
-			uint32_t context = re_string_context_at(&mctx->input, mctx->input.cursor - 1,
-								mctx->exec_flags);
-			return state->word_transitions[(context & CTX_WORD) ? byte + 256 : byte];
-		}
-		if (!build_trtable(mctx->automaton, state)) {
-			*error = REG_ESPACE;
-			return nullptr;
-		}
-	}
+	return transit_by_table(error, mctx, state, byte, mctx->input.cursor);
 }
 
 static AutomatonState *merge_state_with_log(int *error, MatchContext *mctx, AutomatonState *next)
@@ -165,16 +171,14 @@ static AutomatonState *merge_state_with_log(int *error, MatchContext *mctx, Auto
 	else {
 		/* Entered ahead of time by a multibyte character or a back-reference. */
 		const NodeSet *logged = mctx->state_log[position]->requested_members;
-		NodeSet joined;
-		if (next && re_node_set_init_union(&joined, next->requested_members, logged) != REG_SUCCESS) {
+		NodeSet *joined = &automaton->scratch.joined;
+		if (next && re_node_set_assign_union(joined, next->requested_members, logged) != REG_SUCCESS) {
 			*error = REG_ESPACE;
 			return nullptr;
 		}
 		uint32_t context = re_string_context_at(&mctx->input, position - 1, mctx->exec_flags);
-		AutomatonState *merged = re_acquire_state_context(error, automaton, next ? &joined : logged,
+		AutomatonState *merged = re_acquire_state_context(error, automaton, next ? joined : logged,
 								  context);
-		if (next)
-			re_node_set_free(&joined);
 		next = mctx->state_log[position] = merged;
 		if (*error != REG_SUCCESS)
 			return nullptr;
@@ -223,6 +227,75 @@ static int32_t note_initial_state(MatchContext *mctx, AutomatonState *state, boo
 	return error;
 }
 
+static bool state_halts_at(const MatchContext *mctx, const AutomatonState *state, int32_t position)
+{
+	return state->halt &&
+	       (!state->has_constraint || check_halt_state_context(mctx, state, position));
+}
+
+/* The position up to which the cursor can step before the buffer must grow (at least one step). */
+static int32_t built_stretch_end(const InputString *input, int32_t cursor)
+{
+	int32_t end = input->stop;
+	if (input->buffer_len < input->len && input->buffer_len - 1 < end)
+		end = input->buffer_len - 1;
+	if (input->valid_len < input->len && input->valid_len - 1 < end)
+		end = input->valid_len - 1;
+	return end > cursor ? end : cursor + 1;
+}
+
+/*
+ * check_matching without a state log: no multibyte node and no
+ * back-reference, so every step is one table lookup and a dead end ends
+ * the run. The loop reads the built stretch of the buffer directly.
+ */
+static int32_t check_matching_direct(MatchContext *mctx, AutomatonState *state, bool longest,
+				     int32_t *next_start, int32_t match_last)
+{
+	InputString *input = &mctx->input;
+	bool reporting = next_start != nullptr;
+	int32_t cursor = input->cursor;
+	int32_t skip_to = cursor;
+	int error = REG_SUCCESS;
+	while (cursor < input->stop) {
+		if (buffer_must_grow(input, cursor + 1) && extend_buffers(mctx, cursor + 2) != REG_SUCCESS)
+			return -2;
+		const unsigned char *buffer = input->buffer;
+		for (int32_t end = built_stretch_end(input, cursor); cursor < end;) {
+			AutomatonState *previous = state;
+			unsigned char byte = buffer[cursor++];
+			state = state->transitions ? state->transitions[byte]
+						   : transit_by_table(&error, mctx, state, byte, cursor);
+			if (state == nullptr) {
+				input->cursor = cursor;
+				if (error != REG_SUCCESS)
+					return -2;
+				if (next_start)
+					*next_start += skip_to;
+				return match_last;
+			}
+			if (reporting) {
+				if (previous == state)
+					skip_to = cursor;
+				else
+					reporting = false;
+			}
+			if (state->halt && state_halts_at(mctx, state, cursor)) {
+				match_last = cursor;
+				next_start = nullptr;
+				if (!longest) {
+					input->cursor = cursor;
+					return match_last;
+				}
+			}
+		}
+	}
+	input->cursor = cursor;
+	if (next_start)
+		*next_start += skip_to;
+	return match_last;
+}
+
 /*
  * Runs the automaton from buffer position 0; the end of the match relative
  * to the start, -1 for none, -2 when memory ran out. When next_start is
@@ -241,12 +314,14 @@ static int32_t check_matching(MatchContext *mctx, bool longest, int32_t *next_st
 		return -2;
 	if (mctx->state_log && note_initial_state(mctx, state, &reporting) != REG_SUCCESS)
 		return -2;
-	if (state->halt && (!state->has_constraint || check_halt_state_context(mctx, state, input->cursor))) {
+	if (state_halts_at(mctx, state, input->cursor)) {
 		if (!longest)
 			return input->cursor;
 		match_last = input->cursor;
 		matched = true;
 	}
+	if (mctx->state_log == nullptr)
+		return check_matching_direct(mctx, state, longest, next_start, match_last);
 	while (!re_string_eoi(input)) {
 		AutomatonState *previous = state;
 		int32_t next_position = input->cursor + 1;
@@ -297,6 +372,7 @@ struct StartScan {
 	int32_t low;
 	int32_t high;
 	int step;
+	int32_t only_byte;	/* the fastmap's single byte, or -1 */
 	const unsigned char *fastmap;
 	const unsigned char *translate;
 };
@@ -310,6 +386,26 @@ static unsigned char subject_byte(const char *subject, int32_t length, int32_t p
 	return translate ? translate[byte] : byte;
 }
 
+/* The first position from first on, below high, whose byte is in the fastmap; high when none is. */
+static int32_t skip_forward(const StartScan *scan, const char *subject, int32_t first)
+{
+	const unsigned char *bytes = reinterpret_cast<const unsigned char *>(subject);
+	const unsigned char *p = bytes + first, *end = bytes + scan->high;
+	const unsigned char *fastmap = scan->fastmap;
+	if (scan->translate) {
+		const unsigned char *translate = scan->translate;
+		while (p < end && !fastmap[translate[*p]])
+			p++;
+	} else if (scan->only_byte >= 0) {
+		const void *hit = p < end ? std::memchr(p, scan->only_byte, size_t(end - p)) : nullptr;
+		p = hit ? static_cast<const unsigned char *>(hit) : end;
+	} else {
+		while (p < end && !fastmap[*p])
+			p++;
+	}
+	return int32_t(p - bytes);
+}
+
 /* Moves *first to a plausible start; REG_NOMATCH when none is left. */
 static int skip_with_fastmap(MatchContext *mctx, const StartScan *scan, const char *subject,
 			     int32_t length, int32_t *first, int flags)
@@ -320,8 +416,7 @@ static int skip_with_fastmap(MatchContext *mctx, const StartScan *scan, const ch
 		return REG_SUCCESS;
 	case 6:
 	case 7:
-		while (*first < scan->high && !fastmap[subject_byte(subject, length, *first, scan->translate)])
-			++*first;
+		*first = skip_forward(scan, subject, *first);
 		if (*first == scan->high && !fastmap[subject_byte(subject, length, *first, scan->translate)])
 			return REG_NOMATCH;
 		return REG_SUCCESS;
@@ -416,6 +511,7 @@ static StartScan choose_scan(const PatternBuffer *buffer, const Automaton *autom
 			   !buffer->can_match_empty;
 	bool single_byte = automaton->max_char_bytes == 1;
 	scan.fastmap = buffer->fastmap;
+	scan.only_byte = automaton->fastmap_only_byte;
 	scan.translate = translate;
 	scan.step = last_start < start ? -1 : 1;
 	scan.low = last_start < start ? last_start : start;
@@ -483,6 +579,7 @@ int re_search_internal(const PatternBuffer *buffer, const char *subject, int32_t
 			return REG_NOMATCH;
 		start = last_start = 0;
 	}
+	SearchScratch *scratch = &automaton->scratch;
 	MatchContext mctx;
 	std::memset(&mctx, 0, sizeof mctx);
 	mctx.automaton = automaton;
@@ -493,8 +590,10 @@ int re_search_internal(const PatternBuffer *buffer, const char *subject, int32_t
 	if (error == REG_SUCCESS)
 		error = match_ctx_init(&mctx, flags, automaton->backref_count * 2);
 	if (error == REG_SUCCESS && (n > 1 || automaton->has_multibyte_node)) {
-		mctx.state_log = re_malloc<AutomatonState *>(size_t(mctx.input.buffer_len) + 1);
-		if (mctx.state_log == nullptr)
+		mctx.state_log = scratch->state_log;
+		mctx.state_log_capacity = scratch->state_log_capacity;
+		scratch->state_log = nullptr;
+		if (!re_reserve(mctx.state_log, mctx.state_log_capacity, mctx.input.buffer_len + 1))
 			error = REG_ESPACE;
 	}
 	mctx.input.tip_context = (flags & EXEC_NOT_BOL) ? CTX_BEGBUF : CTX_NEWLINE | CTX_BEGBUF;
@@ -504,8 +603,11 @@ int re_search_internal(const PatternBuffer *buffer, const char *subject, int32_t
 				      &match_first);
 	if (error == REG_SUCCESS && n > 0)
 		error = fill_pairs(buffer, &mctx, n, extra, pairs, match_first);
-	std::free(mctx.state_log);
+	if (mctx.state_log) {
+		scratch->state_log = mctx.state_log;
+		scratch->state_log_capacity = mctx.state_log_capacity;
+	}
 	match_ctx_free(&mctx);
-	re_string_destruct(&mctx.input);
+	re_string_release(&mctx.input, scratch);
 	return error;
 }

@@ -133,6 +133,26 @@ static void merge_from_top(NodeSet *dest, int32_t base, int32_t count)
 		std::memmove(e, e + base, delta * sizeof(int32_t));
 }
 
+/* The union of a and b written over dest, whose storage is reused (grown when too small). */
+int re_node_set_assign_union(NodeSet *dest, const NodeSet *a, const NodeSet *b)
+{
+	if (dest->capacity < a->size + b->size && !grow_set(dest, a->size + b->size))
+		return REG_ESPACE;
+	int32_t i = 0, j = 0, k = 0;
+	while (i < a->size && j < b->size) {
+		int32_t x = a->elements[i], y = b->elements[j];
+		dest->elements[k++] = x < y ? x : y;
+		i += x <= y;
+		j += y <= x;
+	}
+	while (i < a->size)
+		dest->elements[k++] = a->elements[i++];
+	while (j < b->size)
+		dest->elements[k++] = b->elements[j++];
+	dest->size = k;
+	return REG_SUCCESS;
+}
+
 int re_node_set_merge(NodeSet *dest, const NodeSet *src)
 {
 	if (src == nullptr || src->size == 0)

@@ -28,15 +28,13 @@ static void re_string_construct_common(InputString *s, const char *text, int32_t
 int re_string_realloc_buffers(InputString *s, int32_t n)
 {
 	if (s->max_char_bytes > 1) {
-		if (!re_resize(s->wide, size_t(n)))
+		if (!re_reserve(s->wide, s->wide_capacity, n))
 			return REG_ESPACE;
-		if (s->offsets != nullptr && !re_resize(s->offsets, size_t(n)))
-			return REG_ESPACE;
-	}
-	if (s->buffer_owned) {
-		if (!re_resize(s->buffer, size_t(n)))
+		if (s->offsets_needed && !re_reserve(s->offsets, s->offsets_capacity, n))
 			return REG_ESPACE;
 	}
+	if (s->buffer_owned && !re_reserve(s->buffer, s->buffer_capacity, n))
+		return REG_ESPACE;
 	s->buffer_len = n;
 	return REG_SUCCESS;
 }
@@ -81,6 +79,16 @@ static void build_wcs_buffer(InputString *s)
 	int32_t i = s->valid_len;
 	unsigned char bytes[MB_LEN_MAX];
 	while (i < end) {
+		if (s->is_utf8) {
+			/* A UTF-8 byte below 0x80 is a whole character; the state between characters is initial. */
+			unsigned char byte = s->raw[s->raw_index + i];
+			if (s->translate)
+				byte = s->buffer[i] = s->translate[byte];
+			if (byte < 0x80) {
+				s->wide[i++] = byte;
+				continue;
+			}
+		}
 		int32_t remain = end - i;
 		mbstate_t previous = s->shift_state;
 		const unsigned char *p = s->raw + s->raw_index + i;
@@ -109,11 +117,8 @@ static void build_wcs_buffer(InputString *s)
 
 static bool start_offsets(InputString *s, int32_t built)
 {
-	if (s->offsets == nullptr) {
-		s->offsets = re_malloc<int32_t>(s->buffer_len);
-		if (s->offsets == nullptr)
-			return false;
-	}
+	if (!re_reserve(s->offsets, s->offsets_capacity, s->buffer_len))
+		return false;
 	if (!s->offsets_needed) {
 		for (int32_t i = 0; i < built; i++)
 			s->offsets[i] = i;
@@ -154,7 +159,9 @@ static int build_wcs_upper_buffer(InputString *s)
 		if (out >= end)
 			break;
 		unsigned char first = s->raw[s->raw_index + src];
-		if (plain_ascii && !s->offsets_needed && first < 128 && mbsinit(&s->shift_state)) {
+		/* Between UTF-8 characters the shift state is always the initial one. */
+		if (plain_ascii && !s->offsets_needed && first < 128 &&
+		    (s->is_utf8 || mbsinit(&s->shift_state))) {
 			s->buffer[out] = static_cast<unsigned char>(std::toupper(first));
 			s->wide[out] = s->buffer[out];
 			out++;
@@ -264,12 +271,26 @@ int re_string_construct(InputString *s, const char *pattern, int32_t length,
 	return REG_SUCCESS;
 }
 
+/* The subject's arrays are borrowed from the pattern's scratch, and given back by re_string_release. */
 int re_string_allocate(InputString *s, const char *subject, int32_t length, int32_t initial_size,
 		       const unsigned char *translate, bool fold, const Automaton *automaton)
 {
 	if (initial_size < automaton->max_char_bytes)
 		initial_size = automaton->max_char_bytes;
 	re_string_construct_common(s, subject, length, translate, fold, automaton);
+	SearchScratch *scratch = &automaton->scratch;
+	s->wide = scratch->wide;
+	s->wide_capacity = scratch->wide_capacity;
+	s->offsets = scratch->offsets;
+	s->offsets_capacity = scratch->offsets_capacity;
+	if (s->buffer_owned) {
+		s->buffer = scratch->buffer;
+		s->buffer_capacity = scratch->buffer_capacity;
+	}
+	scratch->wide = nullptr;
+	scratch->offsets = nullptr;
+	if (s->buffer_owned)
+		scratch->buffer = nullptr;
 	int32_t size = length + 1 < initial_size ? length + 1 : initial_size;
 	if (re_string_realloc_buffers(s, size) != REG_SUCCESS)
 		return REG_ESPACE;
@@ -280,6 +301,21 @@ int re_string_allocate(InputString *s, const char *subject, int32_t length, int3
 	bool direct = !s->buffer_owned && s->max_char_bytes == 1;
 	s->valid_len = s->valid_raw_len = direct ? length : 0;
 	return REG_SUCCESS;
+}
+
+void re_string_release(InputString *s, SearchScratch *scratch)
+{
+	scratch->wide = s->wide;
+	scratch->wide_capacity = s->wide_capacity;
+	scratch->offsets = s->offsets;
+	scratch->offsets_capacity = s->offsets_capacity;
+	if (s->buffer_owned) {
+		scratch->buffer = s->buffer;
+		scratch->buffer_capacity = s->buffer_capacity;
+	}
+	s->wide = nullptr;
+	s->offsets = nullptr;
+	s->buffer = nullptr;
 }
 
 void re_string_destruct(InputString *s)

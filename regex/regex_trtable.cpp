@@ -8,12 +8,51 @@
 
 namespace {
 
-/* The work area of one table: per group its nodes and its bytes. */
+/* The grouping of one table: per group its nodes and its bytes. */
 struct Groups {
 	NodeSet nodes[256];
 	Bitset bytes[256];
 };
 
+struct Destinations {
+	AutomatonState *plain;
+	AutomatonState *word;
+	AutomatonState *newline;
+};
+
+}
+
+/*
+ * Kept in the pattern's scratch and reused by every table it builds; the
+ * node sets keep their storage, so a warm build allocates only the table.
+ */
+struct TableWorkArea {
+	Groups groups;
+	Destinations dest[256];
+	NodeSet follows;
+};
+
+void free_table_work_area(TableWorkArea *work)
+{
+	if (work == nullptr)
+		return;
+	for (NodeSet &set : work->groups.nodes)
+		re_node_set_free(&set);
+	re_node_set_free(&work->follows);
+	std::free(work);
+}
+
+/* dest becomes a copy of src, in dest's own storage. */
+static int assign_copy(NodeSet *dest, const NodeSet *src)
+{
+	re_node_set_empty(dest);
+	return re_node_set_merge(dest, src);
+}
+
+static int assign_single(NodeSet *dest, int32_t element)
+{
+	re_node_set_empty(dest);
+	return re_node_set_insert(dest, element) < 0 ? REG_ESPACE : REG_SUCCESS;
 }
 
 static const Bitset ascii_bytes = {0xffffffff, 0xffffffff, 0xffffffff, 0xffffffff, 0, 0, 0, 0};
@@ -117,7 +156,7 @@ static int place_member(Groups *g, int32_t *count, int32_t member, const Pattern
 		if (not_subset) {
 			bitset_copy(g->bytes[*count], rest);
 			bitset_copy(g->bytes[j], shared);
-			if (re_node_set_init_copy(&g->nodes[*count], &g->nodes[j]) != REG_SUCCESS)
+			if (assign_copy(&g->nodes[*count], &g->nodes[j]) != REG_SUCCESS)
 				return -1;
 			++*count;
 		}
@@ -127,7 +166,7 @@ static int place_member(Groups *g, int32_t *count, int32_t member, const Pattern
 			return 0;
 	}
 	bitset_copy(g->bytes[*count], accepts);
-	if (re_node_set_init_1(&g->nodes[*count], member) != REG_SUCCESS)
+	if (assign_single(&g->nodes[*count], member) != REG_SUCCESS)
 		return -1;
 	++*count;
 	return 0;
@@ -145,53 +184,39 @@ static int32_t group_nodes_into_DFAstates(const Automaton *automaton, const Auto
 			continue;
 		if (node.constraint && !apply_next_constraint(automaton, node, accepts))
 			continue;
-		if (place_member(g, &count, member, node, accepts) < 0) {
-			for (int32_t k = 0; k < count; k++)
-				re_node_set_free(&g->nodes[k]);
+		if (place_member(g, &count, member, node, accepts) < 0)
 			return -1;
-		}
 	}
 	return count;
 }
 
-namespace {
-
-struct Destinations {
-	AutomatonState *plain;
-	AutomatonState *word;
-	AutomatonState *newline;
-};
-
-}
-
-static bool acquire_destinations(const Automaton *automaton, const Groups *g, int32_t count,
-				 Destinations *dest, bool *need_word_table)
+static bool acquire_destinations(const Automaton *automaton, TableWorkArea *work, int32_t count,
+				 bool *need_word_table)
 {
-	NodeSet follows;
-	if (re_node_set_alloc(&follows, count + 1) != REG_SUCCESS)
-		return false;
+	const Groups *g = &work->groups;
+	Destinations *dest = work->dest;
+	NodeSet *follows = &work->follows;
 	int error = REG_SUCCESS;
 	for (int32_t i = 0; i < count && error == REG_SUCCESS; i++) {
-		re_node_set_empty(&follows);
+		re_node_set_empty(follows);
 		for (int32_t j = 0; j < g->nodes[i].size && error == REG_SUCCESS; j++) {
 			int32_t next = automaton->next_node[g->nodes[i].elements[j]];
 			if (next != -1)
-				error = re_node_set_merge(&follows, &automaton->closures[next]);
+				error = re_node_set_merge(follows, &automaton->closures[next]);
 		}
 		if (error != REG_SUCCESS)
 			break;
-		dest[i].plain = re_acquire_state_context(&error, automaton, &follows, 0);
+		dest[i].plain = re_acquire_state_context(&error, automaton, follows, 0);
 		dest[i].word = dest[i].newline = dest[i].plain;
 		if (error != REG_SUCCESS || dest[i].plain == nullptr || !dest[i].plain->has_constraint)
 			continue;
-		dest[i].word = re_acquire_state_context(&error, automaton, &follows, CTX_WORD);
+		dest[i].word = re_acquire_state_context(&error, automaton, follows, CTX_WORD);
 		if (error != REG_SUCCESS)
 			break;
 		if (dest[i].word != dest[i].plain && automaton->max_char_bytes > 1)
 			*need_word_table = true;
-		dest[i].newline = re_acquire_state_context(&error, automaton, &follows, CTX_NEWLINE);
+		dest[i].newline = re_acquire_state_context(&error, automaton, follows, CTX_NEWLINE);
 	}
-	re_node_set_free(&follows);
 	return error == REG_SUCCESS;
 }
 
@@ -240,24 +265,19 @@ static bool fill_tables(const Automaton *automaton, AutomatonState *state, const
 int build_trtable(const Automaton *automaton, AutomatonState *state)
 {
 	state->transitions = state->word_transitions = nullptr;
-	Groups *g = re_malloc<Groups>(1);
-	if (g == nullptr)
+	TableWorkArea *&work = automaton->scratch.table_work;
+	if (work == nullptr && (work = re_calloc<TableWorkArea>(1)) == nullptr)
 		return 0;
-	int32_t count = group_nodes_into_DFAstates(automaton, state, g);
+	int32_t count = group_nodes_into_DFAstates(automaton, state, &work->groups);
 	bool ok = count >= 0;
 	if (count == 0) {
 		state->transitions = re_calloc<AutomatonState *>(256);
 		ok = state->transitions != nullptr;
 	} else if (count > 0) {
-		Destinations *dest = re_malloc<Destinations>(size_t(count));
 		bool need_word_table = false;
-		ok = dest && acquire_destinations(automaton, g, count, dest, &need_word_table) &&
-		     fill_tables(automaton, state, g, count, dest, need_word_table);
-		std::free(dest);
-		for (int32_t i = 0; i < count; i++)
-			re_node_set_free(&g->nodes[i]);
+		ok = acquire_destinations(automaton, work, count, &need_word_table) &&
+		     fill_tables(automaton, state, &work->groups, count, work->dest, need_word_table);
 	}
-	std::free(g);
 	return ok ? 1 : 0;
 }
 

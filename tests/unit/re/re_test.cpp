@@ -350,6 +350,11 @@ TEST(Search, AnchorsAtTheEndsOfTheSearchedText)
 		EXPECT_EQ(find(rp, c.subject, c.from, c.flags, c.length), c.match) << c.pattern << " on " << c.subject;
 		// The flag lasts one search only.
 		EXPECT_EQ(rp->pat.not_at_line_start, 0u);
+		// A yes-or-no search, which takes another way through the engine, agrees.
+		std::vector<char> s = writable(c.subject);
+		size_t len = c.length < 0 ? std::strlen(c.subject) - c.from : (size_t) c.length;
+		EXPECT_EQ(research(rp, s.data(), c.from, len, c.flags) >= 0, !(c.match == none))
+			<< c.pattern << " on " << c.subject;
 		refree(rp);
 	}
 }
