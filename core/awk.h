@@ -102,7 +102,6 @@ struct Node {
 		Node *cell_symbol;
 	};
 	union {	/* word 1 */
-		long numval_high;	/* unused on 64-bit: numval fits word 0 */
 		CompiledRegex *regex_compiled;
 		VarHook update_func;
 		void *nodes;
@@ -131,6 +130,7 @@ struct Node {
 		int32_t refcount;
 		size_t array_capacity;
 		size_t pp_len;
+		long for_hold;		/* Node_arrayfor: the loop holds deleted sub-arrays */
 		long word4;
 	};
 	union {	/* word 5 */

@@ -305,7 +305,7 @@ void free_arrayfor(Node *r)
 			unref(r->for_list[i]);
 		efree(r->for_list);
 	}
-	bool held = r->word4 != 0;
+	bool held = r->for_hold != 0;
 	freenode(r);
 	if (held)
 		end_sort_hold();

@@ -560,7 +560,7 @@ static bool arrayfor_init()
 	/* A sub-array deleted in the loop body stays readable until the loop ends. */
 	if (array->parent_array != nullptr) {
 		sort_hold_depth++;
-		r->word4 = 1;
+		r->for_hold = 1;
 	}
 	PUSH(r);
 	return num_elems > 0;
