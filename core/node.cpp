@@ -109,7 +109,8 @@ Node *make_str_node(const char *text, size_t length, int scan_flags)
 		r->stptr = const_cast<char *>(text);
 	} else {
 		r->stptr = static_cast<char *>(emalloc_real(length + 2, "make_str_node", "r->stptr", __FILE__, __LINE__));
-		std::memcpy(r->stptr, text, length);
+		if (length > 0)	/* an empty text may come without a buffer */
+			std::memcpy(r->stptr, text, length);
 	}
 	r->stptr[length] = '\0';
 	r->stlen = length;

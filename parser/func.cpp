@@ -121,9 +121,10 @@ int install_function(char *fname, Instruction *fi, Instruction *plist)
 Instruction *mk_function(Instruction *fi, Instruction *def)
 {
 	Node *thisfunc = fi->func_node;
-	list_append(def, instruction(Op_push_i));
+	/* the implicit return has no source line, so the printer leaves it out */
+	list_append(def, bcalloc(Op_push_i, 1, 0));
 	def->lasti->memory = dupnode(Nnull_string);
-	list_append(def, instruction(Op_K_return));
+	list_append(def, bcalloc(Op_K_return, 1, 0));
 	if (do_pretty_print())
 		list_prepend(def, mk_exec_count(fi->source_line));
 	(fi + 1)->action_start = def->next;

@@ -103,3 +103,13 @@ tesk: cmd. line:1: fatal: `getline' invalid inside `BEGINFILE' rule
 --- stdout
 -1
 close of redirection that was never opened
+
+=== getline var from a file keeps empty lines
+--- args
+'BEGIN { while ((getline line < "data") > 0) printf "[%s]", line; print "" }'
+--- file data
+a
+
+b
+--- stdout
+[a][][b]

@@ -1,0 +1,118 @@
+/*
+ * dump.cpp: outputs that look at the parsed program as a whole: the dump
+ * of the global variables (valinfo writes one scalar, shared with the
+ * debugger), the printing of every user function, the lint check for
+ * parameters that hide globals, and the message-template entries of the
+ * translatable strings. The printing itself is the program printer's.
+ */
+#include "parser/parse_int.h"
+#include "interp/interp.h"
+#include "profile/profile.h"
+
+#include <cerrno>
+#include <cstring>
+
+void valinfo(Node *n, int (*print_func)(FILE *, const char *, ...), FILE *fp)
+{
+	if (n == Nnull_string) {
+		print_func(fp, "uninitialized scalar\n");
+	} else if ((n->flags & STRING) != 0 || ((n->flags & STRCUR) != 0 && (n->flags & NUMBER) == 0)) {
+		pp_string_fp(print_func, fp, n->stptr, n->stlen, '"', false);
+		print_func(fp, "\n");
+	} else if ((n->flags & (NUMBER | NUMCUR)) != 0) {
+		print_func(fp, "%.17g\n", n->numval);
+	} else {
+		print_func(fp, "?? flags %s\n", flags2str(n->flags));
+	}
+}
+
+void dump_vars(const char *fname)
+{
+	FILE *fp = stderr;
+	if (fname != nullptr && (fp = std::fopen(fname, "w")) == nullptr) {
+		warning(_("could not open `%s' for writing (%s)"), fname, std::strerror(errno));
+		warning(_("sending variable list to standard error"));
+		fp = stderr;
+	}
+	Node **vars = variable_list();
+	print_vars(vars, std::fprintf, fp);
+	efree(vars);
+	if (fp != stderr && std::fclose(fp) != 0)
+		warning(_("%s: close failed (%s)"), fname, std::strerror(errno));
+}
+
+void dump_funcs()
+{
+	Node **funcs = function_list(true);
+	for (Node **p = funcs; *p != nullptr; p++)
+		pp_func((*p)->code_ptr);
+	efree(funcs);
+}
+
+/* Warns about each parameter of one function that hides a global; sets *found. */
+static int parms_shadow(Instruction *pc, void *found)
+{
+	Node *func = pc->func_node;
+	if (func == nullptr || func->parms == nullptr)
+		return 0;
+	source = pc->source_file;
+	sourceline = pc->source_line;
+	for (long i = 0; i < func->param_cnt; i++) {
+		if (lookup(func->parms[i]->vname) != nullptr) {
+			warning(_("function `%s': parameter `%s' shadows global variable"), func->vname,
+				func->parms[i]->vname);
+			*static_cast<bool *>(found) = true;
+		}
+	}
+	return 0;
+}
+
+void shadow_funcs()
+{
+	static int calls = 0;
+	if (calls++ != 0)
+		fatal(_("shadow_funcs() called twice!"));
+	bool shadow = false;
+	Node **funcs = function_list(true);
+	foreach_func(funcs, parms_shadow, &shadow);
+	efree(funcs);
+	source = nullptr;
+	sourceline = 0;
+	if (shadow && lintfunc != warning)
+		lintfunc(_("there were shadowed variables."));
+}
+
+/* The reference line of a template entry from a program file. */
+static void print_reference()
+{
+	if (source == nullptr)
+		return;
+	const char *name = source;
+	while (std::strncmp(name, "./", 2) == 0)
+		name += 2;
+	std::printf("#: %s:%d\n", name, sourceline);
+}
+
+static void print_msg(const char *keyword, const char *str, size_t len)
+{
+	std::printf("%s ", keyword);
+	pp_string_fp(std::fprintf, stdout, str, len, '"', true);
+	std::printf("\n");
+}
+
+void dumpintlstr(const char *str, size_t len)
+{
+	print_reference();
+	print_msg("msgid", str, len);
+	std::printf("msgstr \"\"\n\n");
+	std::fflush(stdout);
+}
+
+void dumpintlstr2(const char *str1, size_t len1, const char *str2, size_t len2)
+{
+	print_reference();
+	print_msg("msgid", str1, len1);
+	print_msg("msgid_plural", str2, len2);
+	std::printf("msgstr[0] \"\"\nmsgstr[1] \"\"\n\n");
+	std::fflush(stdout);
+}

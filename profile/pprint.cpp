@@ -1,0 +1,467 @@
+/*
+ * pprint.cpp: the printer's walk over an instruction list: statements
+ * with the count column and indentation, the compound statements rebuilt
+ * from the markers that the parser keeps in pretty-print mode, the rule
+ * blocks with their headings, and one user function at a time. The texts
+ * of expressions come from the forms in pp_expr.cpp.
+ */
+#include "profile/pp_int.h"
+#include "interp/interp.h"
+#include "parser/parser.h"
+
+#include <cstring>
+
+static_assert(Op_cond_exp == 114, "the printer knows opcodes 1 to 114");
+
+static long indent_level;
+static long rule_blocks_printed[6];
+
+/* The count of an Op_exec_count; 0 for any other instruction. */
+static long count_of(const Instruction *pc)
+{
+	return pc != nullptr && pc->opcode == Op_exec_count ? pc->exec_count : 0;
+}
+
+static void indent(long count)
+{
+	if (count != 0)
+		std::fprintf(prof_fp, "%6ld  ", count);
+	else
+		std::fputc('\t', prof_fp);
+	for (long i = 0; i < indent_level; i++)
+		std::fputc('\t', prof_fp);
+}
+
+static void indent_in() { indent_level++; }
+static void indent_out() { indent_level--; }
+
+static void end_statement(bool in_for_header)
+{
+	if (!in_for_header)
+		std::fputc('\n', prof_fp);
+}
+
+/* Pops a text and writes it with fmt; frees it. */
+static void write_popped(const char *fmt)
+{
+	Node *t = pp_pop();
+	std::fprintf(prof_fp, fmt, t->pp_text);
+	pp_free(t);
+}
+
+/* Walks from start to end one level deeper. */
+static void pprint_deeper(Instruction *start, Instruction *end)
+{
+	indent_in();
+	pprint(start, end, false);
+	indent_out();
+}
+
+static void close_brace()
+{
+	indent(0);
+	std::fputs("}\n", prof_fp);
+}
+
+/* ------------------------------------------------------ simple statements */
+
+static Instruction *pp_exec_count(Instruction *pc, bool in_for_header)
+{
+	if (!in_for_header)
+		indent(pc->exec_count);
+	return pc;
+}
+
+static Instruction *pp_pop_stmt(Instruction *pc, bool in_for_header)
+{
+	write_popped("%s");
+	end_statement(in_for_header);
+	return pc;
+}
+
+static Instruction *pp_store_var(Instruction *pc, bool in_for_header)
+{
+	if (pc->const_value != nullptr)
+		pp_push_constant(pc->const_value);
+	Node *value = pp_pop();
+	std::fprintf(prof_fp, "%s%s%s", pp_var_name(pc->memory), op2str(Op_assign), value->pp_text);
+	pp_free(value);
+	end_statement(in_for_header);
+	return pc;
+}
+
+static Instruction *pp_store_sub(Instruction *pc, bool in_for_header)
+{
+	char *subs = pp_list(pc->expr_count, "[]", ", ");
+	Node *value = pp_pop();
+	std::fprintf(prof_fp, "%s%s%s%s", pp_var_name(pc->memory), subs, op2str(Op_assign), value->pp_text);
+	efree(subs);
+	pp_free(value);
+	end_statement(in_for_header);
+	return pc;
+}
+
+static Instruction *pp_assign_concat(Instruction *pc, bool in_for_header)
+{
+	Node *value = pp_pop();
+	pp_concat_operand(value, 2);
+	const char *name = pp_var_name(pc->memory);
+	char *joined = pp_concat(name, " ", value->pp_text);
+	std::fprintf(prof_fp, "%s%s%s", name, op2str(Op_assign), joined);
+	efree(joined);
+	pp_free(value);
+	end_statement(in_for_header);
+	return pc;
+}
+
+static Instruction *pp_store_field(Instruction *pc, bool in_for_header)
+{
+	Node *field = pp_pop();
+	Node *value = pp_pop();
+	OpCode type = pp_type(field);
+	if (is_binary(type) || type == Op_postincrement || type == Op_postdecrement)
+		pp_parenthesize(field);
+	std::fprintf(prof_fp, "$%s%s%s", field->pp_text, op2str(Op_assign), value->pp_text);
+	pp_free(field);
+	pp_free(value);
+	end_statement(in_for_header);
+	return pc;
+}
+
+/* Writes " > target" after a print when it has a redirection. */
+static void write_redirection(long kind)
+{
+	if (kind == 0)
+		return;
+	Node *target = pp_pop();
+	if (is_binary(pp_type(target)))
+		pp_parenthesize(target);
+	std::fprintf(prof_fp, "%s%s", redir2str((int) kind), target->pp_text);
+	pp_free(target);
+}
+
+/*
+ * Without a redirection the arguments follow one blank; a comparison
+ * with > among them would read as a redirection, so then they are
+ * written in parentheses as with a redirection.
+ */
+static Instruction *pp_print(Instruction *pc, bool in_for_header)
+{
+	long n = pc->expr_count;
+	pop_args(n);
+	bool parens = pc->redir_type != 0;
+	for (long i = 1; i <= n; i++)
+		if (pp_type(pp_args[i]) == Op_greater)
+			parens = true;
+	char *args = join_args(n, parens ? "()" : nullptr, ", ");
+	std::fprintf(prof_fp, parens ? "%s%s" : "%s %s", op2str(pc->opcode), args);
+	efree(args);
+	write_redirection(pc->redir_type);
+	end_statement(in_for_header);
+	return pc;
+}
+
+static Instruction *pp_print_rec(Instruction *pc, bool in_for_header)
+{
+	std::fprintf(prof_fp, "%s%s%s%s", op2str(pc->opcode), " ", "$", "0");
+	write_redirection(pc->redir_type);
+	end_statement(in_for_header);
+	return pc;
+}
+
+/* Each bracket group of delete a[i][j] is one text; the groups keep their brackets. */
+static Instruction *pp_delete(Instruction *pc, bool in_for_header)
+{
+	Node *array = pp_pop();
+	if (pc->expr_count < 1) {
+		std::fprintf(prof_fp, "%s %s", op2str(pc->opcode), array->pp_text);
+	} else {
+		char *subs = pp_list(pc->expr_count, "[]", "][");
+		std::fprintf(prof_fp, "%s %s%s", op2str(pc->opcode), array->pp_text, subs);
+		efree(subs);
+	}
+	pp_free(array);
+	end_statement(in_for_header);
+	return pc;
+}
+
+/* for (k in a) delete a[k], which the parser turned into one instruction. */
+static Instruction *pp_delete_loop(Instruction *pc, bool)
+{
+	Node *array = pp_pop();
+	Node *var = pp_pop();
+	indent(0);
+	std::fprintf(prof_fp, "%s (%s%s%s) {\n", op2str(Op_K_arrayfor), var->pp_text, op2str(Op_in_array),
+		     array->pp_text);
+	indent_in();
+	indent(0);
+	std::fprintf(prof_fp, "%s %s[%s]\n", op2str(Op_K_delete), array->pp_text, var->pp_text);
+	indent_out();
+	close_brace();
+	pp_free(array);
+	pp_free(var);
+	return pc;
+}
+
+static Instruction *pp_keyword(Instruction *pc, bool)
+{
+	std::fprintf(prof_fp, "%s\n", op2str(pc->opcode));
+	return pc;
+}
+
+static Instruction *pp_exit_return(Instruction *pc, bool)
+{
+	Node *t = pp_pop();
+	if (is_binary(pp_type(t)))
+		pp_parenthesize(t);
+	if (pc->source_line > 0)
+		std::fprintf(prof_fp, "%s %s\n", op2str(pc->opcode), t->pp_text);
+	pp_free(t);
+	return pc;
+}
+
+static Instruction *pp_case(Instruction *pc, bool)
+{
+	indent(count_of(pc->target_jmp));
+	if (pc->opcode == Op_K_case)
+		write_popped("case %s:\n");
+	else
+		std::fprintf(prof_fp, "%s:\n", op2str(Op_K_default));
+	pprint_deeper(pc->target_jmp->next, pc->body_end->next);
+	return pc;
+}
+
+static Instruction *pp_nothing(Instruction *pc, bool)
+{
+	return pc;
+}
+
+static Instruction *pp_bad(Instruction *, bool)
+{
+	cant_happen();
+}
+
+/* ---------------------------------------------------- compound statements */
+
+static Instruction *pp_if(Instruction *pc, bool)
+{
+	std::fprintf(prof_fp, "%s (", op2str(pc->opcode));
+	pprint(pc->next, pc->then_start, false);
+	write_popped("%s) {");
+	if (count_of(pc->then_start) > 0)
+		std::fprintf(prof_fp, " # %ld", count_of(pc->then_start));
+	std::fputc('\n', prof_fp);
+	pprint_deeper(pc->then_start->next, pc->then_end);
+	pc = pc->then_end;
+	if (pc->next->opcode == Op_no_op)
+		close_brace();
+	return pc;
+}
+
+static Instruction *pp_else(Instruction *pc, bool)
+{
+	std::fprintf(prof_fp, "} %s {\n", op2str(pc->opcode));
+	pprint_deeper(pc->next, pc->else_end);
+	close_brace();
+	return pc->else_end;
+}
+
+static Instruction *pp_while(Instruction *pc, bool)
+{
+	Instruction *body = (pc + 1)->body_start;
+	indent(count_of(body));
+	std::fprintf(prof_fp, "%s (", op2str(pc->opcode));
+	pprint(pc->next, body, false);
+	write_popped("%s) {\n");
+	pprint_deeper(body->next, pc->target_break);
+	close_brace();
+	return pc->target_break;
+}
+
+static Instruction *pp_do(Instruction *pc, bool)
+{
+	indent(count_of(pc->next));
+	std::fprintf(prof_fp, "%s {\n", op2str(pc->opcode));
+	pprint_deeper(pc->next->next, (pc + 1)->cond_start);
+	pprint((pc + 1)->cond_start, pc->target_break, false);
+	indent(0);
+	write_popped("} while (%s)\n");
+	return pc->target_break;
+}
+
+static Instruction *pp_for(Instruction *pc, bool)
+{
+	Instruction *cond = (pc + 1)->cond_start;
+	Instruction *body = (pc + 1)->body_start;
+	indent(count_of(body));
+	std::fprintf(prof_fp, "%s (", op2str(pc->opcode));
+	pprint(pc->next, cond, true);
+	std::fputs("; ", prof_fp);
+	if (cond->opcode == Op_no_op && cond->next == body) {
+		std::fputs("; ", prof_fp);
+	} else {
+		pprint(cond, body, true);
+		write_popped("%s; ");
+	}
+	pprint(pc->target_continue, pc->target_break, true);
+	std::fputs(") {\n", prof_fp);
+	pprint_deeper(body->next, pc->target_continue);
+	close_brace();
+	return pc->target_break;
+}
+
+static Instruction *pp_arrayfor(Instruction *pc, bool)
+{
+	Node *array = pp_pop();
+	const char *var = pp_var_name((pc + 1)->cond_start->array_var);
+	Instruction *body = (pc + 1)->body_start;
+	indent(count_of(body));
+	std::fprintf(prof_fp, "%s (%s%s%s) {\n", op2str(pc->opcode), var, op2str(Op_in_array), array->pp_text);
+	pp_free(array);
+	pprint_deeper(body->next, pc->target_break);
+	close_brace();
+	return pc->target_break;
+}
+
+static Instruction *pp_switch(Instruction *pc, bool)
+{
+	std::fprintf(prof_fp, "%s (", op2str(pc->opcode));
+	pprint(pc->next, (pc + 1)->case_start, false);
+	write_popped("%s) {\n");
+	pprint((pc + 1)->case_start, (pc + 1)->case_end, false);
+	close_brace();
+	return pc->target_break;
+}
+
+/* ----------------------------------------------------------------- rules */
+
+static Instruction *pp_rule(Instruction *pc, bool)
+{
+	source = pc->source_file;
+	long kind = pc->in_rule;
+	Instruction *action = (pc + 1)->action_start;
+	if (kind == 2) {
+		if (rule_blocks_printed[kind]++ == 0)
+			std::fputs(_("\t# Rule(s)\n\n"), prof_fp);
+		indent(count_of(pc->next));
+		if (pc->next == action) {
+			std::fputs("{\n", prof_fp);
+		} else {
+			pprint(pc->next->next, action, false);
+			write_popped("%s {");
+			if (do_profile() && count_of(action) > 0)
+				std::fprintf(prof_fp, " # %ld", count_of(action));
+			std::fputc('\n', prof_fp);
+		}
+		pprint_deeper(action->next, (pc + 1)->code_end);
+	} else {
+		if (rule_blocks_printed[kind]++ == 0)
+			std::fprintf(prof_fp, _("\t# %s block(s)\n\n"), ruletab[kind]);
+		std::fprintf(prof_fp, "\t%s {\n", ruletab[kind]);
+		pprint_deeper(action, (pc + 1)->code_end);
+	}
+	std::fputs("\t}\n\n", prof_fp);
+	return (pc + 1)->code_end;
+}
+
+static Instruction *pp_stop(Instruction *pc, bool)
+{
+	for (long &n : rule_blocks_printed)
+		n = 0;
+	return pc;
+}
+
+/* --------------------------------------------------------------- the walk */
+
+static const struct {
+	OpCode op;
+	PrintForm form;
+} statement_rows[] = {
+	{Op_exec_count, pp_exec_count},
+	{Op_pop, pp_pop_stmt},
+	{Op_store_var, pp_store_var},
+	{Op_store_sub, pp_store_sub},
+	{Op_assign_concat, pp_assign_concat},
+	{Op_store_field, pp_store_field},
+	{Op_K_print, pp_print}, {Op_K_printf, pp_print},
+	{Op_K_print_rec, pp_print_rec},
+	{Op_K_delete, pp_delete},
+	{Op_K_delete_loop, pp_delete_loop},
+	{Op_K_break, pp_keyword}, {Op_K_continue, pp_keyword}, {Op_K_next, pp_keyword},
+	{Op_K_nextfile, pp_keyword},
+	{Op_K_exit, pp_exit_return}, {Op_K_return, pp_exit_return},
+	{Op_K_case, pp_case}, {Op_K_default, pp_case},
+	{Op_K_if, pp_if},
+	{Op_K_else, pp_else},
+	{Op_K_while, pp_while},
+	{Op_K_do, pp_do},
+	{Op_K_for, pp_for},
+	{Op_K_arrayfor, pp_arrayfor},
+	{Op_K_switch, pp_switch},
+	{Op_rule, pp_rule},
+	{Op_stop, pp_stop},
+	/* markers and steps that have no text of their own */
+	{Op_cond_pair, pp_nothing}, {Op_and_final, pp_nothing}, {Op_or_final, pp_nothing},
+	{Op_no_op, pp_nothing}, {Op_jmp, pp_nothing}, {Op_jmp_true, pp_nothing}, {Op_jmp_false, pp_nothing},
+	{Op_get_record, pp_nothing}, {Op_newfile, pp_nothing}, {Op_arrayfor_init, pp_nothing},
+	{Op_arrayfor_incr, pp_nothing}, {Op_arrayfor_final, pp_nothing}, {Op_var_update, pp_nothing},
+	{Op_var_assign, pp_nothing}, {Op_field_assign, pp_nothing}, {Op_subscript_assign, pp_nothing},
+	{Op_after_beginfile, pp_nothing}, {Op_after_endfile, pp_nothing}, {Op_lint, pp_nothing},
+	{Op_atexit, pp_nothing},
+	/* never in a printed list */
+	{Op_old_ext_builtin, pp_bad}, {Op_func, pp_bad}, {Op_breakpoint, pp_bad}, {Op_token, pp_bad},
+	{Op_symbol, pp_bad}, {Op_list, pp_bad}, {Op_K_function, pp_bad},
+};
+
+static PrintForm form_of(OpCode op)
+{
+	static PrintForm forms[Op_final];
+	static bool built;
+	if (!built) {
+		for (const auto &row : statement_rows)
+			forms[row.op] = row.form;
+		for (int i = Op_illegal + 1; i < Op_final; i++)
+			if (forms[i] == nullptr)
+				forms[i] = pp_expression_form(static_cast<OpCode>(i));
+		built = true;
+	}
+	return forms[op];
+}
+
+void pprint(Instruction *start, Instruction *end, bool in_for_header)
+{
+	for (Instruction *pc = start; pc != nullptr && pc != end; pc = pc->next) {
+		if (pc->source_line > 0)
+			sourceline = pc->source_line;
+		if (pc->opcode <= Op_illegal || pc->opcode > Op_cond_exp)
+			cant_happen();
+		PrintForm form = form_of(pc->opcode);
+		if (form == nullptr)
+			cant_happen();
+		pc = form(pc, in_for_header);
+		if (pc == end)
+			break;
+	}
+}
+
+/* ------------------------------------------------------------- functions */
+
+void pp_func(Instruction *pc)
+{
+	static bool first = true;
+	if (first) {
+		first = false;
+		std::fputs(_("\n\t# Functions, listed alphabetically\n"), prof_fp);
+	}
+	Node *f = pc->func_node;
+	std::fputc('\n', prof_fp);
+	indent(count_of(pc->next));
+	std::fprintf(prof_fp, "%s %s(", op2str(Op_K_function), f->vname);
+	for (long j = 0; j < f->param_cnt; j++)
+		std::fprintf(prof_fp, j == 0 ? "%s" : ", %s", f->parms[j]->vname);
+	std::fputs(")\n\t{\n", prof_fp);
+	func_params = f->parms;
+	pprint_deeper(pc->next->next, nullptr);
+	func_params = nullptr;
+	std::fputs("\t}\n", prof_fp);
+}
