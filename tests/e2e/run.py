@@ -12,6 +12,7 @@ and holds sections, each started by a line "--- section":
   status   expected exit status (default: 0)
   env      NAME=VALUE lines added to the environment
   file NAME  a file created in the case's working directory
+In args and env, @BIN@ stands for the build directory given with --bin.
 Section texts keep their lines exactly; a section's final newline is kept
 unless the section header ends in " -n" (e.g. "--- stdout -n"). One empty
 line that ends a case's last section separates it from the next case and
@@ -67,7 +68,7 @@ def enc(text):
 
 def run_case(case, bindir):
     s = case["sections"]
-    words = shlex.split(s.get("args", ""))
+    words = shlex.split(s.get("args", "").replace("@BIN@", bindir))
     program = "tesk"
     if words and words[0].startswith("@"):
         program, words = words[0][1:], words[1:]
@@ -76,7 +77,7 @@ def run_case(case, bindir):
     for name in ("ASAN_OPTIONS", "UBSAN_OPTIONS"):
         if name in os.environ:
             env[name] = os.environ[name]
-    for line in s.get("env", "").splitlines():
+    for line in s.get("env", "").replace("@BIN@", bindir).splitlines():
         if "=" in line:
             k, v = line.split("=", 1)
             env[k] = v
