@@ -3,11 +3,14 @@
  * escapes into the engine's form, chooses how case is folded, compiles
  * with the engine (regex/regex.h), searches, keeps a regex node's
  * compiled form current, chooses the syntax from the run modes and warns
- * about doubtful bracket expressions. The DFA pre-matcher is not built:
- * every record has use_dfa 0 and the engine answers every search.
+ * about doubtful bracket expressions. Yes-or-no searches try the DFA
+ * pre-matcher (regex/dfa.h) first when the record has one.
  */
 #include "regex/re.h"
 
+#include "regex/dfa.h"
+
+#include <cstdlib>
 #include <cstring>
 #include <cwchar>
 
@@ -17,6 +20,10 @@ static RegexSyntax syn;
 /* The rewrite buffer, reused by every compilation and never freed. */
 static char *buf;
 static size_t bufsize;
+
+/* Decided at the first compilation: TESK_NO_DFA present, whatever its value. */
+static bool no_dfa;
+static bool no_dfa_decided;
 
 /* ------------------------------------------------------ bracket check */
 
@@ -232,9 +239,12 @@ static const char *compile_buf(CompiledRegex *rp, size_t length)
 	return re_compile_pattern(buf, (int32_t) length, &rp->pat);
 }
 
-/* want_dfa is not used while no DFA is built. */
 CompiledRegex *make_regexp(const char *text, size_t length, bool ignorecase, bool want_dfa, bool errors_fatal)
 {
+	if (!no_dfa_decided) {
+		no_dfa_decided = true;
+		no_dfa = std::getenv("TESK_NO_DFA") != nullptr;
+	}
 	check_bracket_exp(text, length);
 	/* A rewrite is at most one byte longer than its text, then a NUL. */
 	reserve_buf(length + 2);
@@ -245,6 +255,8 @@ CompiledRegex *make_regexp(const char *text, size_t length, bool ignorecase, boo
 	ezalloc(rp, CompiledRegex *, sizeof(CompiledRegex), "make_regexp");
 	emalloc(rp->pat.fastmap, unsigned char *, 256, "make_regexp");
 	set_case_folding(rp, ignorecase);
+	dfasyntax(syn | (ignorecase ? RE_ICASE : 0), ignorecase, '\n');
+	dfasettranslate(rp->pat.translate);
 
 	const char *rerr = compile_buf(rp, len);
 	if (rerr != nullptr) {
@@ -256,6 +268,11 @@ CompiledRegex *make_regexp(const char *text, size_t length, bool ignorecase, boo
 		fatal("%s: /%s/", rerr, buf);
 	}
 	rp->pat.anchors_at_newline = 0;
+	if (want_dfa && !no_dfa) {
+		rp->use_dfa = 1;
+		rp->dfa_matcher = dfaalloc();
+		dfacomp(buf, len, rp->dfa_matcher, 1);
+	}
 	rp->has_line_anchor = line_anchor;
 	rp->has_metachar = has_byte_of(buf, len, ".*+(){}[]|?^$\\");
 	rp->may_match_long = has_byte_of(buf, len, "*+|?");
@@ -271,6 +288,10 @@ void refree(CompiledRegex *rp)
 	regfree(&rp->pat);
 	efree(rp->registers.start);
 	efree(rp->registers.end);
+	if (rp->use_dfa) {
+		dfafree(rp->dfa_matcher);
+		efree(rp->dfa_matcher);
+	}
 	efree(rp);
 }
 
@@ -285,6 +306,7 @@ void resetup()
 	if ((do_flags & DF_RE_INTERVAL) != 0)
 		syn |= RE_SYNTAX_INTERVALS_ON;
 	re_set_syntax(syn);
+	dfasyntax(syn, false, '\n');
 }
 
 /* ----------------------------------------------------------- searching */
@@ -302,8 +324,33 @@ static int research_yes_no(CompiledRegex *rp, char *text, int start, size_t leng
 	return regexec(&rp->pat, text, 0, &range, exec_flags) == REG_SUCCESS ? 1 : -1;
 }
 
+/*
+ * The DFA's answer: -1 for no match, 1 for a match, 0 when it cannot
+ * decide. It runs only from the text's first byte, since the engine's ^
+ * and word tests look at the bytes before a later start.
+ */
+static int research_dfa(CompiledRegex *rp, char *text, int start, size_t length)
+{
+	if (start != 0)
+		return 0;
+	char *end = text + length;
+	char saved = *end;
+	int newlines = 0;
+	int giveup = 0;
+	char *found = dfaexec(rp->dfa_matcher, text, end, 1, &newlines, &giveup);
+	*end = saved;
+	if (found == nullptr)
+		return -1;
+	return giveup ? 0 : 1;
+}
+
 int research(CompiledRegex *rp, char *text, int start, size_t length, int flags)
 {
+	if (rp->use_dfa && flags == 0) {
+		int answer = research_dfa(rp, text, start, length);
+		if (answer != 0)
+			return answer;
+	}
 	if ((flags & SEARCH_WANT_POSITION) == 0)
 		return research_yes_no(rp, text, start, length, flags);
 	if ((flags & SEARCH_NOT_BOL) != 0)

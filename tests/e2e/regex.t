@@ -155,3 +155,63 @@ tesk: cmd\. line:1: fatal: Regular expression too big: /\(+a\)+/\n
 tesk: cmd. line:1: fatal: Regular expression too big: /(((a{1000}){1000}){1000})/
 --- status
 2
+
+=== yes-or-no matches take only the ends of the text as line boundaries
+--- args
+'BEGIN { s = "a\nb"; print (s ~ /\136b/), (s ~ /a\044/), (s ~ "b\\136"), ("a\0b" ~ /^b/), (s ~ /a.b/), (s ~ /^a\nb$/) }'
+--- stdout
+0 0 0 0 1 1
+
+=== yes-or-no matches agree with positions over records
+--- args
+'{ print ($0 ~ /^[a-c]+x{2,3}$/), match($0, /^[a-c]+x{2,3}$/), ($0 ~ /\<b/), ($0 ~ /a\y/) }'
+--- stdin
+abxx
+a bxxx
+ab
+--- stdout
+1 1 0 0
+0 0 1 1
+0 0 0 0
+
+=== yes-or-no matches in UTF-8 with invalid bytes, folding and classes
+--- env
+LC_ALL=C.UTF-8
+--- args
+'BEGIN { IGNORECASE = 1 } { print /^.$/, /a.b/, /s/, /\xc3\xa9/, /x[[:alpha:]]/, /x[^a]/ }'
+--- stdin
+é
+a�b
+ſ
+É
+xy
+--- stdout
+1 0 0 1 0 0
+0 1 0 0 0 0
+1 0 1 0 0 0
+1 0 0 1 0 0
+0 0 0 0 1 1
+
+=== Latin-1 letters fold in the C locale
+--- args
+'BEGIN { IGNORECASE = 1; print ("x\340" ~ /x\300/), ("x\300" ~ /X\340/), ("ab" ~ /x\300/) }'
+--- stdout
+1 1 0
+
+=== a pattern whose automaton explodes still gets its answer
+--- args
+'BEGIN { srand(7); for (i = 0; i < 6000; i++) s = s (rand() < 0.5 ? "a" : "b"); t = "abbbbbbbbbbbb"; print ((s t) ~ /(a|b)*a(a|b){12}$/), ((s t "c") ~ /(a|b)*a(a|b){12}c/), (s ~ /b(a|b){12}c/) }'
+--- stdout
+1 1 0
+
+=== TESK_NO_DFA set to an empty value gives the same answers
+--- env
+TESK_NO_DFA=
+--- args
+'{ print ($0 ~ /^[a-c]+x{2,3}$/), ($0 ~ "b$") }'
+--- stdin
+abxx
+ab
+--- stdout
+1 0
+0 1

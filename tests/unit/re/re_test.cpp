@@ -213,7 +213,7 @@ TEST(Hints, MetacharactersAndAnchors)
 		EXPECT_EQ(rp->has_metachar, h.metachar) << h.pattern;
 		EXPECT_EQ(rp->may_match_long, h.long_match) << h.pattern;
 		EXPECT_EQ(rp->has_line_anchor, h.line_anchor) << h.pattern;
-		EXPECT_EQ(rp->use_dfa, 0);
+		EXPECT_EQ(rp->use_dfa, 1);
 		refree(rp);
 	}
 }

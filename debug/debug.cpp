@@ -1,0 +1,274 @@
+/*
+ * debug.cpp: the debugger's start-up and its command sources: the stack
+ * of sources with their end-of-input rules, the line reader, the error
+ * writer, the yes/no question, and the run and quit commands with the
+ * fatal return point around the program. Restarting the process is not
+ * built: a run after the program has ended is refused.
+ */
+#include "debug/debug.h"
+#include "debug/debug_int.h"
+#include "extension/ext.h"
+#include "interp/interp.h"
+#include "io/io.h"
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+jmp_buf fatal_tag;
+int fatal_tag_valid = 0;
+
+/* One command source; the stack's top is the newest. */
+struct command_input {
+	int descriptor;
+	bool terminal;
+	LineReader reader;
+	int (*closer)(int);
+	EndOfInput end_of_input;
+	int pushed_by;
+	char *source_name;
+	command_input *next;
+};
+
+static command_input *cmd_src;
+
+int input_fd;
+bool input_from_tty;
+LineReader read_a_line;
+FILE *out_fp;
+char *dtesk_prompt;
+const char *dbg_prompt;
+bool prog_running;
+static bool need_restart;
+static const char options_file[] = "./.teskrc";
+
+void init_debug()
+{
+	register_exec_hook(debug_pre_execute, debug_post_execute);
+}
+
+void d_error(const char *format, ...)
+{
+	va_list args;
+	std::fprintf(out_fp, "%s", _("error: "));
+	va_start(args, format);
+	std::vfprintf(out_fp, format, args);
+	va_end(args);
+	std::fputc('\n', out_fp);
+}
+
+/* ------------------------------------------------ command sources */
+
+static void set_current(const command_input *cs)
+{
+	input_fd = cs->descriptor;
+	input_from_tty = cs->terminal;
+	read_a_line = cs->reader;
+}
+
+static int push_cmd_src(int fd, bool terminal, LineReader reader, int (*closer)(int), int pushed_by, EndOfInput eoi)
+{
+	command_input *cs;
+	ezalloc(cs, command_input *, sizeof(command_input), "push_cmd_src");
+	cs->descriptor = fd;
+	cs->terminal = terminal;
+	cs->reader = reader;
+	cs->closer = closer;
+	cs->pushed_by = pushed_by;
+	cs->end_of_input = eoi;
+	cs->next = cmd_src;
+	cmd_src = cs;
+	set_current(cs);
+	return fd;
+}
+
+int pop_cmd_src()
+{
+	if (cmd_src == nullptr || cmd_src->next == nullptr)
+		return -1;
+	command_input *cs = cmd_src;
+	if (cs->closer != nullptr && cs->descriptor >= 0)
+		cs->closer(cs->descriptor);
+	cmd_src = cs->next;
+	efree(cs->source_name);
+	efree(cs);
+	set_current(cmd_src);
+	return 0;
+}
+
+int get_eof_status()
+{
+	return cmd_src == nullptr ? END_FATAL : cmd_src->end_of_input;
+}
+
+static int open_readfd(const char *path)
+{
+	int fd = open(path, O_RDONLY);
+	if (fd < 0)
+		return -1;
+	struct stat sb;
+	if (fstat(fd, &sb) == 0 && S_ISDIR(sb.st_mode)) {
+		close(fd);
+		errno = EISDIR;
+		return -1;
+	}
+	return fd;
+}
+
+/* One line without its newline (and a carriage return before it). */
+char *g_readline(const char *prompt)
+{
+	if (input_from_tty && prompt != nullptr && *prompt != '\0')
+		std::fprintf(out_fp, "%s", prompt);
+	size_t room = 100, len = 0;
+	char *line;
+	emalloc(line, char *, room + 1, "g_readline");
+	for (;;) {
+		char c;
+		ssize_t n = read(input_fd, &c, 1);
+		if (n < 0 || (n == 0 && len == 0)) {
+			efree(line);
+			return nullptr;
+		}
+		if (n == 0 || c == '\n')
+			break;
+		if (len == room) {
+			room *= 2;
+			erealloc(line, char *, room + 1, "g_readline");
+		}
+		line[len++] = c;
+	}
+	if (len > 0 && line[len - 1] == '\r')
+		len--;
+	line[len] = '\0';
+	return line;
+}
+
+bool prompt_yes_no(const char *message, char yes, bool dflt, FILE *fp)
+{
+	if (!input_from_tty)
+		return dflt;
+	std::fprintf(fp, "%s", _(message));
+	char *line = read_a_line(nullptr);
+	if (line == nullptr)
+		std::exit(1);
+	bool answer = line[0] == yes;
+	efree(line);
+	return answer;
+}
+
+/* ------------------------------------------------ start-up */
+
+static SourceFile *first_program_file()
+{
+	for (SourceFile *s = srcfiles->next; s != srcfiles; s = s->next)
+		if (s->kind == SOURCE_FILE || s->kind == SOURCE_INCLUDE)
+			return s;
+	return nullptr;
+}
+
+int debug_prog(Instruction *)
+{
+	input_fd = fileno(stdin);
+	out_fp = stdout;
+	input_from_tty = os_isatty(input_fd);
+	if (read_a_line == nullptr)
+		read_a_line = g_readline;
+	push_cmd_src(input_fd, input_from_tty, read_a_line, nullptr, 0, END_FATAL);
+	setbuf(out_fp, nullptr);
+
+	cur_srcfile = first_program_file();
+	if (cur_srcfile == nullptr) {
+		std::printf(_("Can only debug programs provided with the `-f' option.\n"));
+		std::exit(1);
+	}
+	dtesk_prompt = estrdup("tesk> ", 6);
+	dbg_prompt = dtesk_prompt;
+	stop = StepState{};
+
+	if (command_file != nullptr) {
+		int fd = open_readfd(command_file);
+		if (fd < 0) {
+			std::fprintf(stderr, _("can't open source file `%s' for reading (%s)"),
+				command_file, std::strerror(errno));
+			std::exit(1);
+		}
+		push_cmd_src(fd, false, g_readline, close, 0, END_QUIT);
+		cmd_src->source_name = estrdup(command_file, std::strlen(command_file));
+	} else {
+		int fd = open_readfd(options_file);
+		if (fd >= 0)
+			push_cmd_src(fd, false, g_readline, close, 0, END_POP);
+	}
+	zzparse();
+	return 0;
+}
+
+/* ------------------------------------------------ run and quit */
+
+int do_run(CmdArg *, int)
+{
+	if (prog_running) {
+		if (input_from_tty) {
+			need_restart = prompt_yes_no(N_("Program already running. Restart from beginning (y/n)? "),
+				_("y")[0], false, out_fp);
+			if (!need_restart) {
+				std::fprintf(out_fp, _("Program not restarted\n"));
+				return 0;
+			}
+		} else {
+			need_restart = true;
+		}
+	}
+	if (need_restart) {
+		if (command_file != nullptr) {
+			std::fprintf(stderr, _("error: cannot restart, operation not allowed\n"));
+			std::exit(1);
+		}
+		d_error(_("restart is not available"));
+		return 0;
+	}
+	std::fprintf(out_fp, _("Starting program: \n"));
+	prog_running = true;
+	fatal_tag_valid = 1;
+	if (setjmp(fatal_tag) == 0)
+		(void) interpret(code_block);
+	fatal_tag_valid = 0;
+	prog_running = false;
+	std::fprintf(out_fp, _("Program exited %s with exit value: %d\n"),
+		(exiting || exit_val == 0) ? "normally" : "abnormally", exit_val);
+	need_restart = true;
+	return 0;
+}
+
+void close_all()
+{
+	(void) nextfile(&curfile, true);
+	bool lost = false;
+	(void) close_io(&lost);
+	if (cur_srcfile != nullptr && cur_srcfile->fd > -1) {
+		close(cur_srcfile->fd);
+		cur_srcfile->fd = -1;
+	}
+	for (command_input *cs = cmd_src; cs != nullptr; cs = cs->next)
+		if (cs->closer != nullptr && cs->descriptor >= 0) {
+			cs->closer(cs->descriptor);
+			cs->descriptor = -1;
+		}
+	close_extensions();
+	set_tesk_output(nullptr);
+}
+
+int do_quit(CmdArg *, int)
+{
+	if (prog_running
+			&& !prompt_yes_no(N_("The program is running. Exit anyway (y/n)? "), _("y")[0], true, out_fp))
+		return 0;
+	close_all();
+	do_trace = 0;
+	if (do_save_options && input_from_tty)
+		save_options(options_file);
+	std::exit(exit_val);
+}

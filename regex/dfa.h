@@ -1,0 +1,120 @@
+/*
+ * dfa.h: the DFA pre-matcher, which answers quickly whether a text holds a
+ * match of a regular expression, or that it cannot decide and leaves the
+ * text to the engine (regex/regex.h). Its record, the syntax settings
+ * every compilation reads, and compilation, search and freeing. The
+ * lexer, parser and automaton behind these are in regex/dfa_*.cpp.
+ */
+#ifndef TESK_REGEX_DFA_H
+#define TESK_REGEX_DFA_H
+
+#include <cstddef>
+#include <cstdint>
+#include <cwchar>
+#include <cwctype>
+
+#include "regex/regex.h"
+
+/* 256 bits, one per byte: byte b is bit b % 32 of word b / 32. */
+struct Charclass {
+	uint32_t w[8];
+};
+
+/* A leaf of the token array with the context constraint it carries. */
+struct DfaPosition {
+	int32_t index;
+	int32_t constraint;
+};
+
+/* Positions in decreasing order of index, at most one per index. */
+struct PositionSet {
+	DfaPosition *items;
+	int32_t count;
+	int32_t capacity;
+};
+
+struct DfaState {
+	uint32_t hash;		/* exclusive-or of index + constraint over the positions */
+	PositionSet positions;
+	uint8_t context;	/* contexts the character before the state may have */
+	uint8_t has_backref;
+	uint8_t defers;		/* a position that only the engine can follow is live here */
+	uint16_t constraint;	/* accepting when not 0 */
+	int32_t first_end;	/* first end-marker token, 0 when none */
+};
+
+/* One bracket expression of a multibyte locale. */
+struct MbBracketSet {
+	int32_t set_index;	/* byte set of the one-byte members, -1 when none */
+	bool inverted;
+	wchar_t *chars;		/* members without a one-byte form */
+	int32_t char_count;
+	int32_t char_capacity;
+	int32_t class_count;	/* classes beyond single bytes */
+	int32_t range_count;
+	int32_t equivalence_count;
+	int32_t collating_count;
+};
+
+struct DfaMust {
+	bool exact;
+	char *text;
+	DfaMust *next;
+};
+
+struct DfaMatcher {
+	/* Filled by the lexer and parser. */
+	Charclass *sets;
+	int32_t set_count, set_capacity;
+	int32_t *tokens;
+	int32_t token_count, token_capacity;
+	int32_t max_depth;
+	int32_t leaf_count;
+	int32_t pattern_count;
+	int32_t char_bytes_max;
+	int32_t utf8_any_sets[5];	/* continuation, one-byte, two-, three-, four-byte lead sets */
+	int32_t utf8_second_sets[4];	/* exact second-byte ranges after E0, ED, F0, F4 */
+	MbBracketSet *mb_sets;
+	int32_t mb_set_count, mb_set_capacity;
+	/* Filled by the analysis. */
+	DfaState *states;
+	int32_t state_count, state_capacity;
+	PositionSet *follows;
+	int32_t searching;
+	/* Built while running. */
+	int32_t table_slots;
+	int32_t tables_built;
+	int32_t **trans;	/* trans[-1] and trans[-2] exist and are always none */
+	int32_t **trans_base;
+	int32_t **fails;
+	int32_t *success;
+	int32_t *newline_trans;
+	DfaMust *musts;
+	/* Guards that keep every answer equal to the engine's. */
+	bool cannot_decide;	/* the record never decides: every search goes to the engine */
+	bool too_big;		/* the pattern exceeded a size bound while parsing */
+	bool needs_valid_utf8;	/* any-character in UTF-8: invalid text goes to the engine */
+	Charclass defer_bytes;	/* bytes whose folding the engine does differently */
+	bool has_defer_bytes;
+	int64_t positions_held;	/* positions in follow sets and states, against a bound */
+};
+
+/* Sets the syntax of the next compilations: the engine's bits, case folding, end-of-line byte. */
+void dfasyntax(RegexSyntax bits, bool fold, unsigned char eol);
+/*
+ * The byte-folding table the engine uses for the next compilations, or
+ * none; bytes whose folding differs from the locale's get no decision.
+ */
+void dfasettranslate(const unsigned char *table);
+DfaMatcher *dfaalloc();
+void dfacomp(const char *text, size_t length, DfaMatcher *d, int searching);
+/*
+ * Searches begin .. end (*end is overwritten and restored): the address
+ * after the end of the first match, or none. *giveup becomes 1 when the
+ * record cannot decide; on a match it tells a back-reference.
+ */
+char *dfaexec(DfaMatcher *d, char *begin, char *end, int allow_newline, int *newlines, int *giveup);
+/* Frees what the record holds, not the record. */
+void dfafree(DfaMatcher *d);
+
+#endif

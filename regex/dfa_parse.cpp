@@ -1,0 +1,327 @@
+/*
+ * dfa_parse.cpp: the DFA pre-matcher's recursive-descent parser, which
+ * writes the postfix token array: intervals become copies of their
+ * operand, wide characters their byte sequences, and in UTF-8 the
+ * any-character token and plain bracket expressions byte-set sequences.
+ * The tokens come from dfa_lex.cpp; dfa_state.cpp analyses the array.
+ */
+#include "regex/dfa_internal.h"
+#include "regex/re.h"
+
+#include "core/awk.h"
+
+#include <climits>
+
+/* ------------------------------------------------------- emitting */
+
+static void addtok_mb(int32_t t)
+{
+	DfaMatcher *d = dps.dfa;
+	DFA_GROW(d->tokens, d->token_capacity, d->token_count + 1);
+	d->tokens[d->token_count++] = t;
+	switch (t) {
+	case DFA_OPTIONAL:
+	case DFA_STAR:
+	case DFA_PLUS:
+		break;
+	case DFA_CAT:
+	case DFA_OR:
+		dps.depth--;
+		break;
+	case DFA_EMPTY:
+		dps.depth++;
+		break;
+	default:
+		dps.depth++;
+		d->leaf_count++;
+		break;
+	}
+	if (dps.depth > d->max_depth)
+		d->max_depth = dps.depth;
+}
+
+static void addtok_wc(wint_t wc)
+{
+	char bytes[MB_LEN_MAX];
+	mbstate_t state = mbstate_t();
+	size_t n = wcrtomb(bytes, (wchar_t) wc, &state);
+	if (n == (size_t) -1) {
+		n = 1;
+		bytes[0] = '\0';
+	}
+	addtok_mb((unsigned char) bytes[0]);
+	for (size_t i = 1; i < n; i++) {
+		addtok_mb((unsigned char) bytes[i]);
+		addtok_mb(DFA_CAT);
+	}
+}
+
+/*
+ * A multibyte bracket: its characters as alternatives, then its byte set,
+ * or the set token that hands the decision to the engine when it needs
+ * character-level matching.
+ */
+static void addtok_mb_set()
+{
+	DfaMatcher *d = dps.dfa;
+	MbBracketSet *work = &d->mb_sets[d->mb_set_count - 1];
+	bool emitted = false;
+	if (!work->inverted) {
+		for (int32_t i = 0; i < work->char_count; i++) {
+			addtok_wc((wint_t) work->chars[i]);
+			if (emitted)
+				addtok_mb(DFA_OR);
+			emitted = true;
+		}
+		work->char_count = 0;
+	}
+	int32_t t;
+	if (work->inverted || (!using_utf8() && work->set_index != -1) || work->char_count > 0 ||
+	    work->class_count > 0 || work->range_count > 0 || work->equivalence_count > 0 ||
+	    work->collating_count > 0)
+		t = DFA_MB_SET;
+	else if (work->set_index != -1)
+		t = DFA_SET + work->set_index;
+	else if (!emitted) {
+		Charclass nothing;
+		zeroset(nothing);
+		t = DFA_SET + charclass_index(d, nothing);
+	} else
+		return;
+	addtok_mb(t);
+	if (emitted)
+		addtok_mb(DFA_OR);
+}
+
+static void addtok(int32_t t)
+{
+	if (t == DFA_MB_SET && multibyte_locale())
+		addtok_mb_set();
+	else
+		addtok_mb(t);
+}
+
+static void addtok_set(int lo, int hi)
+{
+	Charclass ccl;
+	zeroset(ccl);
+	setbit_range(lo, hi, ccl);
+	addtok_mb(DFA_SET + charclass_index(dps.dfa, ccl));
+}
+
+/* One byte range, then continuation bytes, concatenated. */
+static void add_utf8_sequence(int lo, int hi, int second_lo, int second_hi, int tail)
+{
+	addtok_set(lo, hi);
+	if (second_lo >= 0) {
+		addtok_set(second_lo, second_hi);
+		addtok_mb(DFA_CAT);
+	}
+	for (int i = 0; i < tail; i++) {
+		addtok_set(0x80, 0xBF);
+		addtok_mb(DFA_CAT);
+	}
+	addtok_mb(DFA_OR);
+}
+
+/*
+ * Any one character in UTF-8, spelled out as the exactly valid byte
+ * sequences; the search hands texts with invalid sequences to the engine.
+ */
+static void add_utf8_anychar()
+{
+	Charclass ccl;
+	zeroset(ccl);
+	setbit_range(0, 0x7F, ccl);
+	if ((syntax_bits & RE_DOT_NEWLINE) == 0)
+		clrbit(eolbyte, ccl);
+	if ((syntax_bits & RE_DOT_NOT_NULL) != 0)
+		clrbit(0, ccl);
+	addtok_mb(DFA_SET + charclass_index(dps.dfa, ccl));
+	add_utf8_sequence(0xC2, 0xDF, -1, -1, 1);
+	add_utf8_sequence(0xE0, 0xE0, 0xA0, 0xBF, 1);
+	add_utf8_sequence(0xE1, 0xEC, -1, -1, 2);
+	add_utf8_sequence(0xED, 0xED, 0x80, 0x9F, 1);
+	add_utf8_sequence(0xEE, 0xEF, -1, -1, 2);
+	add_utf8_sequence(0xF0, 0xF0, 0x90, 0xBF, 2);
+	add_utf8_sequence(0xF1, 0xF3, -1, -1, 3);
+	add_utf8_sequence(0xF4, 0xF4, 0x80, 0x8F, 2);
+	dps.dfa->needs_valid_utf8 = true;
+}
+
+/* Tokens of the subexpression that ends just before index end. */
+static int32_t nsubtoks(int32_t end)
+{
+	const int32_t *tokens = dps.dfa->tokens;
+	int32_t need = 1;
+	int32_t i = end;
+	while (need > 0) {
+		int32_t t = tokens[--i];
+		need--;
+		if (t == DFA_OPTIONAL || t == DFA_STAR || t == DFA_PLUS)
+			need += 1;
+		else if (t == DFA_CAT || t == DFA_OR)
+			need += 2;
+	}
+	return end - i;
+}
+
+static void copytoks(int32_t start, int32_t count)
+{
+	for (int32_t i = 0; i < count; i++)
+		addtok_mb(dps.dfa->tokens[start + i]);
+}
+
+/* ------------------------------------------------------- the grammar */
+
+static void regexp();
+
+static bool is_operand_token(int32_t t)
+{
+	return (t >= 0 && t < DFA_EMPTY) || t >= DFA_SET || t == DFA_BACKREF ||
+	       (t >= DFA_LINE_START && t <= DFA_NOT_WORD_EDGE) || t == DFA_ANY_CHAR || t == DFA_MB_SET;
+}
+
+static void add_wide_char(wint_t wc)
+{
+	if (!case_fold || !iswalpha(wc)) {
+		addtok_wc(wc);
+		return;
+	}
+	wint_t v[8];
+	int n = fold_variants(wc, v, 8);
+	for (int i = 0; i < n; i++) {
+		addtok_wc(v[i]);
+		if (i > 0)
+			addtok_mb(DFA_OR);
+	}
+}
+
+static void atom()
+{
+	DfaMatcher *d = dps.dfa;
+	int32_t t = dps.tok;
+	if (t == DFA_WIDE_CHAR) {
+		add_wide_char(dps.wctok);
+	} else if (t == DFA_ANY_CHAR && using_utf8()) {
+		add_utf8_anychar();
+	} else if (is_operand_token(t)) {
+		addtok(t);
+	} else if (t == DFA_LPAREN) {
+		if (dps.parens > DFA_MAX_PARENS) {
+			/* Too deep to follow: stop reading; the record never decides. */
+			d->too_big = true;
+			dps.lexleft = 0;
+			dps.tok = DFA_END;
+			addtok(DFA_EMPTY);
+			return;
+		}
+		dps.tok = lex();
+		regexp();
+		if (dps.tok != DFA_RPAREN) {
+			if (d->too_big)
+				return;
+			dfaerror(_("unbalanced ("));
+		}
+	} else {
+		addtok(DFA_EMPTY);
+		return;
+	}
+	dps.tok = lex();
+}
+
+/* Expands the interval just read over the operand that ends the token array. */
+static void repeat()
+{
+	DfaMatcher *d = dps.dfa;
+	int32_t ntokens = nsubtoks(d->token_count);
+	int32_t tindex = d->token_count - ntokens;
+	if (dps.minrep == 0 && dps.maxrep == 0) {
+		/* x{0} is nothing: the next closure takes the operand's place. */
+		d->token_count = tindex;
+		dps.depth--;
+		dps.tok = lex();
+		atom();
+		return;
+	}
+	int64_t copies = dps.maxrep < 0 ? dps.minrep : dps.maxrep;
+	if ((int64_t) ntokens * (copies + 1) + d->token_count > DFA_MAX_TOKENS) {
+		d->too_big = true;
+		dps.tok = lex();
+		return;
+	}
+	if (dps.maxrep < 0)
+		addtok(DFA_PLUS);
+	if (dps.minrep == 0)
+		addtok(DFA_OPTIONAL);
+	int32_t i = 1;
+	for (; i < dps.minrep; i++) {
+		copytoks(tindex, ntokens);
+		addtok(DFA_CAT);
+	}
+	for (; i < dps.maxrep; i++) {
+		copytoks(tindex, ntokens);
+		addtok(DFA_OPTIONAL);
+		addtok(DFA_CAT);
+	}
+	dps.tok = lex();
+}
+
+static void closure()
+{
+	atom();
+	for (;;) {
+		int32_t t = dps.tok;
+		if (t == DFA_REPEAT) {
+			repeat();
+		} else if (t == DFA_OPTIONAL || t == DFA_STAR || t == DFA_PLUS) {
+			addtok(t);
+			dps.tok = lex();
+		} else {
+			return;
+		}
+	}
+}
+
+static void branch()
+{
+	closure();
+	while (dps.tok != DFA_RPAREN && dps.tok != DFA_OR && dps.tok >= 0) {
+		closure();
+		addtok(DFA_CAT);
+	}
+}
+
+static void regexp()
+{
+	branch();
+	while (dps.tok == DFA_OR) {
+		dps.tok = lex();
+		branch();
+		addtok(DFA_OR);
+	}
+}
+
+void dfaparse(const char *text, size_t length, DfaMatcher *d)
+{
+	dps.dfa = d;
+	dps.lexptr = text;
+	dps.lexleft = length;
+	dps.lasttok = DFA_END;
+	dps.laststart = true;
+	dps.parens = 0;
+	dps.cur_mb_len = 0;
+	dps.mbs = mbstate_t();
+	if (!syntax_bits_set)
+		dfaerror(_("no syntax specified"));
+	dps.tok = lex();
+	dps.depth = d->max_depth;
+	regexp();
+	if (dps.tok != DFA_END && !d->too_big)
+		dfaerror(_("unbalanced )"));
+	addtok(DFA_END - d->pattern_count);
+	addtok(DFA_CAT);
+	if (d->pattern_count > 0)
+		addtok(DFA_OR);
+	d->pattern_count++;
+}
