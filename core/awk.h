@@ -230,7 +230,7 @@ struct Instruction {
 		long operand1;
 	};
 	union {	/* operand 2 */
-		long expr_count;		/* concat, print, printf, builtins, in, delete */
+		long expr_count;		/* concat, print, printf, builtins, in, delete; Op_K_exit slot 2 (1 with a value) */
 		long arg_count;			/* calls (Op_func_call: slot 2) */
 		long declared_args;		/* Op_symbol of an extension; Op_ext_builtin slot 2 */
 		long do_reference;		/* lvalue pushes */

@@ -97,12 +97,13 @@ static inline double awk_fmod(double x, double y)
 	return std::fmod(x, y);
 }
 
-static inline void lint_uninitialized(const Node *symbol, bool is_param)
+/* The name is the one written in the program: a parameter's, not its caller's variable's. */
+static inline void lint_uninitialized(const char *name, bool is_param)
 {
 	if (is_param)
-		lintwarn(_("reference to uninitialized argument `%s'"), symbol->vname);
+		lintwarn(_("reference to uninitialized argument `%s'"), name);
 	else
-		lintwarn(_("reference to uninitialized variable `%s'"), symbol->vname);
+		lintwarn(_("reference to uninitialized variable `%s'"), name);
 }
 
 /* ------------------------------------------------------- variable access */
@@ -137,7 +138,7 @@ Node **r_get_lhs(Node *n, bool reference)
 		cant_happen();
 	}
 	if (do_lint() && reference && n->var_value == Nnull_string)
-		lint_uninitialized(n, is_param);
+		lint_uninitialized(n->vname, is_param);
 	return &n->var_value;
 }
 
@@ -153,9 +154,11 @@ static inline Node **var_slot(Node *m, bool reference)
 static Node *push_variable(Node *m, bool as_arg)
 {
 	bool is_param = false;
+	const char *name = m->vname;
 	if (m->type == Node_param_list) {
 		m = param_local(m);
 		is_param = true;
+		name = m->vname;
 		if (m->type == Node_array_ref) {
 			if (m->orig_array->type == Node_var)
 				m->type = Node_var_new;
@@ -166,13 +169,13 @@ static Node *push_variable(Node *m, bool as_arg)
 	switch (m->type) {
 	case Node_var:
 		if (do_lint() && m->var_value == Nnull_string)
-			lint_uninitialized(m, is_param);
+			lint_uninitialized(name, is_param);
 		return dupnode(m->var_value);
 	case Node_var_new:
 		m->type = Node_var;
 		m->var_value = dupnode(Nnull_string);
 		if (do_lint())
-			lint_uninitialized(m, is_param);
+			lint_uninitialized(name, is_param);
 		return dupnode(Nnull_string);
 	case Node_var_array:
 		if (as_arg)
@@ -668,7 +671,7 @@ static Instruction *do_exit(Instruction *pc)
 		fatal(_("`exit' cannot be called in the current context"));
 	Node *t1 = POP_SCALAR();
 	/* A bare exit leaves the status of an earlier exit as it was. */
-	if (!(exiting && t1 == Nnull_string))
+	if (!(exiting && (pc + 1)->expr_count == 0))
 		exit_val = exit_status(force_number(t1)->numval);
 	exiting = true;
 	DEREF(t1);

@@ -327,9 +327,12 @@ plain_stmt
 	  }
 	| T_EXIT opt_exp stmt_end
 	  {
-		$$ = mk_exit_return($1, $2);
-		$1->target_end = ip_end;
-		$1->target_atexit = ip_atexit;
+		Instruction *ex = bcalloc(Op_K_exit, 2, $1->source_line);
+		bcfree($1);
+		(ex + 1)->expr_count = $2 != nullptr;
+		ex->target_end = ip_end;
+		ex->target_atexit = ip_atexit;
+		$$ = mk_exit_return(ex, $2);
 	  }
 	| T_RETURN
 	  {

@@ -104,8 +104,10 @@ SourceFile *add_srcfile(int kind, char *name, SourceFile *where, bool *already_i
 
 	SourceFile *same = find_same_source(path);
 	if (same != nullptr && (kind == SOURCE_INCLUDE || kind == SOURCE_EXTLIB)) {
-		if (kind == SOURCE_INCLUDE && same->kind == SOURCE_FILE)
+		if (kind == SOURCE_INCLUDE && same->kind == SOURCE_FILE) {
+			efree(path);
 			fatal(_("can't include `%s' and use it as a program file"), name);
+		}
 		if (do_lint()) {
 			if (kind == SOURCE_INCLUDE)
 				lintwarn_ln(current_line_for_lint(), _("already included source file `%s'"), name);
@@ -117,8 +119,10 @@ SourceFile *add_srcfile(int kind, char *name, SourceFile *where, bool *already_i
 			*already_included = true;
 		return nullptr;
 	}
-	if (same != nullptr && same->kind == SOURCE_INCLUDE)
+	if (same != nullptr && same->kind == SOURCE_INCLUDE) {
+		efree(path);
 		fatal(_("can't include `%s' and use it as a program file"), name);
+	}
 
 	SourceFile *s = do_add_srcfile(kind, name, path, where);
 	s->file_status = sbuf;

@@ -353,19 +353,24 @@ TEST_F(Interp, UserFunctionCallAndReturn)
 
 TEST_F(Interp, BareExitKeepsAnEarlierStatus)
 {
-	Code c;
-	c.push(num(3));
-	Instruction *first = c.add(Op_K_exit);
-	Instruction *again = c.push(Nnull_string);
-	Instruction *second = c.add(Op_K_exit);
-	Instruction *stop = c.add(Op_stop);
-	first->target_end = again;
-	second->target_end = stop;
-	interpret(c.first);
-	EXPECT_EQ(exit_val, 3);
-	EXPECT_TRUE(exiting);
-	exit_val = 0;
-	exiting = false;
+	/* exit 3, then a second exit: bare, or with a value that is the null string. */
+	for (long with_value = 0; with_value <= 1; with_value++) {
+		Code c;
+		c.push(num(3));
+		Instruction *first = c.add(Op_K_exit, 2);
+		(first + 1)->expr_count = 1;
+		Instruction *again = c.push(Nnull_string);
+		Instruction *second = c.add(Op_K_exit, 2);
+		(second + 1)->expr_count = with_value;
+		Instruction *stop = c.add(Op_stop);
+		first->target_end = again;
+		second->target_end = stop;
+		interpret(c.first);
+		EXPECT_EQ(exit_val, with_value ? 0 : 3) << with_value;
+		EXPECT_TRUE(exiting);
+		exit_val = 0;
+		exiting = false;
+	}
 }
 
 bool hook_a(Instruction **) { return true; }
