@@ -415,6 +415,23 @@ inline void freenode(Node *n)
 
 /* ----------------------------------------------------- values (node.cpp) */
 
+/* A fresh counted value cell with the given flags and number, no text. */
+inline Node *new_value_cell(uint32_t flags, double d)
+{
+	Node *r = getnode();
+	r->type = Node_val;
+	r->flags = flags;
+	r->numval = d;
+	r->stptr = nullptr;
+	r->stlen = 0;
+	r->word4 = 0;
+	r->refcount = 1;
+	r->stfmt = -1;
+	r->wstptr = nullptr;
+	r->wstlen = 0;
+	return r;
+}
+
 enum { STR_SCAN = 1, STR_ADOPT = 2 };
 
 Node *make_str_node(const char *text, size_t length, int scan_flags);

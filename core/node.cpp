@@ -52,22 +52,6 @@ int (*cmp_numbers)(const Node *, const Node *) = cmp_awknums;
 
 static const char *const values[] = {"0", "1", "2", "3", "4", "5", "6", "7", "8", "9"};
 
-static Node *new_value(uint32_t flags)
-{
-	Node *r = getnode();
-	r->type = Node_val;
-	r->flags = flags;
-	r->numval = 0;
-	r->stptr = nullptr;
-	r->stlen = 0;
-	r->word4 = 0;
-	r->refcount = 1;
-	r->stfmt = -1;
-	r->wstptr = nullptr;
-	r->wstlen = 0;
-	return r;
-}
-
 /* Decodes the backslash escapes of r's text in place; answers the new length. */
 static size_t scan_escapes(char *text, size_t length)
 {
@@ -104,7 +88,7 @@ static size_t scan_escapes(char *text, size_t length)
 
 Node *make_str_node(const char *text, size_t length, int scan_flags)
 {
-	Node *r = new_value(MALLOC | STRING | STRCUR);
+	Node *r = new_value_cell(MALLOC | STRING | STRCUR, 0);
 	if ((scan_flags & STR_ADOPT) != 0) {
 		r->stptr = const_cast<char *>(text);
 	} else {
@@ -125,9 +109,7 @@ Node *make_str_node(const char *text, size_t length, int scan_flags)
 
 Node *r_make_number(double d)
 {
-	Node *r = new_value(MALLOC | NUMCUR | NUMBER);
-	r->numval = d;
-	return r;
+	return new_value_cell(MALLOC | NUMCUR | NUMBER, d);
 }
 
 Node *r_dupnode(Node *v)

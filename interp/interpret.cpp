@@ -42,18 +42,7 @@ static inline Node *new_number(double d)
 {
 	if (make_number != r_make_number)
 		return make_number(d);
-	Node *r = getnode();
-	r->type = Node_val;
-	r->flags = MALLOC | NUMCUR | NUMBER;
-	r->numval = d;
-	r->stptr = nullptr;
-	r->stlen = 0;
-	r->word4 = 0;
-	r->refcount = 1;
-	r->stfmt = -1;
-	r->wstptr = nullptr;
-	r->wstlen = 0;
-	return r;
+	return new_value_cell(MALLOC | NUMCUR | NUMBER, d);
 }
 
 /* DEREF that frees a plain number without leaving the loop. */
