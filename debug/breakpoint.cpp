@@ -193,6 +193,16 @@ static BreakPoint *break_function(Node *f)
 	return b;
 }
 
+/* A leading file-name argument picks the source; false when it names none or nothing follows. */
+static bool take_source_argument(CmdArg **arg, SourceFile **s)
+{
+	if ((*arg)->type != ARG_STRING)
+		return true;
+	*s = source_find((*arg)->a_string);
+	*arg = (*arg)->next;
+	return *s != nullptr && *arg != nullptr;
+}
+
 static int set_breakpoint(CmdArg *arg, bool temporary)
 {
 	if (arg == nullptr) {
@@ -200,12 +210,8 @@ static int set_breakpoint(CmdArg *arg, bool temporary)
 		return 0;
 	}
 	SourceFile *s = cur_srcfile;
-	if (arg->type == ARG_STRING) {
-		s = source_find(arg->a_string);
-		arg = arg->next;
-		if (s == nullptr || arg == nullptr)
-			return 0;
-	}
+	if (!take_source_argument(&arg, &s))
+		return 0;
 	BreakPoint *b = nullptr;
 	int asked = 0;
 	if (arg->type == ARG_INT) {
@@ -311,12 +317,8 @@ int do_clear(CmdArg *arg, int)
 		return 0;
 	}
 	SourceFile *s = cur_srcfile;
-	if (arg->type == ARG_STRING) {
-		s = source_find(arg->a_string);
-		arg = arg->next;
-		if (s == nullptr || arg == nullptr)
-			return 0;
-	}
+	if (!take_source_argument(&arg, &s))
+		return 0;
 	if (arg->type == ARG_INT) {
 		clear_line(s, arg->a_int);
 	} else if (arg->type == ARG_FUNCTION) {

@@ -283,11 +283,9 @@ static int find_argument(const char *text)
 void zzerror(const char *format, ...)
 {
 	va_list args;
-	std::fprintf(out_fp, "%s", _("error: "));
 	va_start(args, format);
-	std::vfprintf(out_fp, format, args);
+	vd_error(format, args);
 	va_end(args);
-	std::fputc('\n', out_fp);
 	line_errors++;
 	repeat_idx = -1;
 }

@@ -49,14 +49,19 @@ void init_debug()
 	register_exec_hook(debug_pre_execute, debug_post_execute);
 }
 
+void vd_error(const char *format, va_list args)
+{
+	std::fprintf(out_fp, "%s", _("error: "));
+	std::vfprintf(out_fp, format, args);
+	std::fputc('\n', out_fp);
+}
+
 void d_error(const char *format, ...)
 {
 	va_list args;
-	std::fprintf(out_fp, "%s", _("error: "));
 	va_start(args, format);
-	std::vfprintf(out_fp, format, args);
+	vd_error(format, args);
 	va_end(args);
-	std::fputc('\n', out_fp);
 }
 
 /* ------------------------------------------------ command sources */

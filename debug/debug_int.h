@@ -7,6 +7,7 @@
 #ifndef TESK_DEBUG_DEBUG_INT_H
 #define TESK_DEBUG_DEBUG_INT_H
 
+#include <cstdarg>
 #include "core/awk.h"
 #include "parser/parser.h"
 
@@ -84,6 +85,7 @@ extern bool prog_running;
 
 char *g_readline(const char *prompt);
 void d_error(const char *format, ...) __attribute__((format(printf, 1, 2)));
+void vd_error(const char *format, va_list args);
 int pop_cmd_src();
 int get_eof_status();
 bool prompt_yes_no(const char *message, char yes, bool dflt, FILE *fp);

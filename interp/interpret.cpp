@@ -331,12 +331,9 @@ static Node **symtab_slot(Node **lhs)
 }
 
 /* Op_subscript_lhs: the element's value slot. */
-static Node **subscript_slot(Instruction *pc, PendingStore *pending)
+/* The value slot of array[subs] for an assignment. */
+static Node **element_slot(Node *array, Node *subs)
 {
-	Node *subs = pop_subscript(pc->sub_count);
-	Node *array = POP_ARRAY();
-	if (do_lint())
-		lint_missing_element(array, subs, pc->do_reference != 0);
 	Node **lhs = assoc_lookup(array, subs);
 	if ((*lhs)->type == Node_var_array)
 		element_array_fatal(array, subs);
@@ -344,6 +341,16 @@ static Node **subscript_slot(Instruction *pc, PendingStore *pending)
 		fatal(_("cannot assign to elements of FUNCTAB"));
 	if (array == symbol_table)
 		lhs = symtab_slot(lhs);
+	return lhs;
+}
+
+static Node **subscript_slot(Instruction *pc, PendingStore *pending)
+{
+	Node *subs = pop_subscript(pc->sub_count);
+	Node *array = POP_ARRAY();
+	if (do_lint())
+		lint_missing_element(array, subs, pc->do_reference != 0);
+	Node **lhs = element_slot(array, subs);
 	if (array->array_func->store != nullptr) {
 		pending->array = array;
 		pending->subs = subs;
@@ -357,13 +364,7 @@ static void store_element(Instruction *pc)
 {
 	Node *array = force_array(pc->memory, true);
 	Node *subs = pop_subscript(pc->expr_count > 0 ? pc->expr_count : 1);
-	Node **lhs = assoc_lookup(array, subs);
-	if ((*lhs)->type == Node_var_array)
-		element_array_fatal(array, subs);
-	if (array == func_table)
-		fatal(_("cannot assign to elements of FUNCTAB"));
-	if (array == symbol_table)
-		lhs = symtab_slot(lhs);
+	Node **lhs = element_slot(array, subs);
 	unref(*lhs);
 	*lhs = POP_SCALAR();
 	if (array->array_func->store != nullptr)
