@@ -85,6 +85,33 @@ static Node *make_node(NodeType type)
 	return n;
 }
 
+/*
+ * Slot tables of up to SMALL_TABLE pointers (all allocated at that size)
+ * are kept, all null, when given back, for the next array to take: an
+ * array that split clears and refills on every call reuses its tables.
+ */
+static constexpr size_t SMALL_TABLE = 32, KEPT_TABLES = 64;
+static Node **kept_tables[KEPT_TABLES];
+static size_t kept_count;
+
+static Node **new_slots(size_t count, const char *where)
+{
+	if (count <= SMALL_TABLE && kept_count > 0)
+		return kept_tables[--kept_count];
+	Node **s;
+	ezalloc(s, Node **, (count < SMALL_TABLE ? SMALL_TABLE : count) * sizeof(Node *), where);
+	return s;
+}
+
+/* Gives back a table of new_slots whose count slots are all null. */
+static void free_slots(Node **s, size_t count)
+{
+	if (s != nullptr && count <= SMALL_TABLE && kept_count < KEPT_TABLES)
+		kept_tables[kept_count++] = s;
+	else
+		efree(s);
+}
+
 /* The number of slots a tree node allocated: half of them with HALFHAT. */
 static size_t tree_slot_count(const Node *tree)
 {
@@ -127,9 +154,7 @@ static Node **leaf_lookup(Node *symbol, Node *leaf, long k, size_t size, long ba
 		leaf->table_size = 0;
 		leaf->array_size = size;
 		leaf->array_base = base;
-		Node **s;
-		ezalloc(s, Node **, size * sizeof(Node *), "leaf_lookup");
-		leaf->nodes = s;
+		leaf->nodes = new_slots(size, "leaf_lookup");
 		symbol->array_capacity += size;
 	}
 	Node **slot = &slots(leaf)[k - leaf->array_base];
@@ -153,9 +178,7 @@ static Node **tree_lookup(Node *symbol, Node *tree, long k, long p, long base)
 			tree->flags |= HALFHAT;
 			count /= 2;
 		}
-		Node **s;
-		ezalloc(s, Node **, count * sizeof(Node *), "tree_lookup");
-		tree->nodes = s;
+		tree->nodes = new_slots(count, "tree_lookup");
 	}
 	long size = static_cast<long>(tree->array_size);
 	long i = (k - tree->array_base) / size;
@@ -202,9 +225,7 @@ static Node **cint_lookup(Node *symbol, Node *subs)
 	}
 	if (k >= 0 && fits_in_tree(symbol, h)) {
 		if (symbol->nodes == nullptr) {
-			Node **top;
-			ezalloc(top, Node **, TOP_ENTRIES * sizeof(Node *), "cint_lookup");
-			symbol->nodes = top;
+			symbol->nodes = new_slots(TOP_ENTRIES, "cint_lookup");
 			symbol->array_capacity = 0;
 		}
 		symbol->table_size++;
@@ -244,7 +265,7 @@ static bool leaf_remove(Node *symbol, Node *leaf, long k)
 		return false;
 	*slot = nullptr;
 	if (--leaf->table_size == 0) {
-		efree(leaf->nodes);
+		free_slots(slots(leaf), leaf->array_size);
 		leaf->nodes = nullptr;
 		symbol->array_capacity -= leaf->array_size;
 		leaf->array_size = 0;
@@ -270,7 +291,7 @@ static bool tree_remove(Node *symbol, Node *tree, long k)
 		*child = nullptr;
 	}
 	if (--tree->table_size == 0) {
-		efree(tree->nodes);
+		free_slots(slots(tree), tree_slot_count(tree));
 		memset(tree, 0, sizeof(*tree));
 		tree->type = Node_array_tree;
 	}
@@ -300,42 +321,56 @@ static Node **cint_remove(Node *symbol, Node *subs)
 
 /* ------------------------------------------------------------ clearing */
 
+/* Releases the values of a leaf, nulling the slots as it goes. */
 static void leaf_clear(Node *leaf)
 {
-	for (size_t i = 0; leaf->nodes != nullptr && i < leaf->array_size; i++)
-		if (slots(leaf)[i] != nullptr)
-			release_value(slots(leaf)[i]);
-	efree(leaf->nodes);
+	Node **s = slots(leaf);
+	size_t left = leaf->table_size;
+	for (size_t i = 0; s != nullptr && left > 0 && i < leaf->array_size; i++)
+		if (s[i] != nullptr) {
+			release_value(s[i]);
+			s[i] = nullptr;
+			left--;
+		}
+	free_slots(s, leaf->array_size);
 	leaf->nodes = nullptr;
 }
 
 static void tree_clear(Node *tree)
 {
-	for (size_t i = 0; tree->nodes != nullptr && i < tree_slot_count(tree); i++) {
-		Node *child = slots(tree)[i];
+	Node **s = slots(tree);
+	size_t count = tree_slot_count(tree);
+	size_t left = tree->table_size;
+	for (size_t i = 0; s != nullptr && left > 0 && i < count; i++) {
+		Node *child = s[i];
 		if (child == nullptr)
 			continue;
+		left -= child->table_size;
 		if (child->type == Node_array_tree)
 			tree_clear(child);
 		else
 			leaf_clear(child);
 		freenode(child);
+		s[i] = nullptr;
 	}
-	efree(tree->nodes);
+	free_slots(s, count);
 	memset(tree, 0, sizeof(*tree));
 	tree->type = Node_array_tree;
 }
 
 static Node **cint_clear(Node *symbol, Node *unused)
 {
+	size_t left = symbol->table_size - (symbol->xarray != nullptr ? symbol->xarray->table_size : 0);
 	free_xarray(symbol);
 	Node **top = top_table(symbol);
-	for (int j = static_cast<int>(NHAT); top != nullptr && j < TOP_ENTRIES; j++)
+	for (int j = static_cast<int>(NHAT); top != nullptr && left > 0 && j < TOP_ENTRIES; j++)
 		if (top[j] != nullptr) {
+			left -= top[j]->table_size;
 			tree_clear(top[j]);
 			freenode(top[j]);
+			top[j] = nullptr;
 		}
-	efree(top);
+	free_slots(top, TOP_ENTRIES);
 	symbol->nodes = nullptr;
 	symbol->array_func->init(symbol, nullptr);
 	return nullptr;
@@ -350,8 +385,7 @@ static Node *leaf_copy(const Node *leaf, Node *newsymb)
 	nl->array_size = leaf->array_size;
 	nl->flags = leaf->flags;
 	nl->table_size = leaf->table_size;
-	Node **s;
-	ezalloc(s, Node **, leaf->array_size * sizeof(Node *), "leaf_copy");
+	Node **s = new_slots(leaf->array_size, "leaf_copy");
 	for (size_t i = 0; i < leaf->array_size; i++)
 		if (slots(leaf)[i] != nullptr)
 			s[i] = copy_element(slots(leaf)[i], newsymb);
@@ -367,8 +401,7 @@ static Node *tree_copy(const Node *tree, Node *newsymb)
 	nt->table_size = tree->table_size;
 	nt->flags = tree->flags;
 	size_t count = tree_slot_count(tree);
-	Node **s;
-	ezalloc(s, Node **, count * sizeof(Node *), "tree_copy");
+	Node **s = new_slots(count, "tree_copy");
 	for (size_t i = 0; i < count; i++) {
 		const Node *child = slots(tree)[i];
 		if (child != nullptr)
@@ -380,8 +413,7 @@ static Node *tree_copy(const Node *tree, Node *newsymb)
 
 static Node **cint_copy(Node *symbol, Node *newsymb)
 {
-	Node **top;
-	ezalloc(top, Node **, TOP_ENTRIES * sizeof(Node *), "cint_copy");
+	Node **top = new_slots(TOP_ENTRIES, "cint_copy");
 	for (int j = static_cast<int>(NHAT); symbol->nodes != nullptr && j < TOP_ENTRIES; j++)
 		if (top_table(symbol)[j] != nullptr)
 			top[j] = tree_copy(top_table(symbol)[j], newsymb);

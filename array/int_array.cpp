@@ -8,7 +8,6 @@
 #include "array/variant.h"
 
 #include <cctype>
-#include <cerrno>
 #include <cstring>
 
 static Node **int_array_init(Node *symbol, Node *unused);
@@ -47,7 +46,8 @@ static Node **int_array_init(Node *symbol, Node *unused)
 	return array_ok();
 }
 
-/* A text that is exactly a decimal integer in the 32-bit range. */
+/* A text that is exactly a decimal integer in the 32-bit range, without
+ * a sign other than a leading minus and without leading zeros. */
 static bool text_is_integer(const char *s, size_t len, long *value)
 {
 	if (len == 0 || !(isdigit(static_cast<unsigned char>(s[0])) || s[0] == '-'))
@@ -60,15 +60,19 @@ static bool text_is_integer(const char *s, size_t len, long *value)
 	}
 	if (s[0] == '0' || (s[0] == '-' && s[1] == '0'))
 		return false;
-	char buf[16];
-	if (len >= sizeof(buf))	/* no 32-bit integer needs so many digits */
+	if (len > 11)	/* no 32-bit integer needs more: a minus and ten digits */
 		return false;
-	memcpy(buf, s, len);
-	buf[len] = '\0';
-	char *end;
-	errno = 0;
-	long v = strtol(buf, &end, 10);
-	if (errno != 0 || end != buf + len || v < INT32_MIN || v > INT32_MAX)
+	bool negative = s[0] == '-';
+	long v = 0;
+	for (size_t i = negative ? 1 : 0; i < len; i++) {
+		unsigned d = static_cast<unsigned char>(s[i]) - '0';
+		if (d > 9)
+			return false;
+		v = v * 10 + d;
+	}
+	if (negative)
+		v = -v;
+	if (v < INT32_MIN || v > INT32_MAX)
 		return false;
 	*value = v;
 	return true;

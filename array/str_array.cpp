@@ -98,6 +98,36 @@ static Bucket **buckets(Node *symbol)
 	return static_cast<Bucket **>(symbol->nodes);
 }
 
+/*
+ * A subscript of up to 8 bytes is held in the bucket's str word itself,
+ * so that finding it reads no other memory; a longer one is borrowed
+ * from name's text.
+ */
+static bool held_in_bucket(size_t len)
+{
+	return len <= sizeof(char *);
+}
+
+static const char *key_text(const Bucket *b)
+{
+	return held_in_bucket(b->s.len) ? reinterpret_cast<const char *>(&b->s.str) : b->s.str;
+}
+
+static void set_key(Bucket *b, const Node *name)
+{
+	b->s.len = static_cast<uint32_t>(name->stlen);
+	b->s.str = nullptr;
+	if (held_in_bucket(name->stlen))
+		memcpy(&b->s.str, name->stptr, name->stlen);
+	else
+		b->s.str = name->stptr;
+}
+
+static bool same_key(const Bucket *b, const Node *subs)
+{
+	return b->s.len == subs->stlen && memcmp(key_text(b), subs->stptr, subs->stlen) == 0;
+}
+
 /* Moves every bucket to a table of the next size; codes spare rehashing. */
 static void grow_table(Node *symbol)
 {
@@ -135,8 +165,7 @@ static void grow_table(Node *symbol)
 static Node **str_find(Node *symbol, const Node *subs, size_t code, size_t chain)
 {
 	for (Bucket *b = buckets(symbol)[chain]; b != nullptr; b = b->next)
-		if (b->s.code == code && b->s.len == subs->stlen
-		    && memcmp(b->s.str, subs->stptr, subs->stlen) == 0)
+		if (b->s.code == code && same_key(b, subs))
 			return &b->s.value;
 	return nullptr;
 }
@@ -174,8 +203,7 @@ static Node **str_lookup(Node *symbol, Node *subs)
 	Node *name = keep_subscript(subs);
 	Bucket *b = getbucket();
 	b->s.name = name;
-	b->s.str = name->stptr;
-	b->s.len = static_cast<uint32_t>(name->stlen);
+	set_key(b, name);
 	b->s.code = static_cast<uint32_t>(code);
 	b->s.value = dupnode(Nnull_string);
 	b->next = buckets(symbol)[chain];
@@ -201,7 +229,7 @@ static Node **str_remove(Node *symbol, Node *subs)
 	size_t chain = hash(subs->stptr, subs->stlen, symbol->array_size, nullptr);
 	Bucket **prev = &buckets(symbol)[chain];
 	for (Bucket *b = *prev; b != nullptr; prev = &b->next, b = b->next) {
-		if (b->s.len != subs->stlen || memcmp(b->s.str, subs->stptr, subs->stlen) != 0)
+		if (!same_key(b, subs))
 			continue;
 		unref(b->s.name);
 		*prev = b->next;
@@ -245,8 +273,7 @@ static Node **str_copy(Node *symbol, Node *newsymb)
 		for (Bucket *b = old[i]; b != nullptr; b = b->next) {
 			Bucket *nb = getbucket();
 			nb->s.name = dupnode(b->s.name);
-			nb->s.str = nb->s.name->stptr;
-			nb->s.len = b->s.len;
+			set_key(nb, nb->s.name);
 			nb->s.code = b->s.code;
 			nb->s.value = copy_element(b->s.value, newsymb);
 			nb->next = nullptr;
@@ -299,7 +326,7 @@ static Node **str_dump(Node *symbol, Node *unused)
 		make_aname(symbol), STR_CHAIN_MAX, symbol->array_size, symbol->table_size, longest);
 	for (size_t i = 0; table != nullptr && i < symbol->array_size; i++)
 		for (Bucket *b = table[i]; b != nullptr; b = b->next)
-			fprintf(output_fp, "\t[\"%.*s\"]%s\n", static_cast<int>(b->s.len), b->s.str,
+			fprintf(output_fp, "\t[\"%.*s\"]%s\n", static_cast<int>(b->s.len), key_text(b),
 				b->s.value->type == Node_var_array ? " (array)" : "");
 	return nullptr;
 }

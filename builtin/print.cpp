@@ -111,6 +111,25 @@ void do_print(int nargs, int redirtype)
 	flush_two_way(rp, fp);
 }
 
+/* The record and ORS to a plain stream (no redirection), through the
+ * stream's unlocked calls: tesk runs one thread. */
+static void print_line_plain(const Node *rec, FILE *fp)
+{
+	errno = 0;
+	if (fwrite_unlocked(rec->stptr, 1, rec->stlen, fp) != rec->stlen)
+		write_failed("print", nullptr);
+	if (ORSlen == 1) {
+		if (putc_unlocked(ORS[0], fp) == EOF)
+			write_failed("print", nullptr);
+	} else if (ORSlen > 0 && fwrite_unlocked(ORS, 1, ORSlen, fp) != static_cast<size_t>(ORSlen))
+		write_failed("print", nullptr);
+	if (ORSlen > 0 && fp == stdout && output_is_tty) {
+		std::fflush(fp);
+		if (std::ferror(fp))
+			write_failed("print", nullptr);
+	}
+}
+
 void do_print_rec(int nargs, int redirtype)
 {
 	Redirection *rp = nullptr;
@@ -128,6 +147,10 @@ void do_print_rec(int nargs, int redirtype)
 	Node *f0 = fields_arr[0];
 	if (do_lint() && f0 == Nnull_string)
 		lintwarn(_("reference to uninitialized field `$%d'"), 0);
+	if (rp == nullptr) {
+		print_line_plain(f0, fp);
+		return;
+	}
 	efwrite(f0->stptr, 1, f0->stlen, fp, "print", rp, false);
 	if (ORSlen > 0)
 		efwrite(ORS, 1, ORSlen, fp, "print", rp, true);

@@ -375,7 +375,7 @@ struct Bucket {
 	union {
 		void *free_link;
 		struct {
-			char *str;	/* borrowed from name */
+			char *str;	/* borrowed from name; a key of up to 8 bytes is held here itself */
 			uint32_t len;
 			uint32_t code;	/* full hash code of str */
 			Node *name;

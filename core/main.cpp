@@ -451,6 +451,12 @@ int main(int argc, char **argv)
 	apply_preassigns();
 	set_binary_modes();
 	output_is_tty = os_isatty(fileno(stdout));
+	/* A file or pipe gets a large buffer (the C library sizes one it
+	 * allocates itself by the block size); a terminal keeps its own, and
+	 * print flushes it at each ORS. */
+	static char stdout_buffer[64 * 1024];
+	if (!output_is_tty && !do_debug())
+		setvbuf(stdout, stdout_buffer, _IOFBF, sizeof(stdout_buffer));
 
 	init_ext_api();
 	bool have_program = load_libraries();

@@ -107,10 +107,8 @@ long sc_parse_field(long up_to, char **buf, int len, Node *fs, CompiledRegex *, 
 		if (multibyte) {
 			while (*scan != fschar)
 				scan += char_length(scan, end - scan);
-		} else {
-			while (*scan != fschar)
-				scan++;
-		}
+		} else	/* the sentinel at end stops the search */
+			scan = static_cast<char *>(memchr(scan, fschar, end - scan + 1));
 		(*set)(++nf, field, scan - field, n);
 		if (scan == end)
 			break;

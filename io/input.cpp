@@ -275,6 +275,21 @@ static ssize_t read_more(InputBuffer *iop, RecordMatch *recm)
 	return count;
 }
 
+/* A record of the one-byte scanner whose terminator rt lies in the data read. */
+static long one_byte_record(char **out, InputBuffer *iop, char *start, char *rt)
+{
+	size_t length = rt - start;
+	iop->flags &= ~IOP_AT_START;
+	if (!do_traditional()) {
+		const Node *v = RT_node->var_value;
+		if (last_rt_scanner != rs1scan || v->stlen != 1 || v->stptr[0] != *rt)
+			update_RT(RecordMatch{start, length, rt, 1});
+	}
+	iop->record_start = rt + 1;
+	*out = length != 0 ? start : nullptr;
+	return static_cast<long>(length);
+}
+
 long get_a_record(char **out, InputBuffer *iop, int *errcode)
 {
 	bool no_data = iop->data_end == nullptr || iop->record_start >= iop->data_end;
@@ -317,6 +332,15 @@ long get_a_record(char **out, InputBuffer *iop, int *errcode)
 		}
 		iop->record_start = iop->buf;
 		iop->data_end = iop->buf + count;
+	}
+
+	/* The common case, without a scan state: the next terminator of a
+	 * one-byte RS is already in the buffer. */
+	if (matchrec == rs1scan && (tesk_mb_cur_max == 1 || RS->stptr[0] == '\n')) {
+		char *start = iop->record_start;
+		char *rt = static_cast<char *>(memchr(start, RS->stptr[0], iop->data_end - start));
+		if (rt != nullptr)
+			return one_byte_record(out, iop, start, rt);
 	}
 
 	RecordMatch recm = {};

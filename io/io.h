@@ -196,7 +196,10 @@ Redirection *getredirect(const char *str, size_t len);
 int close_redir(Redirection *rp, bool exitwarn, CloseHalf how);
 int close_rp(Redirection *rp, CloseHalf how);
 int flush_io();
-int close_io(bool *stdio_problem);
+/* Closes everything at the exit; the out becomes true when output was
+ * lost: standard output or error, or a redirection's data, could not be
+ * written. Answers the number of failures. */
+int close_io(bool *output_lost);
 void free_rp(Redirection *rp);
 Node *do_close(int nargs);
 

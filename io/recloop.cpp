@@ -106,9 +106,9 @@ Instruction *op_atexit(Instruction *pc)
 	source = nullptr;
 	sourceline = 0;
 	(void) nextfile(&curfile, true);
-	bool stdio_problem = false;
-	(void) close_io(&stdio_problem);
-	if (stdio_problem && !exiting && exit_val == 0)
+	bool output_lost = false;
+	(void) close_io(&output_lost);
+	if (output_lost && !exiting && exit_val == 0)
 		exit_val = 1;
 	close_extensions();
 	return pc->next;

@@ -220,7 +220,7 @@ static uint32_t kind_flags(int redirtype, const char **direction)
 static Redirection *find_or_make(const char *str, size_t len, uint32_t tflag, int redirtype, bool *new_rp)
 {
 	bool outflag = redirtype == REDIR_OUTPUT || redirtype == REDIR_APPEND;
-	const uint32_t ignored = RED_NOBUF | RED_EOF | RED_PTY;
+	const uint32_t ignored = RED_NOBUF | RED_EOF | RED_PTY | RED_REOPEN;
 	for (Redirection *rp = red_head; rp != nullptr; rp = rp->next) {
 		if (redirtype == REDIR_PIPE_IN && (rp->flags & RED_EOF) != 0 && rp->pid != -1)
 			reap_finished();
@@ -406,35 +406,49 @@ static void warn_unclosed(const Redirection *rp)
 		warning(_("no explicit close of file `%s' provided"), rp->name);
 }
 
-int close_redir(Redirection *rp, bool exitwarn, CloseHalf how)
+/* Closes the streams of a record (not the standard ones) and reports a
+ * failure status; errno is kept for the caller. */
+static int close_streams(Redirection *rp, CloseHalf how)
 {
-	if (rp == nullptr)
+	if (rp->output.fp == stdout || rp->output.fp == stderr)
 		return 0;
-	int status = 0;
-	if (rp->output.fp != stdout && rp->output.fp != stderr) {
-		if (do_lint() && (rp->flags & RED_TWOWAY) == 0 && how != CLOSE_BOTH)
-			lintwarn(_("close: redirection `%s' not opened with `|&', second argument ignored"), rp->name);
-		status = close_rp(rp, how);
-		if (status != 0) {
-			int saved = errno;
-			if (do_lint()) {
-				if ((rp->flags & RED_PIPE) != 0)
-					lintwarn(_("failure status (%d) on pipe close of `%s' (%s)"), status, rp->name,
-						 strerror(saved));
-				else
-					lintwarn(_("failure status (%d) on file close of `%s' (%s)"), status, rp->name,
-						 strerror(saved));
-			}
-			if (!do_traditional())
-				update_ERRNO_int(saved);
+	if (do_lint() && (rp->flags & RED_TWOWAY) == 0 && how != CLOSE_BOTH)
+		lintwarn(_("close: redirection `%s' not opened with `|&', second argument ignored"), rp->name);
+	int status = close_rp(rp, how);
+	if (status != 0) {
+		int saved = errno;
+		if (do_lint()) {
+			if ((rp->flags & RED_PIPE) != 0)
+				lintwarn(_("failure status (%d) on pipe close of `%s' (%s)"), status, rp->name,
+					 strerror(saved));
+			else
+				lintwarn(_("failure status (%d) on file close of `%s' (%s)"), status, rp->name,
+					 strerror(saved));
 		}
+		if (!do_traditional())
+			update_ERRNO_int(saved);
+		errno = saved;
 	}
-	if (exitwarn)
-		warn_unclosed(rp);
+	return status;
+}
+
+/* A record goes when both sides were asked closed or neither is open. */
+static void drop_if_closed(Redirection *rp, CloseHalf how)
+{
 	if (how == CLOSE_BOTH || (rp->output.fp == nullptr && rp->iop == nullptr)) {
 		unlink_rp(rp);
 		free_rp(rp);
 	}
+}
+
+int close_redir(Redirection *rp, bool exitwarn, CloseHalf how)
+{
+	if (rp == nullptr)
+		return 0;
+	int status = close_streams(rp, how);
+	if (exitwarn)
+		warn_unclosed(rp);
+	drop_if_closed(rp, how);
 	return status;
 }
 
@@ -480,6 +494,28 @@ static bool flush_std(FILE *fp, const char *message)
 	return false;
 }
 
+/* Flushes the writing side of a record; false, with a warning, when that failed. */
+static bool flush_rp(Redirection *rp)
+{
+	OutputBuffer &out = rp->output;
+	errno = 0;
+	if ((*out.flush_func)(out.fp, out.opaque) == 0)
+		return true;
+	if ((rp->flags & RED_PIPE) != 0)
+		warning(_("pipe flush of `%s' failed (%s)."), rp->name, strerror(errno));
+	else if ((rp->flags & RED_TWOWAY) != 0)
+		warning(_("co-process flush of pipe to `%s' failed (%s)."), rp->name, strerror(errno));
+	else
+		warning(_("file flush of `%s' failed (%s)."), rp->name, strerror(errno));
+	return false;
+}
+
+static bool writes_output(const Redirection *rp)
+{
+	FILE *fp = rp->output.fp;
+	return (rp->flags & RED_WRITE) != 0 && fp != nullptr && fp != stdout && fp != stderr;
+}
+
 int flush_io()
 {
 	int status = 0;
@@ -487,40 +523,52 @@ int flush_io()
 		status = -1;
 	if (!flush_std(stderr, _("error writing standard error (%s)")))
 		status = -1;
-	for (Redirection *rp = red_head; rp != nullptr; rp = rp->next) {
-		OutputBuffer &out = rp->output;
-		if ((rp->flags & RED_WRITE) == 0 || out.fp == nullptr)
-			continue;
-		if ((*out.flush_func)(out.fp, out.opaque) != 0) {
-			if ((rp->flags & RED_PIPE) != 0)
-				warning(_("pipe flush of `%s' failed (%s)."), rp->name, strerror(errno));
-			else if ((rp->flags & RED_TWOWAY) != 0)
-				warning(_("co-process flush of pipe to `%s' failed (%s)."), rp->name, strerror(errno));
-			else
-				warning(_("file flush of `%s' failed (%s)."), rp->name, strerror(errno));
+	for (Redirection *rp = red_head; rp != nullptr; rp = rp->next)
+		if ((rp->flags & RED_WRITE) != 0 && rp->output.fp != nullptr && !flush_rp(rp))
 			status = -1;
-		}
-	}
 	return status;
 }
 
-int close_io(bool *stdio_problem)
+/*
+ * Closes a record at the exit; false when output written to it was lost:
+ * its buffered data could not be written (the flush warns), or closing
+ * an output file failed. Nothing else reports such a loss.
+ */
+static bool close_at_exit(Redirection *rp, int *status)
+{
+	bool file_out = writes_output(rp) && (rp->flags & RED_FILE) != 0;
+	bool written = !writes_output(rp) || flush_rp(rp);
+	*status = close_streams(rp, CLOSE_BOTH);
+	if (written && file_out && *status != 0) {
+		warning(_("close of `%s' failed (%s)."), rp->name, strerror(errno));
+		written = false;
+	}
+	if (do_lint())
+		warn_unclosed(rp);
+	drop_if_closed(rp, CLOSE_BOTH);
+	return written;
+}
+
+int close_io(bool *output_lost)
 {
 	int failures = 0;
+	*output_lost = false;
 	errno = 0;
 	for (Redirection *rp = red_head, *next; rp != nullptr; rp = next) {
 		next = rp->next;
-		if (close_redir(rp, do_lint(), CLOSE_BOTH) != 0)
+		int status;
+		if (!close_at_exit(rp, &status))
+			*output_lost = true;
+		if (status != 0)
 			failures++;
 	}
-	*stdio_problem = false;
 	if (!flush_std(stdout, _("error writing standard output (%s)"))) {
 		failures++;
-		*stdio_problem = true;
+		*output_lost = true;
 	}
 	if (!flush_std(stderr, _("error writing standard error (%s)"))) {
 		failures++;
-		*stdio_problem = true;
+		*output_lost = true;
 	}
 	return failures;
 }

@@ -94,6 +94,21 @@ c;d
 a;b
 c
 d
+=== RT follows each change of RS between the scanners
+--- args
+'NR == 1 { RS = "x+" } NR == 2 { RS = "\n" } NR == 3 { RS = ";" } NR == 4 { RS = "\n" } { print NR ":" $0 ":" (RT == "\n" ? "nl" : RT) }'
+--- stdin
+a
+bxxc
+d;e
+f
+--- stdout
+1:a:nl
+2:b:xx
+3:c:nl
+4:d:;
+5:e:nl
+6:f:nl
 === a PROCINFO read time-out makes getline fail with ERRNO set
 --- args
 'BEGIN { c = "sleep 1; echo late"; PROCINFO[c, "READ_TIMEOUT"] = 100; print (c | getline x); print (ERRNO != ""); print (c | getline x) }'

@@ -74,6 +74,22 @@ BEGIN {
 'BEGIN { system("ulimit -n 16; exec \"$(readlink /proc/$PPID/exe)\" -f prog") }'
 --- stdout
 60
+=== files reopened after multiplexing give no lint warning about mixing > and >>
+--- file prog
+BEGIN {
+	for (i = 1; i <= 30; i++) print "x" > ("f" i)
+	for (i = 1; i <= 30; i++) print "y" > ("f" i)
+	for (i = 1; i <= 30; i++) close("f" i)
+	while ((getline l < "f1") > 0) print l
+	close("f1")
+}
+--- args
+'BEGIN { system("ulimit -n 16; exec \"$(readlink /proc/$PPID/exe)\" --lint -f prog") }'
+--- stdout
+x
+y
+--- stderr
+tesk: prog:2: warning: reached system limit for open files: starting to multiplex file descriptors
 === an empty redirection text is fatal
 --- args
 'BEGIN { print "x" > "" }'
@@ -254,6 +270,31 @@ tesk: cmd. line:1: fatal: print to "/dev/full" failed (No space left on device)
 --- stdout
 -1
 No space left on device
+=== buffered data that cannot be written at the exit warns and sets status 1
+--- args
+'BEGIN { print "x" > "/dev/full"; printf "y" >> "/dev/full"; print "z" }'
+--- stdout
+z
+--- stderr
+tesk: warning: file flush of `/dev/full' failed (No space left on device).
+--- status
+1
+=== data lost at the exit keeps the status an exit statement gave
+--- args
+'BEGIN { print "x" > "/dev/full"; exit 3 }'
+--- stderr
+tesk: warning: file flush of `/dev/full' failed (No space left on device).
+--- status
+3
+=== data lost at the exit is reported beside the lint warning about the open file
+--- args
+--lint 'BEGIN { print "x" > "/dev/full"; print "y" > "f" }'
+--- stderr
+tesk: warning: no explicit close of file `f' provided
+tesk: warning: file flush of `/dev/full' failed (No space left on device).
+tesk: warning: no explicit close of file `/dev/full' provided
+--- status
+1
 === system answers the exit status of the command
 --- args
 'BEGIN { print system("exit 3"); print system("true"); print system("") }'

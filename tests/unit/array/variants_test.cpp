@@ -7,6 +7,9 @@
 #include "array/variant.h"
 #include "helpers.h"
 
+#include <algorithm>
+#include <iterator>
+
 namespace {
 
 struct Choice {
@@ -34,6 +37,15 @@ TEST(ArrayVariants, FirstSubscriptChoosesTheVariant)
 		{ "\"3 \"", [] { return S("3 "); }, &str_array_func },
 		{ "\"x\"", [] { return S("x"); }, &str_array_func },
 		{ "\"\"", [] { return dupnode(Nnull_string); }, &str_array_func },
+		{ "\"2147483647\"", [] { return S("2147483647"); }, &cint_array_func },
+		{ "\"2147483648\"", [] { return S("2147483648"); }, &str_array_func },
+		{ "\"-2147483648\"", [] { return S("-2147483648"); }, &int_array_func },
+		{ "\"-2147483649\"", [] { return S("-2147483649"); }, &str_array_func },
+		{ "\"99999999999\"", [] { return S("99999999999"); }, &str_array_func },
+		{ "\"12a\"", [] { return S("12a"); }, &str_array_func },
+		{ "\"1-2\"", [] { return S("1-2"); }, &str_array_func },
+		{ "\"--1\"", [] { return S("--1"); }, &str_array_func },
+		{ "\"-\"", [] { return S("-"); }, &str_array_func },
 	};
 	for (const Choice &c : cases) {
 		Node *a = new_array("a");
@@ -222,6 +234,76 @@ TEST(ArrayVariants, GrowthAndShrinkAcrossTableSizes)
 		EXPECT_EQ(a->array_func, &null_array_func) << kind;
 		free_array(a);
 	}
+}
+
+/* Subscripts around the length a bucket holds itself (8 bytes), alike
+ * in their first bytes, with NULs, through lookup, copy, list and remove. */
+TEST(ArrayVariants, StringSubscriptsOfEveryLength)
+{
+	const std::string keys[] = {
+		"", "a", std::string("a\0", 2), std::string("\0a", 2), "abcdefg", "abcdefgh", "abcdefgX",
+		"abcdefghi", "abcdefghj", std::string("abcdefgh\0", 9), "abcdefghijklmnopq",
+	};
+	auto key = [](const std::string &k) { return make_string(k.data(), k.size()); };
+	Node *a = new_array("a");
+	for (size_t i = 0; i < std::size(keys); i++)
+		set(a, key(keys[i]), N(static_cast<double>(i)));
+	Node *c = make_array();
+	c->vname = estrdup("c", 1);
+	assoc_copy(a, c);
+	for (Node *arr : { a, c }) {
+		EXPECT_EQ(arr->table_size, std::size(keys));
+		for (size_t i = 0; i < std::size(keys); i++)
+			EXPECT_EQ(get(arr, key(keys[i])), std::to_string(i)) << i;
+		EXPECT_FALSE(has(arr, S("abcdefgY")));
+		EXPECT_FALSE(has(arr, S("abcdefghk")));
+		EXPECT_FALSE(has(arr, key(std::string("a\0b", 3))));
+	}
+	Node kind;
+	kind.flags = LIST_INDEX;
+	Node **list = c->array_func->list(c, &kind);
+	std::vector<std::string> listed;
+	for (size_t i = 0; i < std::size(keys); i++) {
+		listed.emplace_back(list[i]->stptr, list[i]->stlen);
+		unref(list[i]);
+	}
+	efree(list);
+	std::sort(listed.begin(), listed.end());
+	std::vector<std::string> want(std::begin(keys), std::end(keys));
+	std::sort(want.begin(), want.end());
+	EXPECT_EQ(listed, want);
+	for (size_t i = 0; i < std::size(keys); i += 2)
+		ASSERT_TRUE(del(a, key(keys[i]))) << i;
+	for (size_t i = 0; i < std::size(keys); i++)
+		EXPECT_EQ(has(a, key(keys[i])), i % 2 == 1) << i;
+	free_array(a);
+	free_array(c);
+}
+
+/* The tables a cleared compact array gives back serve the next one with
+ * no element left over, whatever size the next one reaches. */
+TEST(ArrayVariants, ClearedCompactTablesServeTheNextArrayEmpty)
+{
+	const int fills[] = { 5, 40, 1, 3000, 2 };
+	Node *a = new_array("a");
+	for (int round = 0; round < 3; round++)
+		for (int n : fills) {
+			for (int i = 1; i <= n; i++)
+				set(a, N(i), N(i * 2));
+			ASSERT_EQ(a->array_func, &cint_array_func);
+			ASSERT_EQ(a->table_size, static_cast<size_t>(n));
+			EXPECT_FALSE(has(a, N(0)));
+			EXPECT_FALSE(has(a, N(n + 1)));
+			EXPECT_EQ(get(a, N(n)), std::to_string(n * 2));
+			Node *b = new_array("b");
+			set(b, N(n + 7), S("other"));
+			EXPECT_EQ(b->table_size, 1u);
+			EXPECT_FALSE(has(b, N(1)));
+			free_array(b);
+			assoc_clear(a);
+			EXPECT_EQ(a->array_func, &null_array_func);
+		}
+	free_array(a);
 }
 
 TEST(ArrayVariants, HashTableSizesStepAtTheChainLimit)

@@ -4,7 +4,7 @@
  * ends fall on read boundaries everywhere.
  */
 #include "io_helpers.h"
-#include "regex/re.h"
+#include "tests/unit/support/runtime.h"
 
 #include <cstdlib>
 
@@ -13,17 +13,7 @@ struct StartUp : ::testing::Environment {
 	void SetUp() override
 	{
 		setenv("AWKBUFSIZE", "2", 1);
-		Nnull_string = make_str_node("", 0, 0);
-		output_fp = stdout;
-		array_init();
-		init_symbol_table();
-		push_context(new_context());
-		Nnull_string->numval = 0.0;
-		Nnull_string->flags = MALLOC | STRING | STRCUR | NUMCUR | NUMBER;
-		init_interpret();
-		resetup();
-		init_vars();
-		init_fields();
+		start_test_runtime();
 		init_io();
 	}
 };

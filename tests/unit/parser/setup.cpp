@@ -3,35 +3,14 @@
  * start-up uses, and the compile helper: program text in, listing out.
  */
 #include "tests/unit/parser/helpers.h"
-#include "array/array.h"
-#include "interp/interp.h"
-#include "io/io.h"
-#include "regex/re.h"
+#include "tests/unit/support/runtime.h"
 
 #include <clocale>
 #include <cstring>
 
 static void test_startup()
 {
-	static bool done;
-	if (done)
-		return;
-	done = true;
-	setlocale(LC_ALL, "C");
-	tesk_mb_cur_max = 1;
-	init_btowc_cache();
-	myname = "tesk";
-	Nnull_string = make_str_node("", 0, 0);
-	output_fp = stdout;
-	array_init();
-	init_symbol_table();
-	push_context(new_context());
-	Nnull_string->numval = 0.0;
-	Nnull_string->flags = MALLOC | STRING | STRCUR | NUMCUR | NUMBER;
-	resetup();
-	init_vars();
-	init_fields();
-	init_interpret();
+	start_test_runtime();
 }
 
 /* Drops the sources and user functions of the previous compilation. */
