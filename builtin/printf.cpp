@@ -73,7 +73,7 @@ struct Spec {
 };
 
 enum Step {
-	MORE,		/* the specification goes on */
+	MORE,		/* the conversion goes on */
 	DONE,		/* converted: the literal text restarts after it */
 	INVALID,	/* its text stays literal */
 	ENDED		/* the format ended inside it */
@@ -763,7 +763,7 @@ Step spec_char(Call *c, Spec *sp, size_t *pos)
 	}
 }
 
-/* Reads the specification after the '%' at pos - 1; answers where scanning goes on. */
+/* Reads the conversion after the '%' at pos - 1; answers where scanning goes on. */
 size_t read_spec(Call *c, size_t pos, Step *result)
 {
 	Spec sp;

@@ -319,9 +319,8 @@ static int research_yes_no(CompiledRegex *rp, char *text, int start, size_t leng
 {
 	if (!rp->pat.fastmap_valid)
 		re_compile_fastmap(&rp->pat);
-	RegisterPair range = {start, start + (int32_t) length};
-	int exec_flags = EXEC_START_END | ((flags & SEARCH_NOT_BOL) != 0 ? EXEC_NOT_BOL : 0);
-	return regexec(&rp->pat, text, 0, &range, exec_flags) == REG_SUCCESS ? 1 : -1;
+	return re_search_exists(&rp->pat, text, start, start + (int32_t) length,
+				(flags & SEARCH_NOT_BOL) != 0) ? 1 : -1;
 }
 
 /*

@@ -150,6 +150,13 @@ int32_t re_match_2(PatternBuffer *buffer, const char *text1, int32_t length1, co
 		   int32_t length2, int32_t start, MatchRegisters *registers, int32_t stop);
 void re_set_registers(PatternBuffer *buffer, MatchRegisters *registers, uint32_t count,
 		      int32_t *starts, int32_t *ends);
+/*
+ * Whether subject[start .. end - 1] holds a match, without positions: the
+ * search may stop at the first accepting position. not_bol: ^ cannot match
+ * at start.
+ */
+bool re_search_exists(const PatternBuffer *buffer, const char *subject, int32_t start, int32_t end,
+		      bool not_bol);
 
 int regcomp(PatternBuffer *buffer, const char *pattern, int flags);
 int regexec(const PatternBuffer *buffer, const char *subject, size_t count, RegisterPair *pairs,

@@ -459,6 +459,13 @@ int regexec(const PatternBuffer *buffer, const char *subject, size_t count, Regi
 	return error != REG_SUCCESS;
 }
 
+bool re_search_exists(const PatternBuffer *buffer, const char *subject, int32_t start, int32_t end,
+		      bool not_bol)
+{
+	return re_search_internal(buffer, subject, end, start, end - start, end, 0, nullptr,
+				  not_bol ? EXEC_NOT_BOL : 0) == REG_SUCCESS;
+}
+
 size_t regerror(int code, const PatternBuffer *, char *text, size_t size)
 {
 	const char *message = error_text(code);
