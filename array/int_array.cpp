@@ -147,16 +147,9 @@ static Node **int_insert(Node *symbol, int32_t k, size_t chain)
 static void grow_int_table(Node *symbol)
 {
 	size_t oldsize = symbol->array_size;
-	size_t newsize = 0;
-	for (int i = 0; i < num_hash_sizes; i++)
-		if (hash_sizes[i] > oldsize) {
-			newsize = hash_sizes[i];
-			break;
-		}
-	if (newsize == 0) {
-		symbol->flags |= ARRAYMAXED;
+	size_t newsize = next_hash_size(symbol, oldsize);
+	if (newsize == 0)
 		return;
-	}
 	Bucket **old = buckets(symbol);
 	Bucket **table;
 	ezalloc(table, Bucket **, newsize * sizeof(Bucket *), "grow_int_table");

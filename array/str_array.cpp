@@ -38,6 +38,15 @@ const size_t hash_sizes[] = {
 };
 const int num_hash_sizes = sizeof(hash_sizes) / sizeof(hash_sizes[0]);
 
+size_t next_hash_size(Node *symbol, size_t size)
+{
+	for (int i = 0; i < num_hash_sizes; i++)
+		if (hash_sizes[i] > size)
+			return hash_sizes[i];
+	symbol->flags |= ARRAYMAXED;
+	return 0;
+}
+
 long STR_CHAIN_MAX = 2;
 HashFunc hash = awk_hash;
 
@@ -132,16 +141,9 @@ static bool same_key(const Bucket *b, const Node *subs)
 static void grow_table(Node *symbol)
 {
 	size_t oldsize = symbol->array_size;
-	size_t newsize = 0;
-	for (int i = 0; i < num_hash_sizes; i++)
-		if (hash_sizes[i] > oldsize) {
-			newsize = hash_sizes[i];
-			break;
-		}
-	if (newsize == 0) {
-		symbol->flags |= ARRAYMAXED;
+	size_t newsize = next_hash_size(symbol, oldsize);
+	if (newsize == 0)
 		return;
-	}
 	Bucket **table;
 	ezalloc(table, Bucket **, newsize * sizeof(Bucket *), "grow_table");
 	Bucket **old = buckets(symbol);

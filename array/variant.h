@@ -16,6 +16,8 @@ extern long long THRESHOLD;
 /* The chain-table sizes of both hash variants. */
 extern const size_t hash_sizes[];
 extern const int num_hash_sizes;
+/* The table size after size, or 0 (and ARRAYMAXED set) at the largest. */
+size_t next_hash_size(Node *symbol, size_t size);
 
 /* Element values: release one (a sub-array with all it holds), copy one. */
 void release_value(Node *value);
