@@ -2,15 +2,13 @@
  * breakpoint.cpp: breakpoint records and their instructions linked into
  * the program's instruction list, the decision to stop at one, and the
  * commands break, tbreak, clear, enable, disable, delete and ignore.
- * Conditions are not built: a condition given to break is refused and
- * the breakpoint stays unconditional.
  */
 #include "debug/debug_int.h"
 #include "interp/interp.h"
 
 #include <cstring>
 
-BreakPoint breakpoints = {&breakpoints, &breakpoints, 0, 0, 0, nullptr, nullptr, false, 0};
+BreakPoint breakpoints = {&breakpoints, &breakpoints, 0, 0, 0, nullptr, nullptr, false, 0, {}};
 int item_counter;
 
 /* The Op_rule or Op_func of the rule or function of a file holding a line. */
@@ -67,6 +65,7 @@ void delete_breakpoint(BreakPoint *b)
 	pc->source_line = 0;
 	pc->operand1 = 0;
 	pc->operand2 = 0;
+	free_condition(&b->cndn);
 	b->prev->next = b->next;
 	b->next->prev = b->prev;
 	efree(b);
@@ -226,7 +225,12 @@ static int set_breakpoint(CmdArg *arg, bool temporary)
 		return 0;
 	if (temporary)
 		b->flags |= BREAK_DELETE;
-	if (arg->next != nullptr && arg->next->type == ARG_STRING)
+	CmdArg *cond = arg->next;
+	if (cond == nullptr || cond->type != ARG_STRING)
+		return 0;
+	if (parse_condition(CMD_BREAK, b->number, cond->a_string) == 0)
+		cond->a_string = nullptr;
+	else
 		std::fprintf(out_fp, _("breakpoint %d set at file `%s', line %d is unconditional\n"),
 			b->number, b->source_name, asked);
 	return 0;
@@ -244,6 +248,8 @@ int breakpoint_triggered(BreakPoint *b)
 			b->flags &= ~BREAK_IGNORING;
 		return 0;
 	}
+	if (!condition_triggered(&b->cndn))
+		return 0;
 	b->hit_count++;
 	if ((b->flags & BREAK_ONCE) != 0)
 		b->flags &= ~(BREAK_ONCE | BREAK_ENABLED);

@@ -34,7 +34,7 @@ const command_row zz_debug_cmdtab[] = {
 	 N_("clear [[filename:]N|function] - delete breakpoints previously set.")},
 	{"commands", "", CMD_COMMANDS, D_COMMANDS, do_not_available,
 	 N_("commands [num] - starts a list of commands to be executed at a breakpoint(watchpoint) hit.")},
-	{"condition", "", CMD_CONDITION, D_CONDITION, do_not_available,
+	{"condition", "", CMD_CONDITION, D_CONDITION, do_condition,
 	 N_("condition num [expr] - set or clear breakpoint or watchpoint condition.")},
 	{"continue", "c", CMD_CONTINUE, D_CONTINUE, do_continue,
 	 N_("continue [COUNT] - continue program being debugged.")},
@@ -52,7 +52,7 @@ const command_row zz_debug_cmdtab[] = {
 	 N_("enable [once|del] [breakpoints] [range] - enable specified breakpoints.")},
 	{"end", "", CMD_END, D_END, do_not_available,
 	 N_("end - end a list of commands or awk statements.")},
-	{"eval", "", CMD_EVAL, D_EVAL, do_not_available,
+	{"eval", "", CMD_EVAL, D_EVAL, do_eval,
 	 N_("eval stmt|[p1, p2, ...] - evaluate awk statement(s).")},
 	{"finish", "", CMD_FINISH, D_FINISH, do_finish,
 	 N_("finish - execute until selected stack frame returns.")},
@@ -865,6 +865,46 @@ static bool parse_option()
 	return true;
 }
 
+/* condition: Int, then an optional quoted condition. */
+static bool parse_condition_command()
+{
+	if (tok == '+')
+		advance();
+	if (tok != A_INTEGER)
+		return syntax_error();
+	if (find_breakpoint(tok_arg->a_int) == nullptr) {
+		zzerror(_("condition: invalid breakpoint/watchpoint number"));
+		return false;
+	}
+	want_nodeval = true;
+	advance();
+	return opt_condition();
+}
+
+/* eval "text": the text becomes the body of the function @eval. */
+static bool parse_eval()
+{
+	if (tok != A_VALUE) {
+		zzerror(_("`%s' with statement lines is not available"), "eval");
+		return false;
+	}
+	Node *n = tok_arg->a_node;
+	if ((n->flags & STRING) == 0) {
+		zzerror(_("argument not a string"));
+		return false;
+	}
+	static const char head[] = "function @eval(){\n";
+	size_t len = sizeof(head) - 1 + n->stlen + 3;
+	char *text;
+	emalloc(text, char *, len, "parse_eval");
+	std::snprintf(text, len, "%s%.*s\n}", head, (int) n->stlen, n->stptr);
+	tok_arg->type = ARG_STRING;
+	tok_arg->a_string = text;
+	unref(n);
+	advance();
+	return true;
+}
+
 /* Commands that are not built take any arguments; their handler says so. */
 static bool skip_rest()
 {
@@ -880,6 +920,7 @@ static bool parse_arguments()
 	switch (type) {
 	case CMD_PRINT:
 	case CMD_RETURN:
+	case CMD_EVAL:
 		want_nodeval = true;
 		break;
 	default:
@@ -930,6 +971,10 @@ static bool parse_arguments()
 		return tok == '\n' || parse_value();
 	case CMD_OPTION:
 		return parse_option();
+	case CMD_CONDITION:
+		return parse_condition_command();
+	case CMD_EVAL:
+		return parse_eval();
 	default:
 		return skip_rest();
 	}

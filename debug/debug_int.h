@@ -115,6 +115,22 @@ extern long cur_frame;
 bool debug_pre_execute(Instruction **pc);
 void debug_post_execute(Instruction *pc);
 
+/* ------------------------------------------------ conditions and eval */
+
+/* A compiled stop condition; no code means unconditional. */
+struct StopCondition {
+	Instruction *code;
+	Context *ctxt;
+	char *expr;
+};
+
+Node *execute_code(Instruction *code);
+bool pre_execute_code(Instruction **pi);
+/* kind: CMD_BREAK for a breakpoint; 0 when set or removed, -1 when unchanged. */
+int parse_condition(int kind, int number, char *text);
+bool condition_triggered(StopCondition *cndn);
+void free_condition(StopCondition *cndn);
+
 /* ------------------------------------------------ breakpoints */
 
 enum BreakFlag : uint16_t { BREAK_ENABLED = 1, BREAK_ONCE = 2, BREAK_DELETE = 4, BREAK_IGNORING = 8 };
@@ -128,6 +144,7 @@ struct BreakPoint {
 	Instruction *bpi;
 	bool silent;
 	uint16_t flags;
+	StopCondition cndn;
 };
 
 /* Circular list head; the newest follows it, so walking prev visits the oldest first. */
@@ -173,11 +190,13 @@ int gprintf(FILE *fp, const char *format, ...) __attribute__((format(printf, 2, 
 int do_backtrace(CmdArg *, int);
 int do_breakpoint(CmdArg *, int);
 int do_clear(CmdArg *, int);
+int do_condition(CmdArg *, int);
 int do_continue(CmdArg *, int);
 int do_delete_breakpoint(CmdArg *, int);
 int do_disable_breakpoint(CmdArg *, int);
 int do_down(CmdArg *, int);
 int do_enable_breakpoint(CmdArg *, int);
+int do_eval(CmdArg *, int);
 int do_finish(CmdArg *, int);
 int do_frame(CmdArg *, int);
 int do_help(CmdArg *, int);

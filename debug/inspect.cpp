@@ -333,6 +333,8 @@ static void info_break()
 			gprintf(out_fp, _("\tno of hits = %ld\n"), b->hit_count);
 		if ((b->flags & BREAK_IGNORING) != 0)
 			gprintf(out_fp, _("\tignore next %ld hit(s)\n"), b->ignore_count);
+		if (b->cndn.code != nullptr)
+			gprintf(out_fp, _("\tstop condition: %s\n"), b->cndn.expr);
 	}
 }
 

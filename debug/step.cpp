@@ -186,7 +186,7 @@ static void next_command()
 bool debug_pre_execute(Instruction **pc)
 {
 	if (!in_main_context())
-		return true;	/* debugger code (eval, conditions) is not built */
+		return pre_execute_code(pc);
 	cur_pc = *pc;
 	stop.break_point = 0;
 	stop.watch_point = 0;

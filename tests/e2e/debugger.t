@@ -285,11 +285,11 @@ Program exited normally with exit value: 0
 BEGIN { }
 --- file cmds.txt
 watch x
-eval "x = 1"
+eval
 end
 --- stdout
 error: `watch' is not available
-error: `eval' is not available
+error: `eval' with statement lines is not available
 error: `end' valid only in command `commands' or `eval'
 
 === a fatal error ends the run, not the debugger; the script's end quits with the status
@@ -389,3 +389,74 @@ BEGIN { }
 can't open source file `none.txt' for reading (No such file or directory)
 --- status
 1
+
+=== eval in the main program and in a function frame, refused statements, breakpoint conditions
+--- args
+-Dcmds.txt -f prog.awk in.txt
+--- file prog.awk
+function f(a, b,   c)
+{
+	c = a + b
+	return c * 2
+}
+{
+	x = $1
+	y = f(x, 1)
+	print y
+}
+--- file in.txt
+1
+2
+3
+4
+--- file cmds.txt
+eval "print \"before\"; g = 1"
+print g
+eval "exit 3"
+break 3 "a == 3"
+run
+eval "print a, b; c = 99; print c"
+eval "next"
+eval "return 5"
+eval "getline"
+eval "print 1/0"
+eval "print \"still\", c"
+condition 1 "zz > 1"
+condition 1 "a ==="
+condition 9 "a"
+info break
+condition 1
+info break
+delete 1
+--- stdout
+before
+g = 1
+error: `exit' not allowed in current context; statement ignored
+Breakpoint 1 set at file `prog.awk', line 3
+Starting program: 
+4
+6
+Stopping in Rule ...
+Breakpoint 1, f(a, b, c) at `prog.awk':3
+3       	c = a + b
+3 1
+99
+error: `next' not allowed in current context; statement ignored
+error: `return' not allowed in current context; statement ignored
+error: `getline' not allowed in current context; statement ignored
+still 99
+error: No symbol `zz' in current context
+error: condition: invalid breakpoint/watchpoint number
+Number  Disp  Enabled  Location
+
+1       keep  yes      file prog.awk, line #3
+	no of hits = 1
+	stop condition: a == 3
+Number  Disp  Enabled  Location
+
+1       keep  yes      file prog.awk, line #3
+	no of hits = 1
+--- stderr
+tesk: prog.awk:2: (FILENAME=in.txt FNR=3) fatal: division by zero attempted
+tesk: cmd. line:1: (FILENAME=in.txt FNR=3) a ===
+tesk: cmd. line:1: (FILENAME=in.txt FNR=3)     ^ syntax error
