@@ -116,7 +116,7 @@ const char *const subjects[] = {
 	"s", "S", "k", "K", "i", "I",
 	"\xc3\xa9", "\xc3\x89", "x\xc3\xa9y", "\xc5\xbf", "\xe2\x84\xaa", "\xc4\xb1", "\xc4\xb0",
 	"\xe2\x82\xac\xe2\x82\xac", "\xf0\x9f\x98\x80", "\xc3\xa0", "\xc3\x80",
-	"\xff", "a\xffb", "\xc3", "a\xc3", "\xc3x", "\xe0\x80\x80", "\xed\xa0\x80", "\xa9", "a\xa9",
+	"\xff", "a\xff" "b", "\xc3", "a\xc3", "\xc3x", "\xe0\x80\x80", "\xed\xa0\x80", "\xa9", "a\xa9",
 	"\xc0", "\xe0", "\xc8", "x\xe0y",
 };
 
@@ -206,7 +206,7 @@ TEST(DfaDecides, PlainCases)
 		/* Character-level sets, invalid text and Latin-1 folding go to the engine. */
 		{"C.UTF-8", "x[[:alpha:]]", "xy", false, UNDECIDED},
 		{"C.UTF-8", "x[^a]", "xy", false, UNDECIDED},
-		{"C.UTF-8", "a.b", "a\xffb", false, UNDECIDED},
+		{"C.UTF-8", "a.b", "a\xff" "b", false, UNDECIDED},
 		{"C.UTF-8", "\\<a", "a", false, UNDECIDED},
 		{"C", "x\xc0", "x\xe0", true, UNDECIDED},
 	};
@@ -260,8 +260,9 @@ TEST(DfaBounds, HostilePatternsStayBoundedAndAgree)
 		DfaMatcher *d = rp->dfa_matcher;
 		EXPECT_LE(d->state_count, 4096) << pattern;
 		EXPECT_LE(d->positions_held, int64_t(1) << 22) << pattern;
-		if (std::strchr(pattern, 'c') != nullptr)
+		if (std::strchr(pattern, 'c') != nullptr) {
 			EXPECT_NE(v, MATCH) << pattern;
+		}
 		refree(rp);
 	}
 	/* No c in the text: only running out of states ends the search early. */
