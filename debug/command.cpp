@@ -42,7 +42,7 @@ const command_row zz_debug_cmdtab[] = {
 	 N_("delete [breakpoints] [range] - delete specified breakpoints.")},
 	{"disable", "", CMD_DISABLE, D_DISABLE, do_disable_breakpoint,
 	 N_("disable [breakpoints] [range] - disable specified breakpoints.")},
-	{"display", "", CMD_DISPLAY, D_DISPLAY, do_not_available,
+	{"display", "", CMD_DISPLAY, D_DISPLAY, do_display,
 	 N_("display [var] - print value of variable each time the program stops.")},
 	{"down", "", CMD_DOWN, D_DOWN, do_down,
 	 N_("down [N] - move N frames down the stack.")},
@@ -82,7 +82,7 @@ const command_row zz_debug_cmdtab[] = {
 	 N_("return [value] - make selected stack frame return to its caller.")},
 	{"run", "r", CMD_RUN, D_RUN, do_run,
 	 N_("run - start or restart executing program.")},
-	{"set", "", CMD_SET, D_SET, do_not_available,
+	{"set", "", CMD_SET, D_SET, do_set_var,
 	 N_("set var = value - assign value to a scalar variable.")},
 	{"silent", "", CMD_SILENT, D_SILENT, do_not_available,
 	 N_("silent - suspends usual message when stopped at a breakpoint/watchpoint.")},
@@ -96,7 +96,7 @@ const command_row zz_debug_cmdtab[] = {
 	 N_("tbreak [[filename:]N|function] - set a temporary breakpoint.")},
 	{"trace", "", CMD_TRACE, D_TRACE, do_not_available,
 	 N_("trace on|off - print instruction before executing.")},
-	{"undisplay", "", CMD_UNDISPLAY, D_UNDISPLAY, do_not_available,
+	{"undisplay", "", CMD_UNDISPLAY, D_UNDISPLAY, do_undisplay,
 	 N_("undisplay [N] - remove variable(s) from automatic display list.")},
 	{"until", "u", CMD_UNTIL, D_UNTIL, do_until,
 	 N_("until [[filename:]N|function] - execute until program reaches a different line or line N within current frame.")},
@@ -824,6 +824,30 @@ static bool parse_print_item()
 	return true;
 }
 
+/* Var: a name, a field or an element, alone on the rest of the line up to stop. */
+static bool parse_var_until(int stop)
+{
+	if (tok == '@')
+		return syntax_error();
+	if (!parse_print_item())
+		return false;
+	return tok == stop || syntax_error();
+}
+
+static bool parse_var()
+{
+	return parse_var_until('\n');
+}
+
+/* set: Var "=" Value. */
+static bool parse_set()
+{
+	if (!parse_var_until('='))
+		return false;
+	advance();
+	return parse_value() && (tok == '\n' || syntax_error());
+}
+
 static bool parse_print()
 {
 	if (tok == '\n')
@@ -921,6 +945,8 @@ static bool parse_arguments()
 	case CMD_PRINT:
 	case CMD_RETURN:
 	case CMD_EVAL:
+	case CMD_SET:
+	case CMD_DISPLAY:
 		want_nodeval = true;
 		break;
 	default:
@@ -957,8 +983,12 @@ static bool parse_arguments()
 		if (tok == A_WORD && !parse_keyword("enable"))
 			return false;
 		return parse_list();
-	case CMD_DISABLE: case CMD_DELETE:
+	case CMD_DISABLE: case CMD_DELETE: case CMD_UNDISPLAY:
 		return parse_list();
+	case CMD_DISPLAY:
+		return tok == '\n' || parse_var();
+	case CMD_SET:
+		return parse_set();
 	case CMD_BREAK: case CMD_TBREAK:
 		return parse_place(PLACE_BREAK);
 	case CMD_UNTIL: case CMD_CLEAR:

@@ -163,6 +163,14 @@ bool line_has_breakpoint(const SourceFile *s, int line);
 Node *find_frame(long num);
 void print_frame(Node *func, const char *src, int srcline);
 void print_numbered_frame(long num);
+Node *find_symbol(const char *name, bool *is_param);
+void print_symbol(Node *r, bool is_param);
+void print_field(long num);
+
+/* ------------------------------------------------ display items */
+
+void display_all();
+void info_display();
 
 /* ------------------------------------------------ sources and listing */
 
@@ -193,6 +201,7 @@ int do_clear(CmdArg *, int);
 int do_condition(CmdArg *, int);
 int do_continue(CmdArg *, int);
 int do_delete_breakpoint(CmdArg *, int);
+int do_display(CmdArg *, int);
 int do_disable_breakpoint(CmdArg *, int);
 int do_down(CmdArg *, int);
 int do_enable_breakpoint(CmdArg *, int);
@@ -209,10 +218,12 @@ int do_option(CmdArg *, int);
 int do_print_var(CmdArg *, int);
 int do_quit(CmdArg *, int);
 int do_return(CmdArg *, int);
+int do_set_var(CmdArg *, int);
 int do_run(CmdArg *, int);
 int do_step(CmdArg *, int);
 int do_stepi(CmdArg *, int);
 int do_tmp_breakpoint(CmdArg *, int);
+int do_undisplay(CmdArg *, int);
 int do_until(CmdArg *, int);
 int do_up(CmdArg *, int);
 /* The commands that are not built: each answers "not available". */

@@ -1,8 +1,8 @@
 /*
  * inspect.cpp: looking at the stopped program: call frames (backtrace,
  * frame, up, down), names resolved to parameters or symbols, print of
- * variables, fields, arrays and elements, and info. The set command and
- * the display and watch listings are not built.
+ * variables, fields, arrays and elements, set, and info. The watch
+ * listing is not built.
  */
 #include "debug/debug_int.h"
 #include "array/array.h"
@@ -150,7 +150,7 @@ static Node *find_param(const char *name, long num)
 	return nullptr;
 }
 
-static Node *find_symbol(const char *name, bool *is_param)
+Node *find_symbol(const char *name, bool *is_param)
 {
 	*is_param = false;
 	Node *r = nullptr;
@@ -174,7 +174,7 @@ static Node *find_array(const char *name)
 	return r;
 }
 
-static void print_symbol(Node *r, bool is_param)
+void print_symbol(Node *r, bool is_param)
 {
 	switch (r->type) {
 	case Node_var:
@@ -196,7 +196,7 @@ static void print_symbol(Node *r, bool is_param)
 	}
 }
 
-static void print_field(long num)
+void print_field(long num)
 {
 	Node *f = *get_field(num, nullptr);
 	if (f == Null_field || f == Nnull_string) {
@@ -320,6 +320,108 @@ int do_print_var(CmdArg *arg, int)
 	return 0;
 }
 
+/* ------------------------------------------------ set */
+
+static void set_variable(const char *name, Node *value)
+{
+	bool is_param;
+	Node *r = find_symbol(name, &is_param);
+	if (r == nullptr)
+		return;
+	if (r->type == Node_var_new) {
+		r->type = Node_var;
+		r->var_value = dupnode(Nnull_string);
+	}
+	if (r->type != Node_var) {
+		d_error(_("`%s' is not a scalar variable"), name);
+		return;
+	}
+	unref(r->var_value);
+	r->var_value = dupnode(value);
+	if (!is_param && r->assign_func != nullptr)
+		r->assign_func();
+	std::fprintf(out_fp, "%s = ", name);
+	print_symbol(r, is_param);
+}
+
+static void set_field(long num, Node *value)
+{
+	VarHook assign = nullptr;
+	Node **lhs = get_field(num, &assign);
+	unref(*lhs);
+	*lhs = dupnode(value);
+	if (assign != nullptr)
+		assign();
+	print_field(num);
+}
+
+/* The subarray under subs, made when missing; null after a message when a scalar stands there. */
+static Node *subarray_for_set(Node *array, const char *name, Node *subs)
+{
+	Node *r = in_array(array, subs);
+	if (r == nullptr) {
+		r = make_array();
+		r->parent_array = array;
+		r->vname = estrdup(subs->stptr, subs->stlen);
+		Node **lhs = assoc_lookup(array, subs);
+		unref(*lhs);
+		*lhs = r;
+		return r;
+	}
+	if (r->type != Node_var_array) {
+		d_error(_("attempt to use scalar `%s[\"%.*s\"]' as array"), name, (int) subs->stlen, subs->stptr);
+		return nullptr;
+	}
+	return r;
+}
+
+static void set_element(CmdArg *arg, Node *value)
+{
+	Node *array = find_array(arg->a_string);
+	const char *name = arg->a_string;
+	CmdArg *sub = arg->next;
+	for (int i = 1; array != nullptr && i < arg->a_count; i++, sub = sub->next) {
+		array = subarray_for_set(array, name, force_string(sub->a_node));
+		if (array != nullptr)
+			name = array->vname;
+	}
+	if (array == nullptr)
+		return;
+	Node *subs = force_string(sub->a_node);
+	Node *r = in_array(array, subs);
+	if (r != nullptr && r->type == Node_var_array) {
+		d_error(_("attempt to use array `%s[\"%.*s\"]' in a scalar context"), name, (int) subs->stlen, subs->stptr);
+		return;
+	}
+	Node **lhs = assoc_lookup(array, subs);
+	unref(*lhs);
+	*lhs = dupnode(value);
+	std::fprintf(out_fp, "%s[\"%.*s\"] = ", name, (int) subs->stlen, subs->stptr);
+	valinfo(*lhs, std::fprintf, out_fp);
+}
+
+int do_set_var(CmdArg *arg, int)
+{
+	CmdArg *value = arg->next;
+	if (arg->type == ARG_SUBSCRIPT)
+		for (int i = 0; i < arg->a_count; i++)
+			value = value->next;
+	switch (arg->type) {
+	case ARG_VARIABLE:
+		set_variable(arg->a_string, value->a_node);
+		break;
+	case ARG_FIELD:
+		set_field((long) force_number(arg->a_node)->numval, value->a_node);
+		break;
+	case ARG_SUBSCRIPT:
+		set_element(arg, value->a_node);
+		break;
+	default:
+		break;
+	}
+	return 0;
+}
+
 /* ------------------------------------------------ info */
 
 static void info_break()
@@ -436,8 +538,11 @@ int do_info(CmdArg *arg, int)
 		if (require_running())
 			info_args_locals(arg->a_int == A_ARGS);
 		break;
+	case A_DISPLAY:
+		info_display();
+		break;
 	default:
-		d_error(_("info %s: not available"), arg->a_int == A_DISPLAY ? "display" : "watch");
+		d_error(_("info %s: not available"), "watch");
 		break;
 	}
 	return 0;

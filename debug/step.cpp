@@ -165,6 +165,7 @@ static void next_command()
 			stop.show_frame = false;
 		}
 		print_lines(source, sourceline, 1);
+		display_all();
 	}
 	last_printed_line = sourceline - list_size / 2;
 	if (last_printed_line < 0)
@@ -260,11 +261,6 @@ void debug_post_execute(Instruction *pc)
 	default:
 		break;
 	}
-}
-
-/* No watch or display items are kept, so a returning frame leaves nothing behind. */
-void frame_popped()
-{
 }
 
 /* ------------------------------------------------ resuming commands */

@@ -460,3 +460,190 @@ Number  Disp  Enabled  Location
 tesk: prog.awk:2: (FILENAME=in.txt FNR=3) fatal: division by zero attempted
 tesk: cmd. line:1: (FILENAME=in.txt FNR=3) a ===
 tesk: cmd. line:1: (FILENAME=in.txt FNR=3)     ^ syntax error
+
+=== display items: variables, elements, fields and parameters at every stop; undisplay; info display
+--- args
+-Dcmds.txt -f prog.awk in.txt
+--- file prog.awk
+function f(p,   q)
+{
+	q = p * 2
+	return q
+}
+{
+	a["k"] = $1
+	a["s"]["t"] = $2
+	y = f($1)
+	print y
+}
+--- file in.txt
+1 2 3
+--- file cmds.txt
+display y
+display nosuch
+display f
+display y["q"]
+break 9
+run
+display a["k"]
+display a["s"]
+display a["s"]["t"]
+display a["k"]["z"]
+display a["zz"]
+display $2
+step
+display p
+up
+display
+down
+info display
+finish
+undisplay 99
+undisplay 2-3 5
+info display
+undisplay
+display
+info display
+display @a
+c
+--- stdout
+1: y = untyped variable
+no symbol `nosuch' in current context
+error: `f' is a function
+error: `y' is not an array
+
+Breakpoint 1 set at file `prog.awk', line 9
+Starting program: 
+Stopping in Rule ...
+Breakpoint 1, main() at `prog.awk':9
+9       	y = f($1)
+1: y = untyped variable
+2: a["k"] = "1"
+3: a = array, 1 elements
+4: a["t"] = "2"
+6: ["zz"] not in array `a'
+7: $2 = "2"
+f(p, q) at `prog.awk':3
+3       	q = p * 2
+1: y = untyped variable
+2: a["k"] = "1"
+3: a = array, 1 elements
+4: a["t"] = "2"
+6: ["zz"] not in array `a'
+7: $2 = "2"
+8: p = "1"
+#1	in main() at `prog.awk':9
+9       	y = f($1)
+1: y = untyped variable
+2: a["k"] = "1"
+3: a = array, 1 elements
+4: a["t"] = "2"
+6: ["zz"] not in array `a'
+7: $2 = "2"
+#0	 f(p, q) at `prog.awk':3
+3       	q = p * 2
+Auto-display variables:
+
+1:	y
+2:	a["k"]
+3:	a["s"]
+4:	a["s"]["t"]
+5:	a["k"]["z"]
+6:	a["zz"]
+7:	$2
+8:	p
+Run till return from #0	 f(p, q) at `prog.awk':3
+Display 8 deleted because parameter is out of scope.
+Returned value = 2
+main() at `prog.awk':9
+9       	y = f($1)
+1: y = untyped variable
+2: a["k"] = "1"
+3: a = array, 1 elements
+4: a["t"] = "2"
+6: ["zz"] not in array `a'
+7: $2 = "2"
+error: No display item numbered 99
+Auto-display variables:
+
+1:	y
+4:	a["s"]["t"]
+6:	a["zz"]
+7:	$2
+Auto-display variables:
+
+error: syntax error
+2
+Program exited normally with exit value: 0
+
+=== set: variables, special variables, fields, elements, subarrays, a parameter; refusals
+--- args
+-Dcmds.txt -f prog.awk in.txt
+--- file prog.awk
+{
+	x = $1; a["k"] = 1
+	n = f(2)
+}
+function f(p) { return p }
+END { print x, $0, NR, NF, a["u"]["v"], q, n }
+--- file in.txt
+1 2 3
+--- file cmds.txt
+break 3
+break 5
+run
+set x = 7
+set q = "hi"
+set a["u"]["v"] = 3
+set a["u"]["v"]["w"] = 1
+set a["u"] = 1
+set a = 1
+set f = 1
+set nosuch = 1
+set $2 = "new"
+print $0
+set NR = 10
+set $5 = "e"
+print NF $0
+set x = -1.5
+set x =
+set @a = 1
+set x 1
+c
+set p = 5
+finish
+c
+--- stdout
+Breakpoint 1 set at file `prog.awk', line 3
+Breakpoint 2 set at file `prog.awk', line 5
+Starting program: 
+Stopping in Rule ...
+Breakpoint 1, main() at `prog.awk':3
+3       	n = f(2)
+x = 7
+q = "hi"
+u["v"] = 3
+error: attempt to use scalar `u["v"]' as array
+error: attempt to use array `a["u"]' in a scalar context
+error: `a' is not a scalar variable
+error: `f' is not a scalar variable
+no symbol `nosuch' in current context
+$2 = "new"
+$0 = "1 new 3"
+NR = 10
+$5 = "e"
+NF = 5
+$0 = "1 new 3  e"
+x = -1.5
+error: syntax error
+error: syntax error
+error: syntax error
+Breakpoint 2, f(p) at `prog.awk':5
+5       function f(p) { return p }
+p = 5
+Run till return from #0	 f(p) at `prog.awk':5
+Returned value = 5
+main() at `prog.awk':3
+3       	n = f(2)
+-1.5 1 new 3  e 10 5 3 hi 5
+Program exited normally with exit value: 0
