@@ -80,14 +80,9 @@ int re_node_set_init_copy(NodeSet *dest, const NodeSet *src)
 	return REG_SUCCESS;
 }
 
-int re_node_set_init_union(NodeSet *dest, const NodeSet *a, const NodeSet *b)
+/* Writes the sorted union of a and b into dest, whose storage is large enough. */
+static void merge_sorted(NodeSet *dest, const NodeSet *a, const NodeSet *b)
 {
-	if (a == nullptr || a->size == 0)
-		return b ? re_node_set_init_copy(dest, b) : re_node_set_alloc(dest, 0);
-	if (b == nullptr || b->size == 0)
-		return re_node_set_init_copy(dest, a);
-	if (re_node_set_alloc(dest, a->size + b->size) != REG_SUCCESS)
-		return REG_ESPACE;
 	int32_t i = 0, j = 0, k = 0;
 	while (i < a->size && j < b->size) {
 		int32_t x = a->elements[i], y = b->elements[j];
@@ -100,6 +95,17 @@ int re_node_set_init_union(NodeSet *dest, const NodeSet *a, const NodeSet *b)
 	while (j < b->size)
 		dest->elements[k++] = b->elements[j++];
 	dest->size = k;
+}
+
+int re_node_set_init_union(NodeSet *dest, const NodeSet *a, const NodeSet *b)
+{
+	if (a == nullptr || a->size == 0)
+		return b ? re_node_set_init_copy(dest, b) : re_node_set_alloc(dest, 0);
+	if (b == nullptr || b->size == 0)
+		return re_node_set_init_copy(dest, a);
+	if (re_node_set_alloc(dest, a->size + b->size) != REG_SUCCESS)
+		return REG_ESPACE;
+	merge_sorted(dest, a, b);
 	return REG_SUCCESS;
 }
 
@@ -138,18 +144,7 @@ int re_node_set_assign_union(NodeSet *dest, const NodeSet *a, const NodeSet *b)
 {
 	if (dest->capacity < a->size + b->size && !grow_set(dest, a->size + b->size))
 		return REG_ESPACE;
-	int32_t i = 0, j = 0, k = 0;
-	while (i < a->size && j < b->size) {
-		int32_t x = a->elements[i], y = b->elements[j];
-		dest->elements[k++] = x < y ? x : y;
-		i += x <= y;
-		j += y <= x;
-	}
-	while (i < a->size)
-		dest->elements[k++] = a->elements[i++];
-	while (j < b->size)
-		dest->elements[k++] = b->elements[j++];
-	dest->size = k;
+	merge_sorted(dest, a, b);
 	return REG_SUCCESS;
 }
 
