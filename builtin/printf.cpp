@@ -125,6 +125,12 @@ void call_free(Call *c)
 	tesk_exit(EXIT_FORMAT);
 }
 
+/* A width or precision that cannot be honoured. */
+[[noreturn]] void too_large(Call *c)
+{
+	fail(c, "%s", _("fatal: field width or precision is out of range"));
+}
+
 /* ------------------------------------------------------------ output */
 
 void out_need(Call *c, size_t n)
@@ -193,17 +199,6 @@ void digit_prepend(Digits *d, char ch)
 {
 	digits_room(d, 1);
 	d->s.buf[--d->start] = ch;
-}
-
-/* Zeros in front until the text is at least n long. */
-void digits_pad(Digits *d, size_t n)
-{
-	size_t used = d->s.size - d->start;
-	if (used >= n)
-		return;
-	digits_room(d, n - used);
-	d->start -= n - used;
-	std::memset(d->s.buf + d->start, '0', n - used);
 }
 
 const char *digits_text(const Digits *d) { return d->s.buf + d->start; }
@@ -275,23 +270,26 @@ void format_float(Call *c, const Spec *sp, double val, char letter)
 	*p++ = letter == 'F' ? 'f' : letter;
 	*p = '\0';
 
+	/* The platform writes at most INT_MAX bytes: the digits of 1e308 with separators, the precision, the width. */
+	if ((size_t) prec + 450 >= INT_MAX || sp->fw >= INT_MAX)
+		too_large(c);
 	out_need(c, (size_t) sp->fw + (size_t) prec + 11);
 	bool local_numeric = sp->quote_flag && !use_lc_numeric;
 	if (local_numeric)
 		std::setlocale(LC_NUMERIC, "");
+	int n;
 	for (;;) {
 		size_t avail = c->out.room - c->out.len + 1;
-		int n = std::snprintf(c->out.buf + c->out.len, avail, f, (int) sp->fw, prec, val);
-		if (n < 0)
+		n = std::snprintf(c->out.buf + c->out.len, avail, f, (int) sp->fw, prec, val);
+		if (n < 0 || (size_t) n < avail)
 			break;
-		if ((size_t) n < avail) {
-			c->out.len += (size_t) n;
-			break;
-		}
 		out_need(c, (size_t) n);
 	}
 	if (local_numeric)
 		std::setlocale(LC_NUMERIC, "C");
+	if (n < 0)
+		too_large(c);
+	c->out.len += (size_t) n;
 }
 
 void out_of_range(Call *c, const Spec *sp, double val, char letter)
@@ -308,20 +306,32 @@ void choose_fill(Spec *sp)
 		sp->fill = '0';
 }
 
-/* Outputs the integer text in digits, a sign (or "0x") first when zero padding follows it. */
-void integer_out(Call *c, Spec *sp, size_t lead)
+/*
+ * Outputs an integer: the prefix (a sign, "0x" or the octal "0"), zeros
+ * up to the precision, then the digits, padded to the width. A sign or
+ * "0x" goes before zero padding, the octal "0" after it.
+ */
+void integer_out(Call *c, Spec *sp, const char *prefix, size_t nprefix, bool prefix_first)
 {
 	if (sp->prec > sp->fw)
 		sp->fw = sp->prec;
-	const char *text = digits_text(&c->digits);
-	long len = digits_len(&c->digits);
-	if (lead > 0 && sp->fw > len && sp->fill == '0') {
-		out_bytes(c, text, lead);
-		text += lead;
-		len -= (long) lead;
-		sp->fw -= (int32_t) lead;
+	const char *digits = digits_text(&c->digits);
+	size_t ndigits = (size_t) digits_len(&c->digits);
+	size_t zeros = sp->have_prec && (size_t) sp->prec > ndigits ? (size_t) sp->prec - ndigits : 0;
+	size_t len = nprefix + zeros + ndigits;
+	size_t pad = (size_t) sp->fw > len ? (size_t) sp->fw - len : 0;
+	if (!sp->lj && pad > 0) {
+		if (prefix_first && sp->fill == '0') {
+			out_bytes(c, prefix, nprefix);
+			nprefix = 0;
+		}
+		out_fill(c, sp->fill, pad);
 	}
-	pad_out(c, sp, text, (size_t) len, len);
+	out_bytes(c, prefix, nprefix);
+	out_fill(c, '0', zeros);
+	out_bytes(c, digits, ndigits);
+	if (sp->lj && pad > 0)
+		out_fill(c, ' ', pad);
 }
 
 /* The "%.0f" text of a non-negative whole value; 0 when it cannot be written. */
@@ -373,13 +383,9 @@ void conv_signed(Call *c, Spec *sp, Node *arg, char letter)
 			digit_prepend(&c->digits, c->decimal.buf[k - 1]);
 		}
 	}
-	if (sp->have_prec)
-		digits_pad(&c->digits, (size_t) sp->prec);
 	char sign = negative ? '-' : sp->signchar;
-	if (sign != 0)
-		digit_prepend(&c->digits, sign);
 	choose_fill(sp);
-	integer_out(c, sp, sign != 0 ? 1 : 0);
+	integer_out(c, sp, &sign, sign != 0 ? 1 : 0, true);
 }
 
 void conv_unsigned(Call *c, Spec *sp, Node *arg, char letter)
@@ -415,22 +421,10 @@ void conv_unsigned(Call *c, Spec *sp, Node *arg, char letter)
 		digit_prepend(&c->digits, digit_chars[v % base]);
 		v /= base;
 	} while (v != 0);
-	if (sp->have_prec)
-		digits_pad(&c->digits, (size_t) sp->prec);
 	choose_fill(sp);
-	if (sp->alt && uval != 0) {
-		if (base == 16) {
-			digit_prepend(&c->digits, letter);
-			digit_prepend(&c->digits, '0');
-			if (sp->fill == '0') {
-				out_bytes(c, digits_text(&c->digits), 2);
-				c->digits.start += 2;
-				sp->fw -= 2;
-			}
-		} else if (base == 8)
-			digit_prepend(&c->digits, '0');
-	}
-	integer_out(c, sp, 0);
+	char prefix[2] = {'0', letter};
+	size_t nprefix = !sp->alt || uval == 0 ? 0 : base == 16 ? 2 : base == 8 ? 1 : 0;
+	integer_out(c, sp, prefix, nprefix, base == 16);
 }
 
 void conv_float(Call *c, Spec *sp, Node *arg, char letter)
@@ -476,7 +470,7 @@ void conv_char(Call *c, Spec *sp, Node *arg, char)
 	pad_out(c, sp, arg->stptr, n, (long) n);
 }
 
-void string_out(Call *c, const Spec *sp, const Node *arg)
+void string_out(Call *c, const Spec *sp, Node *arg)
 {
 	const char *text = arg->stptr;
 	size_t len = arg->stlen;
@@ -484,11 +478,17 @@ void string_out(Call *c, const Spec *sp, const Node *arg)
 		out_bytes(c, text, len);
 		return;
 	}
-	long chars = mbc_char_count(text, len);
-	if (sp->have_prec && sp->prec < chars)
-		chars = sp->prec;
-	size_t nbytes = tesk_mb_cur_max > 1 ? mbc_byte_count(text, len, (size_t) chars) : (size_t) chars;
-	pad_out(c, sp, text, nbytes, chars);
+	size_t chars, nbytes;
+	if (tesk_mb_cur_max == 1) {
+		chars = nbytes = sp->have_prec && (size_t) sp->prec < len ? (size_t) sp->prec : len;
+	} else if (sp->have_prec) {
+		chars = (size_t) sp->prec;
+		nbytes = prefix_bytes(text, len, &chars);
+	} else {
+		chars = value_chars(arg);
+		nbytes = len;
+	}
+	pad_out(c, sp, text, nbytes, (long) chars);
 }
 
 /*
@@ -566,10 +566,12 @@ Node *take_arg(Call *c, const Spec *sp)
 	return c->args[c->cur_arg++];
 }
 
-int32_t add_digit(int32_t v, char ch)
+int32_t add_digit(Call *c, int32_t v, char ch)
 {
 	int d = ch - '0';
-	return v > (INT32_MAX - d) / 10 ? INT32_MAX : v * 10 + d;
+	if (v > (INT32_MAX - d) / 10)
+		too_large(c);
+	return v * 10 + d;
 }
 
 long read_count(Call *c, size_t *pos)
@@ -593,7 +595,7 @@ Step spec_digits(Call *c, Spec *sp, size_t *pos, char first)
 		*sp->cur = first - '0';
 	for (; *pos < c->n0 && std::isdigit((unsigned char) c->fmt[*pos]); (*pos)++)
 		if (sp->prec >= 0)
-			*sp->cur = add_digit(*sp->cur, c->fmt[*pos]);
+			*sp->cur = add_digit(c, *sp->cur, c->fmt[*pos]);
 	if (sp->prec < 0)
 		sp->have_prec = false;
 	if (sp->cur == &sp->prec)
@@ -640,9 +642,13 @@ Step spec_star(Call *c, Spec *sp, size_t *pos)
 	} else if ((arg = take_arg(c, sp)) == nullptr)
 		return DONE;
 
+	/* A width beyond 32 bits or not a number cannot be honoured; a negative precision is none. */
 	double d = double_to_int(force_number(arg)->numval);
-	int32_t v = std::isnan(d) ? 0 : d > INT32_MAX ? INT32_MAX : d < -INT32_MAX ? -INT32_MAX : (int32_t) d;
-	if (sp->cur == &sp->fw) {
+	bool width = sp->cur == &sp->fw;
+	if (std::isnan(d) || d > INT32_MAX || (width && d < -INT32_MAX))
+		too_large(c);
+	int32_t v = d < -INT32_MAX ? -1 : (int32_t) d;
+	if (width) {
 		if (v < 0) {
 			v = -v;
 			sp->lj = true;
@@ -843,42 +849,12 @@ Node *format_tree(const char *fmt_string, size_t n0, Node **the_args, long num_a
 
 size_t mbc_char_count(const char *ptr, size_t numbytes)
 {
-	if (tesk_mb_cur_max == 1)
-		return numbytes;
-	mbstate_t st;
-	std::memset(&st, 0, sizeof(st));
-	size_t n = std::mbrlen(ptr, numbytes, &st);
-	if (n == (size_t) -1 || n == (size_t) -2)
-		return numbytes;
-	size_t count = 0;
-	std::memset(&st, 0, sizeof(st));
-	while (numbytes > 0) {
-		n = std::mbrlen(ptr, numbytes, &st);
-		if (n == 0 || n == (size_t) -1 || n == (size_t) -2)
-			break;
-		count++;
-		ptr += n;
-		numbytes -= n;
-	}
-	return count;
+	return tesk_mb_cur_max == 1 ? numbytes : count_chars(ptr, numbytes);
 }
 
 size_t mbc_byte_count(const char *ptr, size_t numbytes, size_t numchars)
 {
-	mbstate_t st;
-	std::memset(&st, 0, sizeof(st));
-	size_t n = std::mbrlen(ptr, numbytes, &st);
-	if (n == (size_t) -1 || n == (size_t) -2)
-		return numchars < numbytes ? numchars : numbytes;
-	size_t sum = 0;
-	std::memset(&st, 0, sizeof(st));
-	for (; numchars > 0; numchars--) {
-		n = std::mbrlen(ptr + sum, numbytes - sum, &st);
-		if (n == 0 || n == (size_t) -1 || n == (size_t) -2)
-			break;
-		sum += n;
-	}
-	return sum;
+	return prefix_bytes(ptr, numbytes, &numchars);
 }
 
 /* ------------------------------------------------------ sprintf, printf */

@@ -3,8 +3,10 @@
  * making, sharing and releasing values, the number back end, and the
  * conversions between text and numbers (r_force_number, r_format_val),
  * backslash escapes, the non-decimal base test, the IEEE special texts,
- * number comparison, and the wide-character form of a value with its
- * searches. The printf engine behind r_format_val is the built-ins'.
+ * number comparison, the characters of a text in a multibyte locale
+ * (counts, prefixes, positions, the count a value keeps), and the
+ * wide-character form of a value with its searches. The printf engine
+ * behind r_format_val is the built-ins'.
  */
 #include "core/awk.h"
 
@@ -18,6 +20,7 @@
 #include <clocale>
 #include <cstring>
 #include <cwctype>
+#include <langinfo.h>
 
 /* ------------------------------------------------------ block allocator */
 
@@ -116,11 +119,12 @@ Node *r_dupnode(Node *v)
 {
 	Node *r = getnode();
 	*r = *v;
-	r->flags &= ~(FIELD | WSTRCUR);
+	r->flags &= ~(FIELD | WSTRCUR | WALKED);
 	r->flags |= MALLOC;
 	r->refcount = 1;
 	r->wstptr = nullptr;
-	r->wstlen = 0;
+	if ((v->flags & CHARCNT) == 0)	/* the copy keeps a character count */
+		r->wstlen = 0;
 
 	if ((v->flags & STRCUR) != 0) {
 		r->stptr = static_cast<char *>(emalloc_real(v->stlen + 2, "r_dupnode", "r->stptr", __FILE__, __LINE__));
@@ -413,6 +417,211 @@ int parse_escape(const char **string_ptr)
 	return c;
 }
 
+/* ------------------------------------------------- characters of a text */
+
+bool text_utf8;
+
+namespace {
+
+/*
+ * One UTF-8 character as the C library reads it: a lead byte and its
+ * continuation bytes, up to six, neither overlong nor a surrogate.
+ * Anything else starts no character: one byte of its own.
+ */
+size_t utf8_length(const unsigned char *p, size_t left)
+{
+	unsigned c = p[0];
+	if (c < 0x80)
+		return 1;
+	size_t need;
+	uint32_t v, least;
+	if (c < 0xC2)
+		return 1;
+	if (c < 0xE0)
+		need = 2, v = c & 0x1F, least = 0x80;
+	else if (c < 0xF0)
+		need = 3, v = c & 0x0F, least = 0x800;
+	else if (c < 0xF8)
+		need = 4, v = c & 0x07, least = 0x10000;
+	else if (c < 0xFC)
+		need = 5, v = c & 0x03, least = 0x200000;
+	else if (c < 0xFE)
+		need = 6, v = c & 0x01, least = 0x4000000;
+	else
+		return 1;
+	if (left < need)
+		return 1;
+	for (size_t i = 1; i < need; i++) {
+		unsigned b = p[i];
+		if ((b & 0xC0) != 0x80)
+			return 1;
+		v = (v << 6) | (b & 0x3F);
+	}
+	if (v < least || (v >= 0xD800 && v <= 0xDFFF))
+		return 1;
+	return need;
+}
+
+/* The code of a UTF-8 character of len bytes (as utf8_length measured it). */
+wchar_t utf8_decode(const unsigned char *p, size_t len)
+{
+	static const unsigned char lead_mask[] = {0, 0x7F, 0x1F, 0x0F, 0x07, 0x03, 0x01};
+	uint32_t v = p[0] & lead_mask[len];
+	for (size_t i = 1; i < len; i++)
+		v = (v << 6) | (p[i] & 0x3F);
+	return (wchar_t) v;
+}
+
+/* Bytes of a multibyte character through the C library; 1 for a NUL or a byte that starts none. */
+size_t locale_length(const char *text, size_t left)
+{
+	if (btowc_cache[(unsigned char) text[0]] != WEOF)
+		return 1;
+	mbstate_t mbs;
+	std::memset(&mbs, 0, sizeof(mbs));
+	size_t n = std::mbrlen(text, left, &mbs);
+	return n == 0 || n == (size_t) -1 || n == (size_t) -2 ? 1 : n;
+}
+
+const uint64_t HIGH_BITS = 0x8080808080808080ull;
+
+/* Bytes from text on that are ASCII, counted eight at a time. */
+size_t ascii_run(const char *text, size_t len)
+{
+	size_t i = 0;
+	for (; i + 8 <= len; i += 8) {
+		uint64_t w;
+		std::memcpy(&w, text + i, 8);
+		if ((w & HIGH_BITS) != 0)
+			break;
+	}
+	while (i < len && (unsigned char) text[i] < 0x80)
+		i++;
+	return i;
+}
+
+inline size_t char_length_at(const char *text, size_t left)
+{
+	if ((unsigned char) text[0] < 0x80)
+		return 1;
+	return text_utf8 ? utf8_length(reinterpret_cast<const unsigned char *>(text), left) : locale_length(text, left);
+}
+
+/*
+ * Walks at most nchars characters from the start; answers the bytes
+ * walked and leaves in *nchars the characters found.
+ */
+size_t walk_chars(const char *text, size_t len, size_t *nchars)
+{
+	size_t want = *nchars, got = 0, i = 0;
+	while (got < want && i < len) {
+		size_t span = len - i < want - got ? len - i : want - got;
+		size_t run = ascii_run(text + i, span);
+		i += run;
+		got += run;
+		if (got == want || i == len)
+			break;
+		i += char_length_at(text + i, len - i);
+		got++;
+	}
+	*nchars = got;
+	return i;
+}
+
+/* Whether bytes appended to the text may join its last bytes into one character. */
+bool open_ended(const char *text, size_t len)
+{
+	if (len == 0 || (unsigned char) text[len - 1] < 0x80)
+		return false;
+	if (!text_utf8)
+		return true;
+	size_t stop = len > 6 ? len - 6 : 0;
+	for (size_t q = len; q-- > stop;) {
+		unsigned c = (unsigned char) text[q];
+		if (c < 0x80)
+			return false;
+		if (c >= 0xC0)	/* the last lead byte: open when its character needs more bytes */
+			return utf8_length(reinterpret_cast<const unsigned char *>(text + q), 6) > len - q;
+	}
+	return false;
+}
+
+}
+
+size_t char_byte_length(const char *text, size_t left)
+{
+	return char_length_at(text, left);
+}
+
+size_t count_chars(const char *text, size_t len)
+{
+	size_t count = len;	/* no text has more characters than bytes */
+	walk_chars(text, len, &count);
+	return count;
+}
+
+size_t prefix_bytes(const char *text, size_t len, size_t *nchars)
+{
+	return walk_chars(text, len, nchars);
+}
+
+size_t char_index(const char *text, size_t len, size_t offset, size_t *start)
+{
+	size_t index = 0, i = 0;
+	while (i < offset && i < len) {
+		size_t run = ascii_run(text + i, (offset < len ? offset : len) - i);
+		i += run;
+		index += run;
+		if (i >= offset)
+			break;
+		size_t n = char_length_at(text + i, len - i);
+		if (i + n > offset)	/* the offset lies inside this character */
+			break;
+		i += n;
+		index++;
+	}
+	if (start != nullptr)
+		*start = i;
+	return index;
+}
+
+size_t value_chars(Node *n)
+{
+	if (tesk_mb_cur_max == 1)
+		return n->stlen;
+	if ((n->flags & CHARCNT) != 0)
+		return n->wstlen;
+	size_t count = count_chars(n->stptr, n->stlen);
+	if (n != Nnull_string && n != Null_field) {
+		n->wstlen = count;
+		n->flags |= CHARCNT;
+	}
+	return count;
+}
+
+void append_text_forms(Node *t1, const Node *t2)
+{
+	if ((t1->flags & CHARCNT) == 0)
+		return;
+	size_t old_len = t1->stlen - t2->stlen;
+	if (open_ended(t1->stptr, old_len)) {
+		r_free_wstr(t1);
+		return;
+	}
+	size_t count = t1->wstlen + value_chars(const_cast<Node *>(t2));
+	if ((t1->flags & WSTRCUR) != 0) {
+		if ((t2->flags & WSTRCUR) != 0) {
+			erealloc(t1->wstptr, wchar_t *, (count + 2) * sizeof(wchar_t), "append_text_forms");
+			std::memcpy(t1->wstptr + t1->wstlen, t2->wstptr, t2->wstlen * sizeof(wchar_t));
+			t1->wstptr[count] = L'\0';
+		} else {
+			r_free_wstr(t1);
+			t1->flags |= CHARCNT;
+		}
+	}
+	t1->wstlen = count;
+}
+
 /* ----------------------------------------------------- wide-character form */
 
 wint_t btowc_cache[256];
@@ -421,11 +630,42 @@ void init_btowc_cache()
 {
 	for (int i = 0; i < 256; i++)
 		btowc_cache[i] = std::btowc(i);
+	text_utf8 = tesk_mb_cur_max > 1 && std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
+}
+
+wchar_t wide_char_at(const char *text, size_t left, size_t *len)
+{
+	unsigned char b = (unsigned char) text[0];
+	wint_t cached = btowc_cache[b];
+	if (cached != WEOF) {
+		*len = 1;
+		return (wchar_t) cached;
+	}
+	if (text_utf8) {
+		*len = utf8_length(reinterpret_cast<const unsigned char *>(text), left);
+		if (*len > 1)
+			return utf8_decode(reinterpret_cast<const unsigned char *>(text), *len);
+	} else {
+		mbstate_t mbs;
+		std::memset(&mbs, 0, sizeof(mbs));
+		wchar_t wc;
+		size_t n = std::mbrtowc(&wc, text, left, &mbs);
+		if (n != (size_t) -1 && n != (size_t) -2) {
+			*len = n == 0 ? 1 : n;
+			return wc;
+		}
+	}
+	static bool warned = false;
+	if (do_lint() && !warned) {
+		warned = true;
+		lintwarn(_("Invalid multibyte data detected. There may be a mismatch between your data and your locale."));
+	}
+	*len = 1;
+	return (wchar_t) (0xDC00 + b);
 }
 
 Node *str2wstr(Node *n, size_t **ptr)
 {
-	static bool warned = false;
 	if (n == Nnull_string || n == Null_field)
 		return n;
 	if ((n->flags & WSTRCUR) != 0) {
@@ -439,48 +679,48 @@ Node *str2wstr(Node *n, size_t **ptr)
 		*ptr = static_cast<size_t *>(ezalloc_real(sizeof(size_t) * n->stlen + 1, "str2wstr", "*ptr", __FILE__, __LINE__));
 
 	const char *sp = n->stptr;
-	size_t src_count = n->stlen;
+	const char *end = sp + n->stlen;
 	wchar_t *wsp = n->wstptr;
-	size_t i = 0;
-	mbstate_t mbs;
-	std::memset(&mbs, 0, sizeof(mbs));
-	while (src_count > 0) {
-		wchar_t wc;
+	while (sp < end) {
 		size_t count;
-		wint_t cached = btowc_cache[(unsigned char) *sp];
-		if (cached != WEOF) {
-			wc = (wchar_t) cached;
-			count = 1;
-		} else {
-			count = std::mbrtowc(&wc, sp, src_count, &mbs);
-		}
-		if (count == (size_t) -1 || count == (size_t) -2) {
-			std::memset(&mbs, 0, sizeof(mbs));
-			if (do_lint() && !warned) {
-				warned = true;
-				lintwarn(_("Invalid multibyte data detected. There may be a mismatch between your data and your locale."));
-			}
-			sp++;
-			src_count--;
-			i++;
-			continue;
-		}
-		if (count == 0)
-			count = 1;
+		wchar_t wc = wide_char_at(sp, end - sp, &count);
 		if (ptr != nullptr)
 			for (size_t j = 0; j < count; j++)
-				(*ptr)[sp - n->stptr + j] = i;
+				(*ptr)[sp - n->stptr + j] = wsp - n->wstptr;
 		*wsp++ = wc;
 		sp += count;
-		src_count -= count;
-		i++;
 	}
 	*wsp = L'\0';
 	n->wstlen = wsp - n->wstptr;
-	n->flags |= WSTRCUR;
+	n->flags |= WSTRCUR | CHARCNT;
 	if (n->stlen > n->wstlen + 100)
 		n->wstptr = static_cast<wchar_t *>(erealloc_real(n->wstptr, sizeof(wchar_t) * (n->wstlen + 2), "str2wstr", "n->wstptr", __FILE__, __LINE__));
 	return n;
+}
+
+size_t wide_to_bytes(wchar_t wc, char *out, mbstate_t *mbs)
+{
+	if (is_stray_wide(wc)) {
+		*out = (char) (wc - 0xDC00);
+		return 1;
+	}
+	uint32_t v = (uint32_t) wc;
+	if (!text_utf8 || v > 0x7FFFFFFF) {
+		size_t n = std::wcrtomb(out, wc, mbs);
+		return n == (size_t) -1 ? 0 : n;
+	}
+	if (v < 0x80) {
+		*out = (char) v;
+		return 1;
+	}
+	size_t len = v < 0x800 ? 2 : v < 0x10000 ? 3 : v < 0x200000 ? 4 : v < 0x4000000 ? 5 : 6;
+	static const unsigned char lead[] = {0, 0, 0xC0, 0xE0, 0xF0, 0xF8, 0xFC};
+	for (size_t i = len - 1; i > 0; i--) {
+		out[i] = (char) (0x80 | (v & 0x3F));
+		v >>= 6;
+	}
+	out[0] = (char) (lead[len] | v);
+	return len;
 }
 
 Node *wstr2str(Node *n)
@@ -490,8 +730,8 @@ Node *wstr2str(Node *n)
 	std::memset(&mbs, 0, sizeof(mbs));
 	char *cp = newval;
 	for (size_t i = 0; i < n->wstlen; i++) {
-		size_t result = std::wcrtomb(cp, n->wstptr[i], &mbs);
-		if (result == (size_t) -1)
+		size_t result = wide_to_bytes(n->wstptr[i], cp, &mbs);
+		if (result == 0)
 			break;
 		cp += result;
 	}
@@ -508,9 +748,8 @@ void r_free_wstr(Node *n)
 		efree(n->wstptr);
 	n->wstptr = nullptr;
 	n->wstlen = 0;
-	n->flags &= ~WSTRCUR;
+	n->flags &= ~(WSTRCUR | CHARCNT | WALKED);
 }
-
 static const wchar_t *search_wide(const wchar_t *haystack, size_t hs_len, const wchar_t *needle,
 				  size_t needle_len, bool fold)
 {

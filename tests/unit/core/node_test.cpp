@@ -249,14 +249,15 @@ protected:
 
 TEST_F(WideForm, MapsBytesToCharacters)
 {
-	/* a, U+00E9 (2 bytes), an invalid byte, b */
+	/* a, U+00E9 (2 bytes), a byte that starts no character (kept as itself), b */
 	Node *n = make_string("a\xc3\xa9\xff" "b", 5);
 	size_t *map = nullptr;
 	str2wstr(n, &map);
 	ASSERT_NE(n->flags & WSTRCUR, 0u);
-	EXPECT_EQ(std::wstring(n->wstptr, n->wstlen), L"a\u00e9b");
+	EXPECT_EQ(std::wstring(n->wstptr, n->wstlen), L"a\u00e9\xdcff" L"b");
+	EXPECT_TRUE(is_stray_wide(n->wstptr[2]));
 	EXPECT_EQ(n->wstptr[n->wstlen], L'\0');
-	const size_t expected[] = {0, 1, 1, 0, 3};
+	const size_t expected[] = {0, 1, 1, 2, 3};
 	for (size_t i = 0; i < 5; i++)
 		EXPECT_EQ(map[i], expected[i]) << "byte " << i;
 	free(map);

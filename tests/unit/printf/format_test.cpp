@@ -276,11 +276,13 @@ protected:
 		Format::SetUp();
 		ASSERT_NE(std::setlocale(LC_ALL, "C.UTF-8"), nullptr);
 		tesk_mb_cur_max = (int) MB_CUR_MAX;
+		init_btowc_cache();
 	}
 	void TearDown() override
 	{
 		std::setlocale(LC_ALL, "C");
 		tesk_mb_cur_max = 1;
+		init_btowc_cache();
 		Format::TearDown();
 	}
 };
@@ -301,14 +303,16 @@ TEST_F(Multibyte, CharactersNotBytes)
 TEST_F(Multibyte, Counting)
 {
 	EXPECT_EQ(mbc_char_count("\xc3\xa4" "b\xe2\x82\xac", 6), 3u);
-	EXPECT_EQ(mbc_char_count("a\xff" "b", 3), 1u);
+	/* A byte that starts no character, and a NUL, are one character each. */
+	EXPECT_EQ(mbc_char_count("a\xff" "b", 3), 3u);
 	EXPECT_EQ(mbc_char_count("\xff" "ab", 3), 3u);
-	EXPECT_EQ(mbc_char_count("a\0b", 3), 1u);
+	EXPECT_EQ(mbc_char_count("a\0b", 3), 3u);
 	EXPECT_EQ(mbc_char_count("\xc3", 1), 1u);
 	EXPECT_EQ(mbc_byte_count("\xc3\xa4" "b\xe2\x82\xac", 6, 2), 3u);
 	EXPECT_EQ(mbc_byte_count("\xc3\xa4" "b\xe2\x82\xac", 6, 9), 6u);
 	EXPECT_EQ(mbc_byte_count("\xff" "ab", 3, 2), 2u);
-	EXPECT_EQ(mbc_byte_count("\xc3\xa4\xc3", 3, 2), 2u);
+	EXPECT_EQ(mbc_byte_count("\xc3\xa4\xc3", 3, 2), 3u);
+	EXPECT_EQ(mbc_byte_count("x\xc3\xa9\xff" "y", 5, 3), 4u);
 	EXPECT_EQ(mbc_byte_count("\xc3", 1, 5), 1u);
 }
 
