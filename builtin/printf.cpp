@@ -12,6 +12,7 @@
 #include "io/io.h"
 
 #include <cctype>
+#include <charconv>
 #include <climits>
 #include <clocale>
 #include <cmath>
@@ -20,7 +21,7 @@
 
 namespace {
 
-enum { EXIT_FORMAT = 2, SCRATCH_SIZE = 30, OUT_SIZE = 512, DEFAULT_PREC = 6 };
+enum { EXIT_FORMAT = 2, SCRATCH_SIZE = 30, OUT_SIZE = 512, DEFAULT_PREC = 6, STATEMENT_KEEP = 1 << 16 };
 
 /* The text being built; two bytes beyond room stay free for the value's NUL. */
 struct OutBuf {
@@ -57,6 +58,7 @@ struct Call {
 	OutBuf out;
 	Digits digits;
 	Scratch decimal;	/* "%.0f" text of a %d or %i value */
+	struct Plan *planning;	/* set while a format is parsed once for later calls */
 };
 
 /* One conversion specification. */
@@ -76,7 +78,33 @@ enum Step {
 	MORE,		/* the conversion goes on */
 	DONE,		/* converted: the literal text restarts after it */
 	INVALID,	/* its text stays literal */
-	ENDED		/* the format ended inside it */
+	ENDED,		/* the format ended inside it */
+	STEERED		/* planning: the arguments steer the parse ('*', '$') */
+};
+
+struct Conversion;
+
+/*
+ * A format parsed once: literal pieces of the format text, single '%'
+ * signs, and conversions with their specification as read. Formats
+ * whose parse depends on argument values ('*', n$) are not planned.
+ */
+struct PlanStep {
+	enum Kind { LITERAL, PERCENT, CONVERT } kind;
+	size_t start, len;	/* LITERAL: the piece of the format */
+	size_t at;		/* CONVERT: offset of the conversion letter */
+	char letter;
+	const Conversion *cv;
+	Spec spec;
+};
+
+struct Plan {
+	const char *key;	/* the format text's address and length when seen */
+	size_t len;
+	char *text;		/* its bytes then */
+	enum State { EMPTY, SEEN, READY, SCANNED } state;
+	PlanStep *steps;
+	size_t nsteps, room;
 };
 
 /* Set while a %s makes a number's text, which may come back here through CONVFMT. */
@@ -95,6 +123,7 @@ void scratch_free(Scratch *s)
 {
 	if (s->buf != s->local)
 		efree(s->buf);
+	scratch_init(s);
 }
 
 void call_free(Call *c)
@@ -248,10 +277,54 @@ bool locale_groups()
 
 /* ------------------------------------------------------------ conversions */
 
+/*
+ * A finite value without the '#' and apostrophe flags and with a modest
+ * precision: the shortest exact digits of the standard library, which
+ * gives the text printf gives, padded here. Answers false for the rest.
+ */
+bool quick_float(Call *c, const Spec *sp, double val, char letter, int prec)
+{
+	if (!std::isfinite(val) || sp->alt || sp->quote_flag || use_lc_numeric || prec > 100)
+		return false;
+	char lower = (char) (letter | 0x20);
+	std::chars_format form = lower == 'f' ? std::chars_format::fixed
+				 : lower == 'e' ? std::chars_format::scientific : std::chars_format::general;
+	char buf[400];
+	char *text = buf + 1;	/* room for a sign in front */
+	std::to_chars_result r = std::to_chars(text, buf + sizeof(buf), val, form, lower == 'g' && prec == 0 ? 1 : prec);
+	if (r.ec != std::errc())
+		return false;
+	size_t len = (size_t) (r.ptr - text);
+	if (letter == 'E' || letter == 'G')
+		for (char *p = text; p < r.ptr; p++)
+			if (*p == 'e')
+				*p = 'E';
+	if (*text != '-' && sp->signchar != 0) {
+		*--text = sp->signchar;
+		len++;
+	}
+	size_t pad = sp->fw > 0 && (size_t) sp->fw > len ? (size_t) sp->fw - len : 0;
+	if (sp->lj) {
+		out_bytes(c, text, len);
+		out_fill(c, ' ', pad);
+	} else if (sp->zero_flag) {
+		size_t sign = *text == '-' || *text == '+' || *text == ' ' ? 1 : 0;
+		out_bytes(c, text, sign);
+		out_fill(c, '0', pad);
+		out_bytes(c, text + sign, len - sign);
+	} else {
+		out_fill(c, ' ', pad);
+		out_bytes(c, text, len);
+	}
+	return true;
+}
+
 /* The platform's conversion of a floating value, written straight into the output. */
 void format_float(Call *c, const Spec *sp, double val, char letter)
 {
 	int prec = sp->have_prec ? sp->prec : DEFAULT_PREC;
+	if (quick_float(c, sp, val, letter, prec))
+		return;
 	char f[16];
 	char *p = f;
 	*p++ = '%';
@@ -348,32 +421,49 @@ size_t decimal_text(Call *c, double val)
 	return n > 0 ? (size_t) n : 0;
 }
 
+/* The decimal digits of v, backwards into the digit buffer, grouped when asked. */
+void decimal_digits(Digits *d, Grouping *g, uint64_t v)
+{
+	if (!g->on) {
+		digits_room(d, 20);
+		char *p = d->s.buf + d->start;
+		do {
+			*--p = (char) ('0' + v % 10);
+			v /= 10;
+		} while (v != 0);
+		d->start = (size_t) (p - d->s.buf);
+		return;
+	}
+	do {
+		group_step(g, d);
+		digit_prepend(d, (char) ('0' + v % 10));
+		v /= 10;
+	} while (v != 0);
+}
+
 void conv_signed(Call *c, Spec *sp, Node *arg, char letter)
 {
 	double val = force_number(arg)->numval;
-	if (!std::isfinite(val)) {
-		out_of_range(c, sp, val, letter);
-		return;
-	}
-	double tmpval = double_to_int(val);
-	if (sp->have_prec && sp->prec == 0 && tmpval == 0) {
-		pad_out(c, sp, "", 0, 0);
-		return;
-	}
-	bool negative = tmpval < 0;	/* -0 counts as 0 */
-	double mag = std::fabs(tmpval);
 	Grouping g;
 	group_start(&g, sp->quote_flag);
 	digits_reset(&c->digits);
-	if (mag < 9.0e18) {	/* exact in 64 bits: the same digits as "%.0f", made faster */
-		uint64_t v = (uint64_t) mag;
-		do {
-			group_step(&g, &c->digits);
-			digit_prepend(&c->digits, (char) ('0' + v % 10));
-			v /= 10;
-		} while (v != 0);
+	bool negative;
+	if (std::fabs(val) < 9.0e18) {	/* exact in 64 bits: the same digits as "%.0f", made faster */
+		int64_t v = (int64_t) val;	/* truncated toward zero; -0 counts as 0 */
+		if (sp->have_prec && sp->prec == 0 && v == 0) {
+			pad_out(c, sp, "", 0, 0);
+			return;
+		}
+		negative = v < 0;
+		decimal_digits(&c->digits, &g, negative ? 0 - (uint64_t) v : (uint64_t) v);
 	} else {
-		size_t n = decimal_text(c, mag);
+		if (!std::isfinite(val)) {
+			out_of_range(c, sp, val, letter);
+			return;
+		}
+		double tmpval = double_to_int(val);
+		negative = tmpval < 0;
+		size_t n = decimal_text(c, std::fabs(tmpval));
 		if (n == 0) {
 			out_of_range(c, sp, val, letter);
 			return;
@@ -547,6 +637,39 @@ const Conversion *find_conversion(char ch)
 
 /* ------------------------------------------------------------ scanning */
 
+/* A new step at the end of a plan being made. */
+PlanStep *plan_step(Plan *p)
+{
+	if (p->nsteps == p->room) {
+		p->room = p->room == 0 ? 8 : p->room * 2;
+		erealloc(p->steps, PlanStep *, p->room * sizeof(PlanStep), "format_tree");
+	}
+	return &p->steps[p->nsteps++];
+}
+
+/* Literal text of the format: output, or recorded (joined to the piece before it when they touch). */
+void literal_out(Call *c, size_t start, size_t len)
+{
+	if (len == 0)
+		return;
+	if (c->planning == nullptr) {
+		out_bytes(c, c->fmt + start, len);
+		return;
+	}
+	Plan *p = c->planning;
+	if (p->nsteps > 0) {
+		PlanStep *last = &p->steps[p->nsteps - 1];
+		if (last->kind == PlanStep::LITERAL && last->start + last->len == start) {
+			last->len += len;
+			return;
+		}
+	}
+	PlanStep *st = plan_step(p);
+	st->kind = PlanStep::LITERAL;
+	st->start = start;
+	st->len = len;
+}
+
 /* The argument of a conversion or of '*'; null (and toofew) when none is left. */
 Node *take_arg(Call *c, const Spec *sp)
 {
@@ -605,6 +728,8 @@ Step spec_digits(Call *c, Spec *sp, size_t *pos, char first)
 
 Step spec_dollar(Call *c, Spec *sp)
 {
+	if (c->planning != nullptr)
+		return STEERED;
 	if (do_traditional())
 		fail(c, "%s", _("fatal: `$' is not permitted in awk formats"));
 	if (sp->cur == &sp->prec)
@@ -624,6 +749,8 @@ Step spec_star(Call *c, Spec *sp, size_t *pos)
 {
 	if (sp->cur == nullptr)
 		return INVALID;
+	if (c->planning != nullptr)
+		return STEERED;
 	Node *arg;
 	if (!do_traditional() && *pos < c->n0 && std::isdigit((unsigned char) c->fmt[*pos])) {
 		long argnum = read_count(c, pos);
@@ -673,7 +800,10 @@ Step spec_percent(Call *c, const Spec *sp)
 		else if (sp->fw != 0 && sp->have_prec)
 			lintwarn("%s", _("field width and precision are ignored for `%%' specifier"));
 	}
-	out_bytes(c, "%", 1);
+	if (c->planning != nullptr)
+		plan_step(c->planning)->kind = PlanStep::PERCENT;
+	else
+		out_bytes(c, "%", 1);
 	return DONE;
 }
 
@@ -701,6 +831,15 @@ Step spec_conversion(Call *c, Spec *sp, char ch)
 		return INVALID;
 	}
 	c->need_format = false;
+	if (c->planning != nullptr) {
+		PlanStep *st = plan_step(c->planning);
+		st->kind = PlanStep::CONVERT;
+		st->at = c->at;
+		st->letter = ch;
+		st->cv = cv;
+		st->spec = *sp;
+		return DONE;
+	}
 	Node *arg = take_arg(c, sp);
 	if (arg != nullptr)
 		cv->convert(c, sp, arg, ch);
@@ -800,48 +939,141 @@ void end_lint(const Call *c)
 		lintwarn("%s", _("too many arguments supplied for format string"));
 }
 
-}
-
-Node *format_tree(const char *fmt_string, size_t n0, Node **the_args, long num_args)
+/*
+ * Walks the format: literal text and conversions, output as they come
+ * or recorded in the plan being made. Answers false when planning meets
+ * a '*' or an n$.
+ */
+bool scan(Call *c)
 {
-	Call c;
-	c.fmt = fmt_string;
-	c.n0 = n0;
-	c.args = the_args;
-	c.count = num_args;
-	c.cur_arg = 1;
-	c.max_pos = 0;
-	c.used_dollar = false;
-	c.need_format = false;
-	c.toofew = false;
-	c.at = 0;
-	emalloc(c.out.buf, char *, OUT_SIZE, "format_tree");
-	c.out.len = 0;
-	c.out.room = OUT_SIZE - 2;
-	scratch_init(&c.digits.s);
-	scratch_init(&c.decimal);
-
 	size_t lit = 0;	/* start of the literal text not yet output */
 	size_t pos = 0;
-	while (pos < n0) {
-		if (fmt_string[pos] != '%') {
-			pos++;
-			continue;
-		}
-		out_bytes(&c, fmt_string + lit, pos - lit);
+	while (pos < c->n0) {
+		const void *pct = std::memchr(c->fmt + pos, '%', c->n0 - pos);
+		if (pct == nullptr)
+			break;
+		pos = (size_t) (static_cast<const char *>(pct) - c->fmt);
+		literal_out(c, lit, pos - lit);
 		lit = pos;
 		Step s;
-		pos = read_spec(&c, pos + 1, &s);
+		pos = read_spec(c, pos + 1, &s);
+		if (s == STEERED)
+			return false;
 		if (s == DONE)
 			lit = pos;
 		else if (s == ENDED)
 			break;
 	}
 	if (do_lint())
-		end_lint(&c);
-	out_bytes(&c, fmt_string + lit, n0 - lit);
-	scratch_free(&c.digits.s);
-	scratch_free(&c.decimal);
+		end_lint(c);
+	literal_out(c, lit, c->n0 - lit);
+	return true;
+}
+
+/* The same output as scan, from a plan of the same format. */
+void run_plan(Call *c, const Plan *p)
+{
+	for (size_t i = 0; i < p->nsteps; i++) {
+		const PlanStep &st = p->steps[i];
+		switch (st.kind) {
+		case PlanStep::LITERAL:
+			out_bytes(c, c->fmt + st.start, st.len);
+			break;
+		case PlanStep::PERCENT:
+			out_bytes(c, "%", 1);
+			break;
+		case PlanStep::CONVERT:
+			if (c->cur_arg >= c->count) {
+				c->at = st.at;
+				ran_out(c);
+			}
+			Spec sp = st.spec;
+			st.cv->convert(c, &sp, c->args[c->cur_arg++], st.letter);
+			break;
+		}
+	}
+}
+
+void call_init(Call *c, const char *fmt, size_t n0, Node **args, long count)
+{
+	c->fmt = fmt;
+	c->n0 = n0;
+	c->args = args;
+	c->count = count;
+	c->cur_arg = 1;
+	c->max_pos = 0;
+	c->used_dollar = false;
+	c->need_format = false;
+	c->toofew = false;
+	c->at = 0;
+	c->out.buf = nullptr;
+	c->out.len = 0;
+	c->out.room = 0;
+	scratch_init(&c->digits.s);
+	scratch_init(&c->decimal);
+	c->planning = nullptr;
+}
+
+/*
+ * Plans of recent formats, found by the text's address and checked
+ * against its bytes. A format is planned the second time it is seen, so
+ * that formats made anew for each call cost one copy and no parse more.
+ * With lint on every call scans, for the warnings.
+ */
+enum { PLAN_SLOTS = 16, PLAN_MAX_FORMAT = 256 };
+Plan plans[PLAN_SLOTS];
+
+void make_plan(Plan *p)
+{
+	Call c;
+	call_init(&c, p->text, p->len, nullptr, 0);
+	c.planning = p;
+	p->nsteps = 0;
+	p->state = scan(&c) ? Plan::READY : Plan::SCANNED;
+}
+
+const Plan *plan_for(const char *fmt, size_t n0)
+{
+	if (n0 > PLAN_MAX_FORMAT || do_lint())
+		return nullptr;
+	Plan *p = &plans[((uintptr_t) fmt >> 4 ^ n0) % PLAN_SLOTS];
+	if (p->state != Plan::EMPTY && p->key == fmt && p->len == n0 && std::memcmp(p->text, fmt, n0) == 0) {
+		if (p->state == Plan::SEEN)
+			make_plan(p);
+		return p->state == Plan::READY ? p : nullptr;
+	}
+	erealloc(p->text, char *, n0 + 1, "format_tree");
+	std::memcpy(p->text, fmt, n0);
+	p->key = fmt;
+	p->len = n0;
+	p->state = Plan::SEEN;
+	return nullptr;
+}
+
+/* Formats the call's arguments into its output buffer, which must have room. */
+void format_call(Call *c)
+{
+	const Plan *p = plan_for(c->fmt, c->n0);
+	if (p != nullptr)
+		run_plan(c, p);
+	else
+		scan(c);
+	scratch_free(&c->digits.s);
+	scratch_free(&c->decimal);
+}
+
+/* The printf statement's output buffer, kept from one statement to the next. */
+OutBuf statement_out;
+
+}
+
+Node *format_tree(const char *fmt_string, size_t n0, Node **the_args, long num_args)
+{
+	Call c;
+	call_init(&c, fmt_string, n0, the_args, num_args);
+	emalloc(c.out.buf, char *, OUT_SIZE, "format_tree");
+	c.out.room = OUT_SIZE - 2;
+	format_call(&c);
 	return make_str_node(c.out.buf, c.out.len, STR_ADOPT);
 }
 
@@ -859,7 +1091,8 @@ size_t mbc_byte_count(const char *ptr, size_t numbytes, size_t numchars)
 
 /* ------------------------------------------------------ sprintf, printf */
 
-Node *printf_common(int nargs)
+/* Pops nargs values into args_array, the format at 0, and makes the format text. */
+static void pop_printf_args(int nargs)
 {
 	for (int i = nargs - 1; i >= 0; i--) {
 		Node *t = POP();
@@ -871,9 +1104,19 @@ Node *printf_common(int nargs)
 		args_array[i] = t;
 	}
 	args_array[0] = force_string(args_array[0]);
-	Node *r = format_tree(args_array[0]->stptr, args_array[0]->stlen, args_array, nargs);
+}
+
+static void release_printf_args(int nargs)
+{
 	for (int i = 0; i < nargs; i++)
 		DEREF(args_array[i]);
+}
+
+Node *printf_common(int nargs)
+{
+	pop_printf_args(nargs);
+	Node *r = format_tree(args_array[0]->stptr, args_array[0]->stlen, args_array, nargs);
+	release_printf_args(nargs);
 	return r;
 }
 
@@ -915,13 +1158,29 @@ void do_printf(int nargs, int redirtype)
 	} else
 		fp = do_debug() ? output_fp : stdout;
 
-	Node *text = printf_common(nargs);
+	/* The text is made in the statement's own buffer, taken for the call (a
+	 * failed write or format leaves it to the call) and given back after. */
+	pop_printf_args(nargs);
+	Call c;
+	call_init(&c, args_array[0]->stptr, args_array[0]->stlen, args_array, nargs);
+	c.out = statement_out;
+	statement_out.buf = nullptr;
+	if (c.out.buf == nullptr) {
+		emalloc(c.out.buf, char *, OUT_SIZE, "format_tree");
+		c.out.room = OUT_SIZE - 2;
+	}
+	c.out.len = 0;
+	format_call(&c);
+	release_printf_args(nargs);
 	if (redirtype != 0)
 		DEREF(POP());
 	if (fp != nullptr) {
-		efwrite(text->stptr, 1, text->stlen, fp, "printf", rp, true);
+		efwrite(c.out.buf, 1, c.out.len, fp, "printf", rp, true);
 		if (rp != nullptr && (rp->flags & RED_TWOWAY) != 0)
 			rp->output.flush_func(fp, rp->output.opaque);
 	}
-	DEREF(text);
+	if (c.out.room > STATEMENT_KEEP)	/* a huge text does not hold its memory for the rest of the run */
+		efree(c.out.buf);
+	else
+		statement_out = c.out;
 }

@@ -158,6 +158,44 @@ static bool is_hex_start(const char *cp, const char *cpend)
 	return cpend - cp >= 2 && cp[0] == '0' && (cp[1] == 'x' || cp[1] == 'X');
 }
 
+/*
+ * A text of at most 15 decimal digits with an optional sign and point,
+ * then only white space: its number, the one strtod makes (the digits
+ * fit a double exactly, and one division by an exact power of ten rounds
+ * once, correctly). Answers false for anything else.
+ */
+static bool short_decimal(const char *cp, const char *end, double *out)
+{
+	static const double powers_of_ten[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7,
+					       1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+	bool negative = false;
+	if (cp < end && (*cp == '+' || *cp == '-'))
+		negative = *cp++ == '-';
+	uint64_t digits = 0;
+	int count = 0, fraction = 0;
+	bool point = false;
+	for (; cp < end; cp++) {
+		unsigned d = (unsigned) (unsigned char) *cp - '0';
+		if (d <= 9) {
+			digits = digits * 10 + d;
+			count++;
+			fraction += point;
+		} else if (*cp == '.' && !point && !use_lc_numeric)
+			point = true;
+		else
+			break;
+	}
+	if (count == 0 || count > 15)
+		return false;
+	while (cp < end && std::isspace((unsigned char) *cp))
+		cp++;
+	if (cp != end)
+		return false;
+	double v = (double) digits / powers_of_ten[fraction];
+	*out = negative ? -v : v;
+	return true;
+}
+
 Node *r_force_number(Node *n)
 {
 	if ((n->flags & NUMCUR) != 0)
@@ -201,6 +239,13 @@ Node *r_force_number(Node *n)
 			if (cp == n->stptr)
 				n->flags |= NUMINT;
 		}
+		return n;
+	}
+
+	double quick;
+	if (!(do_non_decimal_data() && !do_traditional()) && short_decimal(cp, cpend, &quick)) {
+		n->numval = quick;
+		n->flags |= NUMCUR | newflags;
 		return n;
 	}
 

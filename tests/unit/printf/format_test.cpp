@@ -140,6 +140,46 @@ TEST_F(Format, FloatingConversions)
 	});
 }
 
+/* Every floating conversion gives the platform printf's text, whichever way it is made. */
+TEST_F(Format, FloatingConversionsAgreeWithThePlatform)
+{
+	static const char *const flag_sets[] = {"", "-", "+", " ", "0", "-+", "+0", " 0", "#", "-#", "#0"};
+	static const char letters[] = "eEfFgG";
+	uint64_t seed = 88172645463325252ull;
+	auto next = [&seed] {
+		seed ^= seed << 13;
+		seed ^= seed >> 7;
+		seed ^= seed << 17;
+		return seed;
+	};
+	for (int i = 0; i < 20000; i++) {
+		double v;
+		switch (i % 4) {
+		case 0: {
+			uint64_t bits = next();
+			std::memcpy(&v, &bits, sizeof(v));
+			break;
+		}
+		case 1: v = (double) (int64_t) (next() % 2000001 - 1000000) / 1000.0; break;
+		case 2: v = (double) (int64_t) (next() % 20001 - 10000) / 8.0; break;
+		default: v = std::ldexp((double) (next() >> 11), (int) (next() % 120) - 80); break;
+		}
+		const char *flags = flag_sets[next() % (sizeof(flag_sets) / sizeof(flag_sets[0]))];
+		char letter = letters[next() % 6];
+		int width = (int) (next() % 30), prec = (int) (next() % 25);
+		char fmt[32], expect[1024];
+		if (next() % 4 == 0)
+			std::snprintf(fmt, sizeof(fmt), "%%%s%d%c", flags, width, letter);
+		else
+			std::snprintf(fmt, sizeof(fmt), "%%%s%d.%d%c", flags, width, prec, letter);
+		std::string platform = fmt;	/* F is f here, which shows for inf and nan */
+		if (letter == 'F')
+			platform.back() = 'f';
+		std::snprintf(expect, sizeof(expect), platform.c_str(), v);
+		ASSERT_EQ(format(fmt, {N(v)}), expect) << "format " << fmt << " value " << v;
+	}
+}
+
 TEST_F(Format, CharacterConversion)
 {
 	check_table({
