@@ -366,7 +366,9 @@ static wint_t to_wupper(wint_t c) { return std::towupper(c); }
 
 /*
  * One row per direction: the tests and changes of bytes and of wide
- * characters, and the byte table made from the first two.
+ * characters, the ASCII letters the direction changes, and the byte
+ * table made from the tests; plain when the table changes those letters
+ * alone, which then change eight bytes at a time.
  */
 struct CaseChange {
 	const char *lint_text;
@@ -374,7 +376,9 @@ struct CaseChange {
 	int (*byte_change)(int);
 	int (*wide_test)(wint_t);
 	wint_t (*wide_change)(wint_t);
+	char first, last;
 	bool table_made;
+	bool plain;
 	unsigned char table[256];
 };
 
@@ -384,19 +388,50 @@ static int byte_tolower(int c) { return std::tolower(c); }
 static int byte_toupper(int c) { return std::toupper(c); }
 
 static CaseChange to_lower_row = { N_("tolower: received non-string argument"), byte_isupper, byte_tolower,
-				   is_wupper, to_wlower, false, {} };
+				   is_wupper, to_wlower, 'A', 'Z', false, false, {} };
 static CaseChange to_upper_row = { N_("toupper: received non-string argument"), byte_islower, byte_toupper,
-				   is_wlower, to_wupper, false, {} };
+				   is_wlower, to_wupper, 'a', 'z', false, false, {} };
 
 /* The byte table of a direction, made on first use once the locale is set. */
-static const unsigned char *case_table(CaseChange &row)
+static const CaseChange &case_table(CaseChange &row)
 {
 	if (!row.table_made) {
-		for (int c = 0; c < 256; c++)
+		row.plain = true;
+		for (int c = 0; c < 256; c++) {
 			row.table[c] = (unsigned char) (row.byte_test(c) ? row.byte_change(c) : c);
+			bool letter = c >= row.first && c <= row.last;
+			row.plain = row.plain && row.table[c] == (letter ? c ^ 0x20 : c);
+		}
 		row.table_made = true;
 	}
-	return row.table;
+	return row;
+}
+
+static const uint64_t ONES = 0x0101010101010101ull, HIGH = 0x8080808080808080ull;
+
+/* Eight bytes with the direction's ASCII letters changed; bytes above 0x7F stay. */
+static uint64_t change_word(const CaseChange &row, uint64_t w)
+{
+	uint64_t low = w & ~HIGH;	/* seven bits a byte, so that no sum carries into the next byte */
+	uint64_t from_first = low + ONES * (uint64_t) (0x80 - row.first);
+	uint64_t past_last = low + ONES * (uint64_t) (0x80 - row.last - 1);
+	uint64_t letters = from_first & ~past_last & ~w & HIGH;
+	return w ^ (letters >> 2);
+}
+
+/* The bytes changed through the table, eight at a time when it is plain. */
+static void change_bytes(const CaseChange &row, const char *src, char *dst, size_t len)
+{
+	size_t i = 0;
+	if (row.plain)
+		for (; i + 8 <= len; i += 8) {
+			uint64_t w;
+			std::memcpy(&w, src + i, 8);
+			w = change_word(row, w);
+			std::memcpy(dst + i, &w, 8);
+		}
+	for (; i < len; i++)
+		dst[i] = (char) row.table[(unsigned char) src[i]];
 }
 
 /*
@@ -406,7 +441,7 @@ static const unsigned char *case_table(CaseChange &row)
  * more bytes than before, so the buffer keeps room for the rest of the
  * text at each step.
  */
-static Node *change_chars(const CaseChange &row, const unsigned char *table, const char *src, size_t len)
+static Node *change_chars(const CaseChange &row, const char *src, size_t len)
 {
 	size_t room = len + 2;
 	char *buf;
@@ -415,9 +450,21 @@ static Node *change_chars(const CaseChange &row, const unsigned char *table, con
 	std::memset(&mbs, 0, sizeof(mbs));
 	size_t o = 0, chars = 0;
 	for (size_t i = 0; i < len;) {
+		if (row.plain && i + 8 <= len) {
+			uint64_t w;
+			std::memcpy(&w, src + i, 8);
+			if ((w & HIGH) == 0) {
+				w = change_word(row, w);
+				std::memcpy(buf + o, &w, 8);
+				o += 8;
+				i += 8;
+				chars += 8;
+				continue;
+			}
+		}
 		unsigned char b = (unsigned char) src[i];
 		if (b < 0x80) {
-			buf[o++] = (char) table[b];
+			buf[o++] = (char) row.table[b];
 			i++;
 			chars++;
 			continue;
@@ -451,15 +498,14 @@ static Node *change_case(CaseChange &row)
 	if (do_lint() && (t1->flags & (STRING | STRCUR)) == 0)
 		lintwarn("%s", _(row.lint_text));
 	force_string(t1);
-	const unsigned char *table = case_table(row);
+	const CaseChange &ready = case_table(row);
 	Node *t2;
 	if (tesk_mb_cur_max > 1) {
-		t2 = change_chars(row, table, t1->stptr, t1->stlen);
+		t2 = change_chars(ready, t1->stptr, t1->stlen);
 	} else {
 		char *buf;
 		emalloc(buf, char *, t1->stlen + 2, "change_case");
-		for (size_t i = 0; i < t1->stlen; i++)
-			buf[i] = (char) table[(unsigned char) t1->stptr[i]];
+		change_bytes(ready, t1->stptr, buf, t1->stlen);
 		t2 = make_str_node(buf, t1->stlen, STR_ADOPT);
 	}
 	DEREF(t1);

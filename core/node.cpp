@@ -147,7 +147,8 @@ void r_unref(Node *v)
 	if ((v->flags & (MALLOC | STRCUR)) == (MALLOC | STRCUR))
 		efree(v->stptr);
 	mpfr_unset(v);
-	free_wstr(v);
+	if ((v->flags & WSTRCUR) != 0)	/* the cell is freed: the rest of what is cached goes with it */
+		efree(v->wstptr);
 	freenode(v);
 }
 
@@ -534,6 +535,12 @@ const uint64_t HIGH_BITS = 0x8080808080808080ull;
 size_t ascii_run(const char *text, size_t len)
 {
 	size_t i = 0;
+	for (; i + 16 <= len; i += 16) {
+		uint64_t w[2];
+		std::memcpy(w, text + i, 16);
+		if (((w[0] | w[1]) & HIGH_BITS) != 0)
+			break;
+	}
 	for (; i + 8 <= len; i += 8) {
 		uint64_t w;
 		std::memcpy(&w, text + i, 8);
@@ -600,9 +607,12 @@ size_t char_byte_length(const char *text, size_t left)
 
 size_t count_chars(const char *text, size_t len)
 {
-	size_t count = len;	/* no text has more characters than bytes */
-	walk_chars(text, len, &count);
-	return count;
+	size_t ascii = ascii_run(text, len);
+	if (ascii == len)
+		return len;
+	size_t count = len - ascii;	/* no text has more characters than bytes */
+	walk_chars(text + ascii, len - ascii, &count);
+	return ascii + count;
 }
 
 size_t prefix_bytes(const char *text, size_t len, size_t *nchars)
