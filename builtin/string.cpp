@@ -32,7 +32,7 @@ static double byte_index(const Node *s, const Node *t)
 	const char *sp = s->stptr, *tp = t->stptr;
 	size_t l1 = s->stlen, l2 = t->stlen;
 	if (!IGNORECASE) {
-		const void *hit = memmem(sp, l1, tp, l2);
+		const void *hit = l2 == 1 ? std::memchr(sp, tp[0], l1) : memmem(sp, l1, tp, l2);
 		return hit == nullptr ? 0 : (double) (static_cast<const char *>(hit) - sp + 1);
 	}
 	for (size_t i = 0; i + l2 <= l1; i++)
@@ -175,8 +175,7 @@ static bool substr_length(double d_length, size_t *length)
 /* Characters from a wide form converted back into a new text. */
 static Node *wide_substr(const Node *s, size_t indx, size_t length)
 {
-	char *buf;
-	emalloc(buf, char *, length * tesk_mb_cur_max + 2, "do_substr");
+	char *buf = new_text(length * tesk_mb_cur_max + 2, "do_substr");
 	mbstate_t mbs;
 	std::memset(&mbs, 0, sizeof(mbs));
 	char *cp = buf;
@@ -409,29 +408,46 @@ static const CaseChange &case_table(CaseChange &row)
 
 static const uint64_t ONES = 0x0101010101010101ull, HIGH = 0x8080808080808080ull;
 
+/* The sums that mark the letters of a direction in change_word. */
+struct LetterRange {
+	uint64_t to_first, past_last;
+};
+
+static LetterRange letter_range(const CaseChange &row)
+{
+	return {ONES * (uint64_t) (0x80 - row.first), ONES * (uint64_t) (0x80 - row.last - 1)};
+}
+
 /* Eight bytes with the direction's ASCII letters changed; bytes above 0x7F stay. */
-static uint64_t change_word(const CaseChange &row, uint64_t w)
+static inline uint64_t change_word(LetterRange r, uint64_t w)
 {
 	uint64_t low = w & ~HIGH;	/* seven bits a byte, so that no sum carries into the next byte */
-	uint64_t from_first = low + ONES * (uint64_t) (0x80 - row.first);
-	uint64_t past_last = low + ONES * (uint64_t) (0x80 - row.last - 1);
-	uint64_t letters = from_first & ~past_last & ~w & HIGH;
+	uint64_t letters = (low + r.to_first) & ~(low + r.past_last) & ~w & HIGH;
 	return w ^ (letters >> 2);
 }
 
 /* The bytes changed through the table, eight at a time when it is plain. */
 static void change_bytes(const CaseChange &row, const char *src, char *dst, size_t len)
 {
+	if (!row.plain) {
+		for (size_t i = 0; i < len; i++)
+			dst[i] = (char) row.table[(unsigned char) src[i]];
+		return;
+	}
+	LetterRange r = letter_range(row);
 	size_t i = 0;
-	if (row.plain)
-		for (; i + 8 <= len; i += 8) {
-			uint64_t w;
-			std::memcpy(&w, src + i, 8);
-			w = change_word(row, w);
-			std::memcpy(dst + i, &w, 8);
-		}
-	for (; i < len; i++)
-		dst[i] = (char) row.table[(unsigned char) src[i]];
+	for (; i + 8 <= len; i += 8) {
+		uint64_t w;
+		std::memcpy(&w, src + i, 8);
+		w = change_word(r, w);
+		std::memcpy(dst + i, &w, 8);
+	}
+	if (i < len) {	/* the last bytes, as one word */
+		uint64_t w = 0;
+		std::memcpy(&w, src + i, len - i);
+		w = change_word(r, w);
+		std::memcpy(dst + i, &w, len - i);
+	}
 }
 
 /*
@@ -444,17 +460,17 @@ static void change_bytes(const CaseChange &row, const char *src, char *dst, size
 static Node *change_chars(const CaseChange &row, const char *src, size_t len)
 {
 	size_t room = len + 2;
-	char *buf;
-	emalloc(buf, char *, room, "change_case");
+	char *buf = new_text(room, "change_case");
 	mbstate_t mbs;
 	std::memset(&mbs, 0, sizeof(mbs));
 	size_t o = 0, chars = 0;
+	LetterRange letters = letter_range(row);
 	for (size_t i = 0; i < len;) {
 		if (row.plain && i + 8 <= len) {
 			uint64_t w;
 			std::memcpy(&w, src + i, 8);
 			if ((w & HIGH) == 0) {
-				w = change_word(row, w);
+				w = change_word(letters, w);
 				std::memcpy(buf + o, &w, 8);
 				o += 8;
 				i += 8;
@@ -503,8 +519,7 @@ static Node *change_case(CaseChange &row)
 	if (tesk_mb_cur_max > 1) {
 		t2 = change_chars(ready, t1->stptr, t1->stlen);
 	} else {
-		char *buf;
-		emalloc(buf, char *, t1->stlen + 2, "change_case");
+		char *buf = new_text(t1->stlen + 2, "change_case");
 		change_bytes(ready, t1->stptr, buf, t1->stlen);
 		t2 = make_str_node(buf, t1->stlen, STR_ADOPT);
 	}

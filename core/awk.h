@@ -436,6 +436,10 @@ inline Node *new_value_cell(uint32_t flags, double d)
 
 enum { STR_SCAN = 1, STR_ADOPT = 2 };
 
+/* A buffer for a value's text of at least size bytes, and its release: blocks of the standard allocator. */
+char *new_text(size_t size, const char *where);
+void free_text(char *text);
+
 Node *make_str_node(const char *text, size_t length, int scan_flags);
 inline Node *make_string(const char *text, size_t length) { return make_str_node(text, length, 0); }
 Node *r_make_number(double d);

@@ -21,6 +21,7 @@
 #include <cstring>
 #include <cwctype>
 #include <langinfo.h>
+#include <malloc.h>
 
 /* ------------------------------------------------------ block allocator */
 
@@ -44,6 +45,68 @@ void *more_blocks(int id)
 	block_link(last) = nullptr;
 	nextfree[id].free_head = freep + size;
 	return freep;
+}
+
+/* ------------------------------------------------------------ text buffers */
+
+/*
+ * Texts of up to 256 bytes are kept on shelves by size when their value
+ * is freed and handed out again, which spares the allocator's own
+ * bookkeeping on the commonest path. Every buffer stays a block of the
+ * standard allocator, so code that frees or grows a text the usual way
+ * still may. A sanitizer build shelves nothing, so that it sees every
+ * use after free.
+ */
+namespace {
+
+enum { SHELVES = 5, SHELF_ROOM = 64, LEAST_SHELF = 16 };
+
+struct Shelf {
+	void *head;	/* chained through each buffer's first word */
+	uint32_t count;
+};
+
+Shelf shelves[SHELVES];	/* buffers of at least 16, 32, 64, 128 and 256 bytes */
+
+size_t shelf_size(int k) { return (size_t) LEAST_SHELF << k; }
+
+#ifdef __SANITIZE_ADDRESS__
+constexpr bool shelving = false;
+#else
+constexpr bool shelving = true;
+#endif
+
+}
+
+char *new_text(size_t size, const char *where)
+{
+	if (shelving && size <= shelf_size(SHELVES - 1)) {
+		int k = size <= LEAST_SHELF ? 0 : 60 - __builtin_clzll(size - 1);	/* the least shelf that fits */
+		Shelf &sh = shelves[k];
+		if (sh.head != nullptr) {
+			void *p = sh.head;
+			std::memcpy(&sh.head, p, sizeof(void *));
+			sh.count--;
+			return static_cast<char *>(p);
+		}
+		size = shelf_size(k);
+	}
+	return static_cast<char *>(emalloc_real(size, where, "text", __FILE__, __LINE__));
+}
+
+void free_text(char *text)
+{
+	size_t usable = shelving ? malloc_usable_size(text) : 0;
+	if (usable >= LEAST_SHELF) {
+		int k = 59 - __builtin_clzll(usable);	/* the largest shelf it fills */
+		if (k < SHELVES && shelves[k].count < SHELF_ROOM) {
+			std::memcpy(text, &shelves[k].head, sizeof(void *));
+			shelves[k].head = text;
+			shelves[k].count++;
+			return;
+		}
+	}
+	std::free(text);
 }
 
 /* ---------------------------------------------------------- the values */
@@ -95,7 +158,7 @@ Node *make_str_node(const char *text, size_t length, int scan_flags)
 	if ((scan_flags & STR_ADOPT) != 0) {
 		r->stptr = const_cast<char *>(text);
 	} else {
-		r->stptr = static_cast<char *>(emalloc_real(length + 2, "make_str_node", "r->stptr", __FILE__, __LINE__));
+		r->stptr = new_text(length + 2, "make_str_node");
 		if (length > 0)	/* an empty text may come without a buffer */
 			std::memcpy(r->stptr, text, length);
 	}
@@ -127,7 +190,7 @@ Node *r_dupnode(Node *v)
 		r->wstlen = 0;
 
 	if ((v->flags & STRCUR) != 0) {
-		r->stptr = static_cast<char *>(emalloc_real(v->stlen + 2, "r_dupnode", "r->stptr", __FILE__, __LINE__));
+		r->stptr = new_text(v->stlen + 2, "r_dupnode");
 		std::memcpy(r->stptr, v->stptr, v->stlen);
 		r->stptr[v->stlen] = '\0';
 		if ((v->flags & WSTRCUR) != 0) {
@@ -145,7 +208,7 @@ Node *r_dupnode(Node *v)
 void r_unref(Node *v)
 {
 	if ((v->flags & (MALLOC | STRCUR)) == (MALLOC | STRCUR))
-		efree(v->stptr);
+		free_text(v->stptr);
 	mpfr_unset(v);
 	if ((v->flags & WSTRCUR) != 0)	/* the cell is freed: the rest of what is cached goes with it */
 		efree(v->wstptr);
@@ -329,7 +392,7 @@ double get_ieee_magic_val(char *val)
 static void adopt_text(Node *s, char *text, size_t len)
 {
 	if ((s->flags & (MALLOC | STRCUR)) == (MALLOC | STRCUR))
-		efree(s->stptr);
+		free_text(s->stptr);
 	s->stptr = text;
 	s->stlen = len;
 }
@@ -353,7 +416,7 @@ Node *r_format_val(const char *format, int index, Node *s)
 			s->flags &= ~(INTIND | NUMBER);
 			s->flags |= STRING;
 		}
-		char *copy = static_cast<char *>(emalloc_real(len + 2, "format_val", "s->stptr", __FILE__, __LINE__));
+		char *copy = new_text(len + 2, "format_val");
 		std::memcpy(copy, text, len + 1);
 		adopt_text(s, copy, len);
 	} else {
@@ -791,7 +854,7 @@ Node *wstr2str(Node *n)
 		cp += result;
 	}
 	*cp = '\0';
-	efree(n->stptr);
+	free_text(n->stptr);
 	n->stptr = newval;
 	n->stlen = cp - newval;
 	return n;

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <clocale>
+#include <malloc.h>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -185,6 +186,28 @@ TEST(Deref, ReleasesOnlyOnTheStepFromOne)
 	EXPECT_NE(nextfree[BLOCK_NODE].free_head, n);
 	DEREF(n);
 	EXPECT_EQ(nextfree[BLOCK_NODE].free_head, n);
+}
+
+/* Recycled text buffers hold what was asked, and buffers of any origin may come back. */
+TEST(TextBuffers, HoldWhatWasAskedWhateverCameBack)
+{
+	std::vector<char *> held;
+	for (size_t n = 1; n <= 600; n += 7)
+		held.push_back(new_text(n, "test"));
+	for (char *p : held)
+		free_text(p);
+	free_text(static_cast<char *>(std::malloc(5)));		/* adopted from elsewhere */
+	free_text(static_cast<char *>(std::malloc(100)));
+	free_text(nullptr);
+	for (int round = 0; round < 3; round++)
+		for (size_t n = 1; n <= 600; n += 3) {
+			char *p = new_text(n, "test");
+			ASSERT_GE(malloc_usable_size(p), n);
+			std::memset(p, 'x', n);
+			free_text(p);
+		}
+	Node *adopted = make_str_node(static_cast<char *>(std::malloc(4)), 3, STR_ADOPT);
+	unref(adopted);
 }
 
 TEST(BlockAllocator, RefillsAHundredAtATimeAndReusesLastReleased)
