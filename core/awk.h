@@ -508,7 +508,12 @@ wchar_t wide_char_at(const char *text, size_t left, size_t *len);
 /* The bytes of one wide character into out (room for MB_LEN_MAX); 0 when it has none in the locale. */
 size_t wide_to_bytes(wchar_t wc, char *out, mbstate_t *mbs);
 /* t1's text was just extended by t2's: keeps t1's character count and wide form where they still hold. */
-void append_text_forms(Node *t1, const Node *t2);
+void keep_text_forms(Node *t1, const Node *t2);
+inline void append_text_forms(Node *t1, const Node *t2)
+{
+	if ((t1->flags & CHARCNT) != 0)
+		keep_text_forms(t1, t2);
+}
 
 /*
  * Characters of a text in a multibyte locale: each character of the

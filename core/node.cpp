@@ -717,10 +717,8 @@ size_t value_chars(Node *n)
 	return count;
 }
 
-void append_text_forms(Node *t1, const Node *t2)
+void keep_text_forms(Node *t1, const Node *t2)
 {
-	if ((t1->flags & CHARCNT) == 0)
-		return;
 	size_t old_len = t1->stlen - t2->stlen;
 	if (open_ended(t1->stptr, old_len)) {
 		r_free_wstr(t1);
