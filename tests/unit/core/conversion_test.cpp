@@ -1,6 +1,7 @@
 /*
  * conversion_test.cpp: text to number (acceptance rules, flags, the
- * non-decimal and IEEE special texts, texts that are not NUL-terminated),
+ * non-decimal and IEEE special texts, texts that are not NUL-terminated,
+ * short decimals exactly as strtod reads them),
  * number to text (integer path, "%.0f" path, CONVFMT and OFMT with their
  * caching by index), the non-decimal base test, number comparison and
  * backslash escapes.

@@ -2,8 +2,8 @@
  * node_test.cpp: making values (escape processing, adopted buffers,
  * numbers), sharing and copying them (a field's copy is independent),
  * releasing them (unref and DEREF thresholds), the block allocator's
- * refill and reuse order, and the wide-character form of a value with
- * its searches under a UTF-8 locale.
+ * refill and reuse order, recycled text buffers, and the wide-character
+ * form of a value with its searches under a UTF-8 locale.
  */
 #include "core/awk.h"
 

@@ -4,7 +4,9 @@
  * '*', positional arguments, the 32-bit rules of the unsigned and %c
  * conversions, %d of huge values, infinities and NaN, invalid and
  * unfinished specifications, missing and surplus arguments, digit
- * grouping, multibyte %c and %s, and the format errors that end the run.
+ * grouping, multibyte %c and %s, floating conversions beside the
+ * platform's printf, formats used again, and the format errors that end
+ * the run.
  */
 #include "builtin/builtin.h"
 #include "interp/interp.h"
@@ -178,6 +180,18 @@ TEST_F(Format, FloatingConversionsAgreeWithThePlatform)
 		std::snprintf(expect, sizeof(expect), platform.c_str(), v);
 		ASSERT_EQ(format(fmt, {N(v)}), expect) << "format " << fmt << " value " << v;
 	}
+}
+
+/* A format seen again is parsed once; its text is checked each time, so a change at the same address shows. */
+TEST_F(Format, AFormatSeenAgainGivesTheSameText)
+{
+	char fmt[] = "%5.2f|%-3d|%s|%%|%z|%'d|%c";
+	const std::vector<Arg> args = {N(3.14159), N(42), S("x"), N(1234), N(65)};
+	for (int i = 0; i < 3; i++)
+		EXPECT_EQ(format(fmt, args), " 3.14|42 |x|%|%z|1234|A") << "call " << i;
+	fmt[3] = '3';
+	EXPECT_EQ(format(fmt, args), "3.142|42 |x|%|%z|1234|A");
+	EXPECT_EQ(format(fmt, args), "3.142|42 |x|%|%z|1234|A");
 }
 
 TEST_F(Format, CharacterConversion)
