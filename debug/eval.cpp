@@ -49,16 +49,19 @@ bool pre_execute_code(Instruction **pi)
 {
 	Instruction *ei = *pi;
 	switch (ei->opcode) {
+	case Op_K_getline:
+		/* the skipped read leaves what a read at the end of input leaves */
+		if (ei->into_var != 0)
+			(void) POP_ADDRESS();
+		PUSH(make_number(0));
+		break;
 	case Op_K_exit:
 		if ((ei + 1)->expr_count > 0)
 			DEREF(POP_SCALAR());
-		[[fallthrough]];
+		break;
 	case Op_K_next:
-	case Op_K_getline:
 	case Op_K_nextfile:
-		d_error(_("`%s' not allowed in current context; statement ignored"), op2str(ei->opcode));
-		*pi = ei->next;
-		return false;
+		break;
 	case Op_K_return:
 		if (ei->next == nullptr)
 			return true;
@@ -69,6 +72,9 @@ bool pre_execute_code(Instruction **pi)
 	default:
 		return true;
 	}
+	d_error(_("`%s' not allowed in current context; statement ignored"), op2str(ei->opcode));
+	*pi = ei->next;
+	return false;
 }
 
 /* ------------------------------------------------ conditions */
@@ -177,7 +183,8 @@ int parse_condition(int kind, int number, char *text)
 	TrackedItem *w = kind == CMD_WATCH ? find_item(&watch_list, number) : nullptr;
 	if (w == nullptr)
 		return -1;
-	Node *func = prog_running ? find_frame(cur_frame)->func_node : nullptr;
+	/* a global is watched in every frame: its condition names globals only */
+	Node *func = (w->flags & ITEM_PARAMETER) != 0 ? find_frame(fcall_count - w->frame_depth)->func_node : nullptr;
 	return set_condition(&w->cndn, func, text);
 }
 
