@@ -268,6 +268,14 @@ static int find_subscript(const TrackedItem *w, Node **val)
 	return 0;
 }
 
+/* NR, FNR and NF are brought up to date first, as print does. */
+static Node *variable_value(const TrackedItem *w)
+{
+	if ((w->flags & ITEM_PARAMETER) == 0 && w->symbol->update_func != nullptr)
+		w->symbol->update_func();
+	return w->symbol->var_value;
+}
+
 static Node *watched_field(const TrackedItem *w)
 {
 	return *get_field((long) force_number(w->symbol)->numval, nullptr);
@@ -298,7 +306,7 @@ int initialize_watch_item(TrackedItem *w)
 	} else if ((w->flags & ITEM_FIELD) != 0) {
 		take_state(w, watched_field(w));
 	} else if (w->symbol->type == Node_var) {
-		take_state(w, w->symbol->var_value);
+		take_state(w, variable_value(w));
 	} else if (w->symbol->type == Node_var_array) {
 		take_state(w, w->symbol);
 	}
@@ -316,7 +324,7 @@ static Node *watched_state(const TrackedItem *w)
 		return watched_field(w);
 	switch (w->symbol->type) {
 	case Node_var:
-		return w->symbol->var_value;
+		return variable_value(w);
 	case Node_var_array:
 		return w->symbol;
 	case Node_var_new:

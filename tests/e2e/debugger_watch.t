@@ -230,3 +230,47 @@ Watchpoint 2: x
   New value: 1
 main() at `prog.awk':3
 3       	y = 2
+
+=== NR and NF are watched as print shows them
+--- args
+-Dcmds.txt -f prog.awk in.txt
+--- file prog.awk
+{
+	x = $1
+	y = 2
+}
+--- file in.txt
+a b
+c
+--- file cmds.txt
+watch NR
+watch NF
+run
+c
+c
+c
+--- stdout
+Watchpoint 1: NR
+Watchpoint 2: NF
+Starting program: 
+Stopping in Rule ...
+Watchpoint 1: NR
+  Old value: 0
+  New value: 1
+main() at `prog.awk':2
+2       	x = $1
+Watchpoint 2: NF
+  Old value: 0
+  New value: 2
+main() at `prog.awk':2
+2       	x = $1
+Watchpoint 1: NR
+  Old value: 1
+  New value: 2
+main() at `prog.awk':2
+2       	x = $1
+Watchpoint 2: NF
+  Old value: 2
+  New value: 1
+main() at `prog.awk':2
+2       	x = $1
