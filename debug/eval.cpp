@@ -184,7 +184,8 @@ int parse_condition(int kind, int number, char *text)
 	if (w == nullptr)
 		return -1;
 	/* a global is watched in every frame: its condition names globals only */
-	Node *func = (w->flags & ITEM_PARAMETER) != 0 ? find_frame(fcall_count - w->frame_depth)->func_node : nullptr;
+	bool in_frame = (w->flags & ITEM_PARAMETER) != 0 && prog_running;
+	Node *func = in_frame ? find_frame(fcall_count - w->frame_depth)->func_node : nullptr;
 	return set_condition(&w->cndn, func, text);
 }
 
