@@ -64,11 +64,11 @@ Breakpoint 1, main() at `prog.awk':2
 2       	n++
 $0 = "a"
 n=0
-s = "a"
 Breakpoint 1, main() at `prog.awk':2
 2       	n++
 $0 = "b"
 n=1
+s = "a"
 s = "ab"
 s = "abc"
 3 abc

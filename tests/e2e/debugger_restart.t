@@ -83,7 +83,7 @@ eval in a list
 4: a["k"] = 2
 Restarting ...
 Starting program: 
-c = uninitialized scalar
+c = untyped variable
 eval in a list
 Number  Disp  Enabled  Location
 
@@ -118,8 +118,8 @@ Breakpoint 6, main() at `prog.awk':8
 Watchpoint 5: x
   Old value: untyped variable
   New value: "k"
-main() at `prog.awk':7
-7       	x = $1
+main() at `prog.awk':6
+6       	c++
 1: $1 = "m"
 2: c = 2
 4: a["k"] = 2

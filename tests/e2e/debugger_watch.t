@@ -71,13 +71,13 @@ main() at `prog.awk':5
 Watchpoint 4: a["k"]
   Old value: element not in array
   New value: 1
-main() at `prog.awk':6
-6       	a["k"] = 2
+main() at `prog.awk':5
+5       	a["k"] = 1
 Watchpoint 4: a["k"]
   Old value: 1
   New value: 2
-main() at `prog.awk':7
-7       	x = x + 0
+main() at `prog.awk':6
+6       	a["k"] = 2
 Watchpoint 3: a
   Old value: array, 2 elements
   New value: array, 1 elements
