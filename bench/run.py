@@ -42,10 +42,12 @@ WORKLOADS = [
     Workload("arith-20M", ['BEGIN { s = 0; for (i = 0; i < 20000000; i++) s += i * 2 % 7; print s }']),
     Workload("calls-5M", ['function f(x) { return x + 1 } BEGIN { for (i = 0; i < 5000000; i++) s = f(s); print s }']),
     Workload("array-int-3M",
-             ['BEGIN { for (i = 0; i < 3000000; i++) a[i] = i; for (i = 0; i < 3000000; i++) s += a[i]; print s }']),
+             ['BEGIN { for (i = 0; i < 3000000; i++) a[i] = i; for (i = 0; i < 3000000; i++) s += a[i]; '
+              'print s % 1000000007 }']),
     Workload("append-200k", ['BEGIN { for (i = 0; i < 200000; i++) s = s "ab"; print s }']),
     Workload("keys-int-3M",
-             ['BEGIN { for (i = 0; i < 3000000; i++) a[i * 7] = i; for (k in a) { s += a[k]; n++ } print n, s }']),
+             ['BEGIN { for (i = 0; i < 3000000; i++) a[i * 7] = i; for (k in a) { s += a[k]; n++ } '
+              'print n, s % 1000000007 }']),
     Workload("wordcount", ['{ for (i = 1; i <= NF; i++) c[$i]++ } END { for (w in c) n++; print n }'], "text"),
     Workload("print", ['{ print }'], "text", ref=("cat | wc -l", ["sh", "-c", "cat | wc -l"])),
     Workload("print-1-3", ['{ print $1, $3 }'], "text"),
@@ -172,10 +174,13 @@ def prepare_data(directory, size_mb):
 # process. On Linux a process forked by Python starts with this script's
 # memory counted in its peak (some 15 MB, more than a small AWK run needs),
 # so Python does not start the programs itself: a small shell starts each
-# one in the background and exits, this script (a child subreaper) adopts
-# the orphan and waits for it.
+# one in the background and exits, and this script (a child subreaper)
+# adopts the orphan and waits for it. So that the shell cannot reap a
+# program that ends at once, the program starts only when the script
+# writes a line to the shell's standard input, after the shell has exited.
 PR_SET_CHILD_SUBREAPER = 36
-LAUNCH = 'i=$1 o=$2 e=$3; shift 3; "$@" <"$i" >"$o" 2>"$e" & echo $!'
+LAUNCH = ('i=$1 o=$2 e=$3; shift 3; exec 3<&0; '
+          '{ read go <&3; exec "$@" <"$i" 3<&-; } >"$o" 2>"$e" & echo $!')
 
 def become_subreaper():
     libc = ctypes.CDLL(None, use_errno=True)
@@ -189,7 +194,13 @@ def run_once(argv, input_path, out_path, env):
     seconds, its peak RSS in KiB and an error text if it failed."""
     err_path = out_path + ".err"
     launch = ["/bin/sh", "-c", LAUNCH, "sh", input_path or os.devnull, out_path, err_path] + argv
-    pid = int(subprocess.run(launch, stdout=subprocess.PIPE, env=env, check=True).stdout)
+    go_read, go_write = os.pipe()
+    try:
+        pid = int(subprocess.run(launch, stdin=go_read, stdout=subprocess.PIPE, env=env, check=True).stdout)
+    finally:
+        os.close(go_read)
+    os.write(go_write, b"go\n")
+    os.close(go_write)
     try:
         _, status, usage = os.wait4(pid, 0)
     except KeyboardInterrupt:
