@@ -13,7 +13,7 @@ line), kept in --data (a temporary directory by default) and reused
 while the size and the generator are unchanged.
 
 Usage: bench/run.py [--tesk PATH] [--awk PATH] [--locale C|C.UTF-8|both]
-                    [--repeat N] [--only NAME[,NAME...]] [--skip-big]
+                    [--repeat N] [--only NAME[,NAME...]] [--skip-big] [--timeout S]
                     [--size MB] [--data DIR] [--list]
 """
 import argparse, collections, ctypes, hashlib, locale, math, os, random, signal, subprocess, sys, tempfile
@@ -30,7 +30,7 @@ LONG_LINE_FACTOR = 3.5      # the long line is 3.5 times the text: 200 MB by def
 #        or "line" (one long line)
 # runs:  how many times one measurement runs the program (CPU times add up,
 #        the peak is the largest)
-# big:   a memory workload that --skip-big leaves out
+# big:   a memory workload that --skip-big leaves out; it runs once
 # ref:   a reference command beside tesk, reading the same input; its
 #        output is the number of lines tesk printed
 Workload = collections.namedtuple("Workload", "name argv data runs big ref", defaults=(None, 1, False, None))
@@ -189,9 +189,13 @@ def become_subreaper():
 
 Run = collections.namedtuple("Run", "cpu rss_kb error")
 
-def run_once(argv, input_path, out_path, env):
-    """Runs argv once with its output in out_path; answers its user+sys
-    seconds, its peak RSS in KiB and an error text if it failed."""
+def on_alarm(signum, frame):
+    raise TimeoutError
+
+def run_once(argv, input_path, out_path, env, timeout):
+    """Runs argv once with its output in out_path, killing it after
+    `timeout` seconds; answers its user+sys seconds, its peak RSS in KiB
+    and an error text if it failed."""
     err_path = out_path + ".err"
     launch = ["/bin/sh", "-c", LAUNCH, "sh", input_path or os.devnull, out_path, err_path] + argv
     go_read, go_write = os.pipe()
@@ -201,11 +205,24 @@ def run_once(argv, input_path, out_path, env):
         os.close(go_read)
     os.write(go_write, b"go\n")
     os.close(go_write)
+    timed_out = False
+    signal.alarm(timeout)
     try:
-        _, status, usage = os.wait4(pid, 0)
+        os.waitid(os.P_PID, pid, os.WEXITED | os.WNOWAIT)   # not reaped: the pid stays this program's
+    except TimeoutError:
+        timed_out = True
+        os.kill(pid, signal.SIGKILL)
     except KeyboardInterrupt:
-        os.kill(pid, signal.SIGTERM)   # started in the background, it ignores SIGINT
+        os.kill(pid, signal.SIGKILL)   # started in the background, it ignores SIGINT
+        os.wait4(pid, 0)
         raise
+    finally:
+        signal.alarm(0)
+    _, status, usage = os.wait4(pid, 0)
+    if timed_out:
+        return Run(usage.ru_utime + usage.ru_stime, usage.ru_maxrss,
+                   "stopped after %d s, at %.0f s CPU and %.1f MiB" % (timeout, usage.ru_utime + usage.ru_stime,
+                                                                        usage.ru_maxrss / 1024))
     code = os.waitstatus_to_exitcode(status)
     error = None
     if code != 0:
@@ -214,14 +231,14 @@ def run_once(argv, input_path, out_path, env):
         error = "status %d" % code + (": " + first if first else "")
     return Run(usage.ru_utime + usage.ru_stime, usage.ru_maxrss, error)
 
-def measure(repeat, runs, argv, input_path, out_path, env):
+def measure(repeat, runs, argv, input_path, out_path, env, timeout):
     """The best of `repeat` measurements, each of `runs` runs: the least
     total CPU time and the least peak."""
     best = None
     for _ in range(repeat):
         total, peak = 0.0, 0
         for _ in range(runs):
-            r = run_once(argv, input_path, out_path, env)
+            r = run_once(argv, input_path, out_path, env, timeout)
             if r.error:
                 return r
             total, peak = total + r.cpu, max(peak, r.rss_kb)
@@ -266,7 +283,7 @@ def row(name, mine, other, note="", show_mine=True):
     return t_ratio
 
 def header(other_name):
-    o = (other_name or "")[:7]
+    o = (other_name or "")[:5]
     print("%-16s %9s %9s %7s  %9s %9s %6s" % ("workload", "tesk s", o + " s" if o else "", "time x",
                                                "tesk MiB", o + " MiB" if o else "", "mem x"))
 
@@ -280,14 +297,15 @@ def bench_workload(w, args, env, paths, tmp):
     its rows and answers tesk's time ratio (None without a comparison)."""
     argv = [a.replace("{text}", paths.get("text", "")) for a in w.argv]
     infile = paths.get(w.data)
+    repeat = 1 if w.big else args.repeat   # a peak is the same each time; these take long
     out_t, out_o = os.path.join(tmp, "tesk.out"), os.path.join(tmp, "other.out")
-    mine = measure(args.repeat, w.runs, [args.tesk] + argv, infile, out_t, env)
+    mine = measure(repeat, w.runs, [args.tesk] + argv, infile, out_t, env, args.timeout)
     if mine.error:
         print("%-16s tesk failed (%s)" % (w.name, mine.error), flush=True)
         return None
     other, note = None, ""
     if args.awk:
-        other = measure(args.repeat, w.runs, [args.awk] + argv, infile, out_o, env)
+        other = measure(repeat, w.runs, [args.awk] + argv, infile, out_o, env, args.timeout)
         if other.error:
             note, other = "  (%s failed: %s)" % (os.path.basename(args.awk), other.error), None
         elif digest(out_t) != digest(out_o):
@@ -298,7 +316,7 @@ def bench_workload(w, args, env, paths, tmp):
     if w.ref:
         label, ref_argv = w.ref
         out_r = os.path.join(tmp, "ref.out")
-        ref = measure(args.repeat, 1, ref_argv, infile, out_r, env)
+        ref = measure(repeat, 1, ref_argv, infile, out_r, env, args.timeout)
         if ref.error:
             print("  %-14s failed (%s)" % (label, ref.error), flush=True)
         else:
@@ -324,6 +342,8 @@ def parse_args():
     ap.add_argument("--locale", choices=["C", "C.UTF-8", "both"], default="both")
     ap.add_argument("--repeat", type=int, default=3, help="best of N (default 3)")
     ap.add_argument("--only", action="append", default=[], help="workload names, comma-separated")
+    ap.add_argument("--timeout", type=int, default=120,
+                    help="seconds after which one run is stopped and counted as failed (default 120)")
     ap.add_argument("--skip-big", action="store_true", help="leave out the big memory workloads")
     ap.add_argument("--size", type=int, default=DEFAULT_SIZE_MB,
                     help="text size in MB (default %d)" % DEFAULT_SIZE_MB)
@@ -353,6 +373,7 @@ def main():
         if not locale_exists(name):
             sys.exit("the locale %s is not installed" % name)
     become_subreaper()
+    signal.signal(signal.SIGALRM, on_alarm)
 
     needs_data = any(w.data or "{text}" in " ".join(w.argv) for w in chosen)
     paths = prepare_data(args.data, args.size) if needs_data else {}
