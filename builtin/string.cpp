@@ -406,27 +406,11 @@ static const CaseChange &case_table(CaseChange &row)
 	return row;
 }
 
-static const uint64_t ONES = 0x0101010101010101ull, HIGH = 0x8080808080808080ull;
-
-/* The sums that mark the letters of a direction in change_word. */
-struct LetterRange {
-	uint64_t to_first, past_last;
-};
-
-static LetterRange letter_range(const CaseChange &row)
-{
-	return {ONES * (uint64_t) (0x80 - row.first), ONES * (uint64_t) (0x80 - row.last - 1)};
-}
-
-/* Eight bytes with the direction's ASCII letters changed; bytes above 0x7F stay. */
-static inline uint64_t change_word(LetterRange r, uint64_t w)
-{
-	uint64_t low = w & ~HIGH;	/* seven bits a byte, so that no sum carries into the next byte */
-	uint64_t letters = (low + r.to_first) & ~(low + r.past_last) & ~w & HIGH;
-	return w ^ (letters >> 2);
-}
-
-/* The bytes changed through the table, eight at a time when it is plain. */
+/*
+ * Bytes changed through the table. When it is plain the change is the
+ * flip of one bit of the direction's letters, which the compiler does
+ * many bytes at a time.
+ */
 static void change_bytes(const CaseChange &row, const char *src, char *dst, size_t len)
 {
 	if (!row.plain) {
@@ -434,28 +418,20 @@ static void change_bytes(const CaseChange &row, const char *src, char *dst, size
 			dst[i] = (char) row.table[(unsigned char) src[i]];
 		return;
 	}
-	LetterRange r = letter_range(row);
-	size_t i = 0;
-	for (; i + 8 <= len; i += 8) {
-		uint64_t w;
-		std::memcpy(&w, src + i, 8);
-		w = change_word(r, w);
-		std::memcpy(dst + i, &w, 8);
-	}
-	if (i < len) {	/* the last bytes, as one word */
-		uint64_t w = 0;
-		std::memcpy(&w, src + i, len - i);
-		w = change_word(r, w);
-		std::memcpy(dst + i, &w, len - i);
+	const unsigned char first = (unsigned char) row.first;
+	const unsigned char span = (unsigned char) (row.last - row.first);
+	for (size_t i = 0; i < len; i++) {
+		unsigned char b = (unsigned char) src[i];
+		dst[i] = (char) (b ^ ((unsigned char) (b - first) <= span ? 0x20 : 0));
 	}
 }
 
 /*
  * The changed copy of a multibyte text, character by character: ASCII
- * through the byte table, other characters through the wide change, a
- * byte that starts no character as it is. A changed character may take
- * more bytes than before, so the buffer keeps room for the rest of the
- * text at each step.
+ * runs through the byte table, other characters through the wide
+ * change, a byte that starts no character as it is. A changed character
+ * may take more bytes than before, so the buffer keeps room for the rest
+ * of the text at each step.
  */
 static Node *change_chars(const CaseChange &row, const char *src, size_t len)
 {
@@ -464,27 +440,14 @@ static Node *change_chars(const CaseChange &row, const char *src, size_t len)
 	mbstate_t mbs;
 	std::memset(&mbs, 0, sizeof(mbs));
 	size_t o = 0, chars = 0;
-	LetterRange letters = letter_range(row);
 	for (size_t i = 0; i < len;) {
-		if (row.plain && i + 8 <= len) {
-			uint64_t w;
-			std::memcpy(&w, src + i, 8);
-			if ((w & HIGH) == 0) {
-				w = change_word(letters, w);
-				std::memcpy(buf + o, &w, 8);
-				o += 8;
-				i += 8;
-				chars += 8;
-				continue;
-			}
-		}
-		unsigned char b = (unsigned char) src[i];
-		if (b < 0x80) {
-			buf[o++] = (char) row.table[b];
-			i++;
-			chars++;
-			continue;
-		}
+		size_t run = ascii_prefix(src + i, len - i);
+		change_bytes(row, src + i, buf + o, run);
+		i += run;
+		o += run;
+		chars += run;
+		if (i == len)
+			break;
 		size_t n;
 		wchar_t wc = wide_char_at(src + i, len - i, &n);
 		char out[MB_LEN_MAX];

@@ -523,6 +523,8 @@ inline void append_text_forms(Node *t1, const Node *t2)
 extern bool text_utf8;		/* the locale's character set is UTF-8 */
 size_t char_byte_length(const char *text, size_t left);	/* left > 0 */
 size_t count_chars(const char *text, size_t len);
+/* The bytes from the start of the text that are ASCII. */
+size_t ascii_prefix(const char *text, size_t len);
 /* The bytes of the first *nchars characters; *nchars becomes the count found (fewer at the end). */
 size_t prefix_bytes(const char *text, size_t len, size_t *nchars);
 /*

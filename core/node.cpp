@@ -594,8 +594,9 @@ size_t locale_length(const char *text, size_t left)
 
 const uint64_t HIGH_BITS = 0x8080808080808080ull;
 
-/* Bytes from text on that are ASCII, counted eight at a time. */
-size_t ascii_run(const char *text, size_t len)
+}
+
+size_t ascii_prefix(const char *text, size_t len)
 {
 	size_t i = 0;
 	for (; i + 16 <= len; i += 16) {
@@ -615,6 +616,8 @@ size_t ascii_run(const char *text, size_t len)
 	return i;
 }
 
+namespace {
+
 inline size_t char_length_at(const char *text, size_t left)
 {
 	if ((unsigned char) text[0] < 0x80)
@@ -631,7 +634,7 @@ size_t walk_chars(const char *text, size_t len, size_t *nchars)
 	size_t want = *nchars, got = 0, i = 0;
 	while (got < want && i < len) {
 		size_t span = len - i < want - got ? len - i : want - got;
-		size_t run = ascii_run(text + i, span);
+		size_t run = ascii_prefix(text + i, span);
 		i += run;
 		got += run;
 		if (got == want || i == len)
@@ -670,7 +673,7 @@ size_t char_byte_length(const char *text, size_t left)
 
 size_t count_chars(const char *text, size_t len)
 {
-	size_t ascii = ascii_run(text, len);
+	size_t ascii = ascii_prefix(text, len);
 	if (ascii == len)
 		return len;
 	size_t count = len - ascii;	/* no text has more characters than bytes */
@@ -687,7 +690,7 @@ size_t char_index(const char *text, size_t len, size_t offset, size_t *start)
 {
 	size_t index = 0, i = 0;
 	while (i < offset && i < len) {
-		size_t run = ascii_run(text + i, (offset < len ? offset : len) - i);
+		size_t run = ascii_prefix(text + i, (offset < len ? offset : len) - i);
 		i += run;
 		index += run;
 		if (i >= offset)
