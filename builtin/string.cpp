@@ -196,8 +196,8 @@ static Node *wide_substr(const Node *s, size_t indx, size_t length)
  */
 enum { LONG_WALK = 1024 };
 
-/* Characters indx .. indx + length of a text of multibyte characters. */
-static Node *char_substr(Node *s, size_t indx, size_t length)
+/* Characters indx .. indx + length of a text of multibyte characters, which has chars of them. */
+static Node *char_substr(Node *s, size_t indx, size_t length, size_t chars)
 {
 	if ((s->flags & (WSTRCUR | WALKED)) != 0) {
 		force_wstring(s);
@@ -207,8 +207,11 @@ static Node *char_substr(Node *s, size_t indx, size_t length)
 	size_t from = prefix_bytes(s->stptr, s->stlen, &n);
 	if (from > LONG_WALK)
 		s->flags |= WALKED;
-	n = length;
-	size_t bytes = prefix_bytes(s->stptr + from, s->stlen - from, &n);
+	size_t bytes = s->stlen - from;	/* to the end */
+	if (indx + length < chars) {
+		n = length;
+		bytes = prefix_bytes(s->stptr + from, bytes, &n);
+	}
 	return make_string(s->stptr + from, bytes);
 }
 
@@ -257,7 +260,7 @@ Node *do_substr(int nargs)
 				 d_length, d_index, (unsigned long) src_len);
 		length = src_len - indx;
 	}
-	Node *r = src_len == t1->stlen ? make_string(t1->stptr + indx, length) : char_substr(t1, indx, length);
+	Node *r = src_len == t1->stlen ? make_string(t1->stptr + indx, length) : char_substr(t1, indx, length, src_len);
 	if (tesk_mb_cur_max > 1) {
 		r->wstlen = length;
 		r->flags |= CHARCNT;
