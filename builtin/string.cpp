@@ -97,10 +97,10 @@ Node *do_index(int)
 	double ret;
 	if (t->stlen == 0)
 		ret = 1;
-	else if (tesk_mb_cur_max == 1 || t->stlen > s->stlen)
+	else if (tesk_mb_cur_max == 1)
 		ret = byte_index(s, t);
 	else if (!IGNORECASE)
-		ret = one_byte_chars(s) ? byte_index(s, t) : char_position(s, t);
+		ret = t->stlen > s->stlen || one_byte_chars(s) ? byte_index(s, t) : char_position(s, t);
 	else if (one_byte_chars(s) && one_byte_chars(t))
 		ret = byte_index(s, t);
 	else {

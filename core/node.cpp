@@ -774,11 +774,6 @@ wchar_t wide_char_at(const char *text, size_t left, size_t *len)
 			return wc;
 		}
 	}
-	static bool warned = false;
-	if (do_lint() && !warned) {
-		warned = true;
-		lintwarn(_("Invalid multibyte data detected. There may be a mismatch between your data and your locale."));
-	}
 	*len = 1;
 	return (wchar_t) (0xDC00 + b);
 }
@@ -803,6 +798,11 @@ Node *str2wstr(Node *n, size_t **ptr)
 	while (sp < end) {
 		size_t count;
 		wchar_t wc = wide_char_at(sp, end - sp, &count);
+		static bool warned = false;
+		if (is_stray_wide(wc) && do_lint() && !warned) {
+			warned = true;
+			lintwarn(_("Invalid multibyte data detected. There may be a mismatch between your data and your locale."));
+		}
 		if (ptr != nullptr)
 			for (size_t j = 0; j < count; j++)
 				(*ptr)[sp - n->stptr + j] = wsp - n->wstptr;
