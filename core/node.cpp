@@ -596,6 +596,16 @@ const uint64_t HIGH_BITS = 0x8080808080808080ull;
 
 }
 
+/* The index of the first byte with its high bit set in a word read from memory (high != 0). */
+static inline size_t first_high_byte(uint64_t high)
+{
+#if __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+	return (size_t) __builtin_ctzll(high) >> 3;
+#else
+	return (size_t) __builtin_clzll(high) >> 3;
+#endif
+}
+
 size_t ascii_prefix(const char *text, size_t len)
 {
 	size_t i = 0;
@@ -609,7 +619,14 @@ size_t ascii_prefix(const char *text, size_t len)
 		uint64_t w;
 		std::memcpy(&w, text + i, 8);
 		if ((w & HIGH_BITS) != 0)
-			break;
+			return i + first_high_byte(w & HIGH_BITS);
+	}
+	if (i == len)
+		return len;
+	if (len >= 8) {	/* the last eight bytes, whose first ones are known to be ASCII */
+		uint64_t w;
+		std::memcpy(&w, text + len - 8, 8);
+		return (w & HIGH_BITS) == 0 ? len : len - 8 + first_high_byte(w & HIGH_BITS);
 	}
 	while (i < len && (unsigned char) text[i] < 0x80)
 		i++;

@@ -86,6 +86,22 @@ TEST_F(Chars, BrokenSequencesAreOneByteAsForTheLibrary)
 			}
 }
 
+TEST(AsciiPrefix, StopsAtTheFirstByteAboveASCII)
+{
+	char text[48];
+	for (size_t len = 0; len <= sizeof(text); len++) {
+		std::memset(text, 'a', sizeof(text));
+		ASSERT_EQ(ascii_prefix(text, len), len);
+		for (size_t at = 0; at < len; at++) {
+			std::memset(text, 'a', sizeof(text));
+			text[at] = (char) 0x80;
+			if (at + 1 < len)
+				text[len - 1] = (char) 0xFF;
+			ASSERT_EQ(ascii_prefix(text, len), at) << "length " << len;
+		}
+	}
+}
+
 TEST_F(Chars, CountsPrefixesAndPositions)
 {
 	/* x, e-acute, a stray 0xFF, y; then overlong and truncated forms */
