@@ -1,10 +1,11 @@
 /*
  * printf.cpp: the printf engine format_tree (conversions, flags, widths,
  * precisions, '*', positional n$ arguments, digit grouping, and the %g
- * fallback for values an integer conversion cannot show), the built-in
- * sprintf and the printf statement, and the multibyte counting routines
- * behind %s. Writing the text is efwrite's (print.cpp); a redirection is
- * opened by the redirection table.
+ * fallback for values an integer conversion cannot show), the plans of
+ * formats used again, the built-in sprintf and the printf statement, and
+ * the multibyte counting routines behind %s. Writing the text is
+ * efwrite's (print.cpp); a redirection is opened by the redirection
+ * table.
  */
 #include "builtin/builtin.h"
 

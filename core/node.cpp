@@ -650,14 +650,19 @@ size_t walk_chars(const char *text, size_t len, size_t *nchars)
 {
 	size_t want = *nchars, got = 0, i = 0;
 	while (got < want && i < len) {
-		size_t span = len - i < want - got ? len - i : want - got;
-		size_t run = ascii_prefix(text + i, span);
-		i += run;
-		got += run;
-		if (got == want || i == len)
-			break;
-		i += char_length_at(text + i, len - i);
-		got++;
+		if ((unsigned char) text[i] >= 0x80) {
+			i += char_length_at(text + i, len - i);
+			got++;
+			continue;
+		}
+		uint64_t w;
+		if (i + 8 <= len && want - got >= 8 && (std::memcpy(&w, text + i, 8), (w & HIGH_BITS) == 0)) {
+			i += 8;
+			got += 8;
+		} else {
+			i++;
+			got++;
+		}
 	}
 	*nchars = got;
 	return i;
