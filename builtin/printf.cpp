@@ -57,6 +57,7 @@ struct Call {
 	bool toofew;
 	size_t at;		/* offset of the character being processed */
 	OutBuf out;
+	char *local_out;	/* the caller's own first buffer, which is not freed, or null */
 	Digits digits;
 	Scratch decimal;	/* "%.0f" text of a %d or %i value */
 	struct Plan *planning;	/* set while a format is parsed once for later calls */
@@ -129,7 +130,8 @@ void scratch_free(Scratch *s)
 
 void call_free(Call *c)
 {
-	efree(c->out.buf);
+	if (c->out.buf != c->local_out)
+		efree(c->out.buf);
 	scratch_free(&c->digits.s);
 	scratch_free(&c->decimal);
 }
@@ -171,7 +173,13 @@ void out_need(Call *c, size_t n)
 	size_t size = o->room + 2;
 	while (o->len + n + 2 > size)
 		size *= 2;
-	erealloc(o->buf, char *, size, "format_tree");
+	if (o->buf == c->local_out) {
+		char *heap;
+		emalloc(heap, char *, size, "format_tree");
+		std::memcpy(heap, o->buf, o->len);
+		o->buf = heap;
+	} else
+		erealloc(o->buf, char *, size, "format_tree");
 	o->room = size - 2;
 }
 
@@ -1010,6 +1018,7 @@ void call_init(Call *c, const char *fmt, size_t n0, Node **args, long count)
 	c->out.buf = nullptr;
 	c->out.len = 0;
 	c->out.room = 0;
+	c->local_out = nullptr;
 	scratch_init(&c->digits.s);
 	scratch_init(&c->decimal);
 	c->planning = nullptr;
@@ -1068,13 +1077,17 @@ OutBuf statement_out;
 
 }
 
+/* A short result is built on the stack and copied to a text of its own size; a long one is adopted. */
 Node *format_tree(const char *fmt_string, size_t n0, Node **the_args, long num_args)
 {
 	Call c;
+	char local[OUT_SIZE];
 	call_init(&c, fmt_string, n0, the_args, num_args);
-	emalloc(c.out.buf, char *, OUT_SIZE, "format_tree");
+	c.out.buf = c.local_out = local;
 	c.out.room = OUT_SIZE - 2;
 	format_call(&c);
+	if (c.out.buf == local)
+		return make_string(local, c.out.len);
 	return make_str_node(c.out.buf, c.out.len, STR_ADOPT);
 }
 
