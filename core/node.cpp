@@ -68,6 +68,9 @@ struct Shelf {
 
 Shelf shelves[SHELVES];	/* buffers of at least 16, 32, 64, 128 and 256 bytes */
 
+/* Frees left to go before the shelves are tried again, after a full one refused a buffer. */
+uint32_t frees_unshelved;
+
 size_t shelf_size(int k) { return (size_t) LEAST_SHELF << k; }
 
 #ifdef __SANITIZE_ADDRESS__
@@ -87,6 +90,7 @@ char *new_text(size_t size, const char *where)
 			void *p = sh.head;
 			std::memcpy(&sh.head, p, sizeof(void *));
 			sh.count--;
+			frees_unshelved = 0;
 			return static_cast<char *>(p);
 		}
 		size = shelf_size(k);
@@ -96,14 +100,22 @@ char *new_text(size_t size, const char *where)
 
 void free_text(char *text)
 {
+	if (frees_unshelved > 0) {	/* texts come from elsewhere than the shelves: asking their size is wasted */
+		frees_unshelved--;
+		std::free(text);
+		return;
+	}
 	size_t usable = shelving ? malloc_usable_size(text) : 0;
 	if (usable >= LEAST_SHELF) {
 		int k = 59 - __builtin_clzll(usable);	/* the largest shelf it fills */
-		if (k < SHELVES && shelves[k].count < SHELF_ROOM) {
-			std::memcpy(text, &shelves[k].head, sizeof(void *));
-			shelves[k].head = text;
-			shelves[k].count++;
-			return;
+		if (k < SHELVES) {
+			if (shelves[k].count < SHELF_ROOM) {
+				std::memcpy(text, &shelves[k].head, sizeof(void *));
+				shelves[k].head = text;
+				shelves[k].count++;
+				return;
+			}
+			frees_unshelved = SHELF_ROOM;
 		}
 	}
 	std::free(text);
