@@ -558,14 +558,7 @@ void conv_char(Call *c, Spec *sp, Node *arg, char)
 		pad_out(c, sp, "", 1, 1);
 		return;
 	}
-	size_t n = 1;
-	if (tesk_mb_cur_max > 1) {
-		mbstate_t st;
-		std::memset(&st, 0, sizeof(st));
-		size_t m = std::mbrlen(arg->stptr, arg->stlen, &st);
-		if (m != (size_t) -1 && m != (size_t) -2 && m > 0)
-			n = m;
-	}
+	size_t n = tesk_mb_cur_max > 1 ? char_byte_length(arg->stptr, arg->stlen) : 1;
 	pad_out(c, sp, arg->stptr, n, (long) n);
 }
 
