@@ -533,7 +533,13 @@ size_t prefix_bytes(const char *text, size_t len, size_t *nchars);
  */
 size_t char_index(const char *text, size_t len, size_t offset, size_t *start = nullptr);
 /* Characters of a string value, cached with the value. */
-size_t value_chars(Node *n);
+size_t count_value_chars(Node *n);
+inline size_t value_chars(Node *n)
+{
+	if (tesk_mb_cur_max == 1)
+		return n->stlen;
+	return (n->flags & CHARCNT) != 0 ? n->wstlen : count_value_chars(n);
+}
 const wchar_t *wstrstr(const wchar_t *haystack, size_t hs_len, const wchar_t *needle, size_t needle_len);
 const wchar_t *wcasestrstr(const wchar_t *haystack, size_t hs_len, const wchar_t *needle, size_t needle_len);
 bool is_ieee_magic_val(const char *val);

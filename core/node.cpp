@@ -740,12 +740,8 @@ size_t char_index(const char *text, size_t len, size_t offset, size_t *start)
 	return index;
 }
 
-size_t value_chars(Node *n)
+size_t count_value_chars(Node *n)
 {
-	if (tesk_mb_cur_max == 1)
-		return n->stlen;
-	if ((n->flags & CHARCNT) != 0)
-		return n->wstlen;
 	size_t count = count_chars(n->stptr, n->stlen);
 	if (n != Nnull_string && n != Null_field) {
 		n->wstlen = count;
