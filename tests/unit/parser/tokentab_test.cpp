@@ -65,8 +65,9 @@ TEST(Tokentab, LookupByMode)
 		do_flags = c.flags;
 		const TokenRow *row = row_of(c.word);
 		EXPECT_EQ(row != nullptr, c.found) << c.word;
-		if (row != nullptr)
+		if (row != nullptr) {
 			EXPECT_STREQ(row->name, c.word);
+		}
 	}
 	do_flags = saved;
 }
