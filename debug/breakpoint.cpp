@@ -4,6 +4,7 @@
  * commands break, tbreak, clear, enable, disable, delete and ignore.
  */
 #include "debug/debug_int.h"
+#include "interp/instr.h"
 #include "interp/interp.h"
 
 #include <cstring>
@@ -14,11 +15,12 @@ int item_counter;
 /* The Op_rule or Op_func of the rule or function of a file holding a line. */
 Instruction *find_rule(const char *src, long lineno)
 {
-	for (Instruction *rp = rule_list->next; rp != nullptr; rp = rp->next) {
-		Instruction *head = rp - 1;
-		if (head->source_file != nullptr && std::strcmp(head->source_file, src) == 0
-				&& lineno >= (rp + 1)->source_line && lineno <= (rp + 1)->last_line)
-			return head;
+	for (Instruction *entry = rule_list->next; entry != nullptr; entry = entry->next) {
+		Instruction *rp = rule_of_entry(entry);
+		const char *file = rule_source_file(rp);
+		if (file != nullptr && std::strcmp(file, src) == 0
+				&& lineno >= rule_first_line(rp) && lineno <= rule_last_line(rp))
+			return rp;
 	}
 	return nullptr;
 }
@@ -51,7 +53,7 @@ static Instruction *mk_breakpoint(char *src, int line)
 	b->bpi = bp;
 	b->flags = BREAK_ENABLED;
 	init_command_list(&b->commands);
-	bp->bp_record = b;
+	breakpoint_record(bp) = b;
 	b->next = breakpoints.next;
 	b->prev = &breakpoints;
 	breakpoints.next->prev = b;
@@ -62,6 +64,8 @@ static Instruction *mk_breakpoint(char *src, int line)
 void delete_breakpoint(BreakPoint *b)
 {
 	Instruction *pc = b->bpi;
+	/* the instruction stays linked in; it no longer stops anything */
+	assert(breakpoint_record(pc) == b);
 	pc->opcode = Op_no_op;
 	pc->source_line = 0;
 	pc->operand1 = 0;
@@ -113,7 +117,7 @@ static bool jumps_to_target(OpCode op)
  */
 static void retarget_jumps(Instruction *rp, Instruction *ip, Instruction *bp)
 {
-	Instruction *last = (rp + 1)->code_end;
+	Instruction *last = rule_code_end(rp);
 	for (Instruction *jp = rp->next; jp != nullptr; jp = jp->next) {
 		if (jumps_to_target(jp->opcode) && jp->target_jmp == ip)
 			jp->target_jmp = bp;
@@ -125,12 +129,13 @@ static void retarget_jumps(Instruction *rp, Instruction *ip, Instruction *bp)
 /* A breakpoint in front of ip, chained after prevp, in the rule or function rp. */
 static BreakPoint *add_breakpoint(Instruction *rp, Instruction *prevp, Instruction *ip, bool silent)
 {
-	char *src = rp->source_file;
+	assert(prevp->next == ip);
+	char *src = rule_source_file(rp);
 	Instruction *first = ip;
 	int line = ip->source_line;
 	while (ip->opcode == Op_breakpoint && ip->source_line == line) {
 		if (!silent)
-			note_existing(ip->bp_record, src, line);
+			note_existing(breakpoint_record(ip), src, line);
 		prevp = ip;
 		ip = ip->next;
 	}
@@ -141,16 +146,18 @@ static BreakPoint *add_breakpoint(Instruction *rp, Instruction *prevp, Instructi
 	if (first == ip)
 		retarget_jumps(rp, ip, bp);
 	if (!silent)
-		std::fprintf(out_fp, _("Breakpoint %d set at file `%s', line %d\n"), bp->bp_record->number, src, line);
-	return bp->bp_record;
+		std::fprintf(out_fp, _("Breakpoint %d set at file `%s', line %d\n"), breakpoint_record(bp)->number, src, line);
+	return breakpoint_record(bp);
 }
 
 /* The instruction chained in front of ip inside the rule or function rp. */
 static Instruction *chain_predecessor(Instruction *rp, Instruction *ip)
 {
 	Instruction *prevp = rp;
-	while (prevp->next != ip)
+	while (prevp->next != ip) {
 		prevp = prevp->next;
+		assert(prevp != nullptr);	/* ip lies inside the rule */
+	}
 	return prevp;
 }
 
@@ -168,7 +175,7 @@ static BreakPoint *set_breakpoint_in_case(Instruction *rp, Instruction *casep, i
 
 BreakPoint *set_breakpoint_at(Instruction *rp, int line, bool silent)
 {
-	Instruction *last = (rp + 1)->code_end;
+	Instruction *last = rule_code_end(rp);
 	for (Instruction *prevp = rp; prevp != nullptr;) {
 		Instruction *ip = prevp->next;
 		if (ip->opcode == Op_K_case) {
@@ -187,7 +194,7 @@ BreakPoint *set_breakpoint_at(Instruction *rp, int line, bool silent)
 
 static BreakPoint *set_breakpoint_next(Instruction *rp, Instruction *ip)
 {
-	Instruction *last = (rp + 1)->code_end;
+	Instruction *last = rule_code_end(rp);
 	if (ip == last)
 		return nullptr;
 	/* From a breakpoint instruction add_breakpoint walks past those of its line. */
@@ -340,11 +347,11 @@ static void clear_line(SourceFile *s, long line)
 	int count = 0;
 	Instruction *rp = find_rule(s->name, line);
 	if (rp != nullptr) {
-		Instruction *last = (rp + 1)->code_end;
+		Instruction *last = rule_code_end(rp);
 		for (Instruction *ip = rp->next; ip != nullptr; ip = ip->next) {
 			if (ip->opcode == Op_breakpoint && ip->source_line == line) {
-				report_deleted(count++, ip->bp_record->number);
-				delete_breakpoint(ip->bp_record);
+				report_deleted(count++, breakpoint_record(ip)->number);
+				delete_breakpoint(breakpoint_record(ip));
 			}
 			if (ip == last)
 				break;
@@ -364,8 +371,8 @@ static void clear_function(Node *f)
 			continue;
 		if (ip->opcode != Op_breakpoint)
 			break;
-		report_deleted(count++, ip->bp_record->number);
-		delete_breakpoint(ip->bp_record);
+		report_deleted(count++, breakpoint_record(ip)->number);
+		delete_breakpoint(breakpoint_record(ip));
 	}
 	if (count > 0)
 		std::fprintf(out_fp, "\n");

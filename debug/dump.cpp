@@ -7,6 +7,7 @@
  */
 #include "debug/debug.h"
 #include "debug/debug_int.h"
+#include "interp/instr.h"
 #include "interp/interp.h"
 #include "io/io.h"
 #include "profile/profile.h"
@@ -124,10 +125,10 @@ static void print_operands(Instruction *pc, PrintFunc pf, FILE *fp)
 		break;
 	case Op_rule:
 		pf(fp, "[in_rule = %s] [source_file = %s]\n", ruletab[pc->in_rule],
-			pc->source_file != nullptr ? pc->source_file : "cmd. line");
+			rule_source_file(pc) != nullptr ? rule_source_file(pc) : "cmd. line");
 		break;
 	case Op_K_case:
-		pf(fp, "[target_jmp = %p] [match_exp = %s]\n", address(pc->target_jmp), truth((pc + 1)->match_exp));
+		pf(fp, "[target_jmp = %p] [match_exp = %s]\n", address(pc->target_jmp), truth(case_match_exp(pc)));
 		break;
 	case Op_K_print: case Op_K_printf:
 		pf(fp, "[expr_count = %ld] [redir_type = \"%s\"]\n", pc->expr_count, redir2str((int) pc->redir_type));
@@ -147,7 +148,7 @@ static void print_operands(Instruction *pc, PrintFunc pf, FILE *fp)
 	case Op_K_getline:
 		pf(fp, "[into_var = %s]\n", truth(pc->into_var));
 		pf(fp, "%*s[target_beginfile = %p] [target_endfile = %p]\n", prefix_width, "",
-			address((pc + 1)->target_beginfile), address((pc + 1)->target_endfile));
+			address(getline_target_beginfile(pc)), address(getline_target_endfile(pc)));
 		break;
 	case Op_K_nextfile:
 		pf(fp, "[target_newfile = %p] [target_endfile = %p]\n", address(pc->target_newfile),
@@ -163,11 +164,11 @@ static void print_operands(Instruction *pc, PrintFunc pf, FILE *fp)
 		break;
 	}
 	case Op_ext_builtin:
-		pf(fp, "%s [arg_count = %ld]\n", (pc + 1)->func_name, pc->expr_count);
+		pf(fp, "%s [arg_count = %ld]\n", ext_builtin_name(pc), pc->expr_count);
 		break;
 	case Op_func_call: case Op_indirect_func_call:
 		pf(fp, "[func_name = %s] [arg_count = %ld]\n", pc->func_name != nullptr ? pc->func_name : "",
-			(pc + 1)->arg_count);
+			call_arg_count(pc));
 		break;
 	case Op_push_lhs:
 		print_memory(pc->memory, pf, fp);
@@ -184,13 +185,13 @@ static void print_operands(Instruction *pc, PrintFunc pf, FILE *fp)
 		break;
 	case Op_newfile:
 		pf(fp, "[target_jmp = %p] [target_endfile = %p]\n", address(pc->target_jmp), address(pc->target_endfile));
-		pf(fp, "%*s[target_get_record = %p]\n", prefix_width, "", address((pc + 1)->target_get_record));
+		pf(fp, "%*s[target_get_record = %p]\n", prefix_width, "", address(newfile_target_get_record(pc)));
 		break;
 	case Op_arrayfor_incr: {
-		const Node *v = pc->array_var;
+		const Node *v = forin_var(pc);
 		pf(fp, "[array_var = %s] [target_jmp = %p]\n",
 			v->type == Node_param_list ? param_name(param_func, v->param_index) : v->vname,
-			address(pc->target_jmp));
+			address(forin_exit(pc)));
 		break;
 	}
 	case Op_var_update:
@@ -207,7 +208,7 @@ static void print_operands(Instruction *pc, PrintFunc pf, FILE *fp)
 		break;
 	case Op_func:
 		pf(fp, "[param_cnt = %d] [source_file = %s]\n", (int) pc->func_node->param_cnt,
-			pc->source_file != nullptr ? pc->source_file : "cmd. line");
+			rule_source_file(pc) != nullptr ? rule_source_file(pc) : "cmd. line");
 		break;
 	case Op_exec_count:
 		pf(fp, "[exec_count = %ld]\n", pc->exec_count);

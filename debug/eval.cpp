@@ -9,6 +9,7 @@
 #include "debug/debug.h"
 #include "debug/debug_int.h"
 #include "array/array.h"
+#include "interp/instr.h"
 #include "interp/interp.h"
 
 #include <cstring>
@@ -56,7 +57,7 @@ bool pre_execute_code(Instruction **pi)
 		PUSH(make_number(0));
 		break;
 	case Op_K_exit:
-		if ((ei + 1)->expr_count > 0)
+		if (exit_expr_count(ei) > 0)
 			DEREF(POP_SCALAR());
 		break;
 	case Op_K_next:
@@ -115,10 +116,13 @@ static bool parse_in_context(Node *func, char *text, void (*hook)(Node *), Conte
 static bool is_pattern_rule(Context *ctxt)
 {
 	Instruction *entry = ctxt->rules.next;
-	if (entry == nullptr || entry->next != nullptr || (entry - 1)->in_rule != 2)
+	if (entry == nullptr || entry->next != nullptr)
 		return false;
-	for (Instruction *ip = (entry - 1)->next; ip != nullptr && ip != entry->action_start; ip = ip->next)
-		if (ip->opcode == Op_jmp_false && ip->target_jmp == entry->code_end)
+	Instruction *rp = rule_of_entry(entry);
+	if (rp->opcode != Op_rule || rp->in_rule != 2)	/* 2: a main rule, neither BEGIN nor END */
+		return false;
+	for (Instruction *ip = rp->next; ip != nullptr && ip != rule_action_start(rp); ip = ip->next)
+		if (ip->opcode == Op_jmp_false && ip->target_jmp == rule_code_end(rp))
 			return true;
 	return false;
 }
@@ -126,10 +130,10 @@ static bool is_pattern_rule(Context *ctxt)
 /* The rule's pattern leaves 1 or 0 on the stack and ends in an Op_stop. */
 static void make_condition_code(Context *ctxt)
 {
-	Instruction *rp = ctxt->rules.next;
+	Instruction *rp = rule_of_entry(ctxt->rules.next);
 	Instruction *stop_ip = bcalloc(Op_stop, 1, 0);
-	Instruction *yes = rp->action_start;
-	Instruction *no = rp->code_end;
+	Instruction *yes = rule_action_start(rp);
+	Instruction *no = rule_code_end(rp);
 	Instruction *jmp = bcalloc(Op_jmp, 1, 0);
 	yes->opcode = Op_push_i;
 	yes->memory = make_number(1);
@@ -289,15 +293,15 @@ int do_eval(CmdArg *arg, int)
 	long extra = 0;
 	if (f != nullptr) {
 		code = eval_fn->code_ptr;
-		code->source_file = cur_srcfile->name;
-		(code + 1)->code_end->opcode = Op_stop;
+		rule_source_file(code) = cur_srcfile->name;
+		rule_code_end(code)->opcode = Op_stop;
 		extra = eval_fn->param_cnt;
 		if (extra > 0)
 			saved = widen_frame(frame, eval_fn);
 	} else {
 		code = bcalloc(Op_func_call, 2, 0);
 		code->func_node = eval_fn;
-		(code + 1)->arg_count = 0;
+		call_arg_count(code) = 0;
 		code->next = bcalloc(Op_stop, 1, 0);
 	}
 	Node *r = execute_code(code);

@@ -5,6 +5,7 @@
  */
 #include "debug/debug_int.h"
 #include "array/array.h"
+#include "interp/instr.h"
 #include "interp/interp.h"
 #include "io/io.h"
 
@@ -509,7 +510,7 @@ static void info_args_locals(bool args)
 		std::fprintf(out_fp, _("None in main().\n"));
 		return;
 	}
-	long n = (frame->call_instr + 1)->arg_count;
+	long n = call_arg_count(frame->call_instr);
 	if (n > func->param_cnt)
 		n = func->param_cnt;
 	int shown = args ? show_params(frame, 0, n) : show_params(frame, n, func->param_cnt);
@@ -520,7 +521,7 @@ static void info_args_locals(bool args)
 static int print_function_def(Instruction *fi, void *)
 {
 	print_function_head(fi->func_node);
-	std::fprintf(out_fp, _(" in file `%s', line %d\n"), fi->source_file, fi->source_line);
+	std::fprintf(out_fp, _(" in file `%s', line %d\n"), rule_source_file(fi), fi->source_line);
 	return 0;
 }
 

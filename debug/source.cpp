@@ -5,6 +5,7 @@
  * list command.
  */
 #include "debug/debug_int.h"
+#include "interp/instr.h"
 #include "io/io.h"
 
 #include <cerrno>
@@ -219,7 +220,7 @@ static void list_place(SourceFile *s, CmdArg *arg)
 		list_window(s->name, (int) arg->a_int, (int) (arg->next->a_int - arg->a_int + 1));
 	} else if (arg->type == ARG_FUNCTION) {
 		Instruction *fi = arg->a_node->code_ptr;
-		list_window(fi->source_file, centred(fi->source_line), list_size);
+		list_window(rule_source_file(fi), centred(fi->source_line), list_size);
 	} else {
 		list_window(s->name, 1, list_size);
 	}

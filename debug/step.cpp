@@ -8,6 +8,7 @@
  */
 #include "debug/debug.h"
 #include "debug/debug_int.h"
+#include "interp/instr.h"
 #include "interp/interp.h"
 
 #include <cstring>
@@ -118,7 +119,7 @@ static bool check_until(Instruction **)
 /* The closing return of the function a frame runs. */
 static Instruction *closing_return(Node *frame)
 {
-	return (frame->func_node->code_ptr + 1)->code_end;
+	return rule_code_end(frame->func_node->code_ptr);
 }
 
 static bool check_return(Instruction **pc)
@@ -127,8 +128,10 @@ static bool check_return(Instruction **pc)
 		stop.show_frame = true;
 		return true;
 	}
-	if (fcall_count > stop.frame_depth)
+	if (fcall_count > stop.frame_depth) {
+		assert(frame_ptr->func_node != nullptr);	/* deeper than the request: inside a function */
 		*pc = closing_return(frame_ptr);
+	}
 	return false;
 }
 
@@ -137,7 +140,7 @@ static bool check_breakpoint(Instruction **pc)
 	if (stop.command == CMD_RETURN || cur_pc->opcode != Op_breakpoint)
 		return false;
 	*pc = cur_pc->next;
-	int num = breakpoint_triggered(cur_pc->bp_record);
+	int num = breakpoint_triggered(breakpoint_record(cur_pc));
 	if (num <= 0)
 		return false;
 	stop.break_point = num;
@@ -225,7 +228,7 @@ bool debug_pre_execute(Instruction **pc)
 			stop_blocked = true;
 		break;
 	case Op_arrayfor_incr:
-		if (cur_pc->array_var->type == Node_var && cur_pc->array_var->assign_func != nullptr)
+		if (forin_var(cur_pc)->type == Node_var && forin_var(cur_pc)->assign_func != nullptr)
 			stop_blocked = true;
 		break;
 	case Op_rule:
@@ -373,7 +376,7 @@ static bool until_line(SourceFile *s, long line)
 		d_error(_("invalid source line %d in file `%s'"), (int) line, s->name);
 		return false;
 	}
-	Instruction *last = (rp + 1)->code_end;
+	Instruction *last = rule_code_end(rp);
 	for (Instruction *ip = rp->next; ip != nullptr; ip = ip->next) {
 		if (ip->opcode != Op_breakpoint && ip->source_line >= line) {
 			stop.target = ip;
