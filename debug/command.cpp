@@ -10,128 +10,75 @@
 #include "debug/debug_int.h"
 #include "interp/interp.h"
 
+#include <cassert>
 #include <cctype>
 #include <cerrno>
 #include <climits>
 #include <cstring>
+#include <iterator>
+#include <string_view>
 
-/* Tokens: each command's own, then the argument classes; 300 would be save's, which is no command. */
-enum {
-	D_BACKTRACE = 258, D_BREAK, D_CLEAR, D_CONTINUE, D_DELETE, D_DISABLE, D_DOWN,
-	D_ENABLE, D_FINISH, D_FRAME, D_HELP, D_IGNORE, D_INFO, D_LIST, D_NEXT, D_NEXTI,
-	D_PRINT, D_PRINTF, D_QUIT, D_RETURN, D_RUN, D_SET, D_STEP, D_STEPI, D_TBREAK,
-	D_UP, D_UNTIL, D_DISPLAY, D_UNDISPLAY, D_WATCH, D_UNWATCH, D_DUMP, D_TRACE,
-	A_INTEGER, A_WORD, A_VALUE, A_NAME,
-	D_OPTION, D_COMMANDS, D_END, D_SILENT, D_SOURCE, D_EVAL = 301, D_CONDITION,
-	A_STATEMENT
+/* Tokens: a command word, then the argument classes; characters stand for themselves. */
+enum { A_COMMAND = 258, A_INTEGER, A_WORD, A_VALUE, A_NAME, A_STATEMENT };
+
+/* How a command's argument words are read. */
+enum ArgLexing { LEX_WORDS, LEX_VALUES, LEX_OPTION };
+
+/* Whether an empty line on a terminal runs the command again. */
+enum Repetition : bool { NO_REPEAT, REPEAT };
+
+/* The grammars of the arguments; each reads from the first argument token to the end of the line. */
+#define X(type, name, abbreviation, handler, lexing, parse_args, ...) static bool parse_args();
+TESK_DEBUG_COMMANDS(X)
+#undef X
+
+struct command_row {
+	const char *name;
+	const char *abbrvn;
+	CmdType type;
+	CmdHandler handler;
+	ArgLexing lexing;
+	bool (*parse_args)();
+	Repetition repetition;
+	const char *help_txt;
 };
 
-const command_row zz_debug_cmdtab[] = {
-	{"backtrace", "bt", CMD_BACKTRACE, D_BACKTRACE, do_backtrace,
-	 N_("backtrace [N] - print trace of all or N innermost (outermost if N < 0) frames.")},
-	{"break", "b", CMD_BREAK, D_BREAK, do_breakpoint,
-	 N_("break [[filename:]N|function] - set breakpoint at the specified location.")},
-	{"clear", "", CMD_CLEAR, D_CLEAR, do_clear,
-	 N_("clear [[filename:]N|function] - delete breakpoints previously set.")},
-	{"commands", "", CMD_COMMANDS, D_COMMANDS, do_commands,
-	 N_("commands [num] - starts a list of commands to be executed at a breakpoint(watchpoint) hit.")},
-	{"condition", "", CMD_CONDITION, D_CONDITION, do_condition,
-	 N_("condition num [expr] - set or clear breakpoint or watchpoint condition.")},
-	{"continue", "c", CMD_CONTINUE, D_CONTINUE, do_continue,
-	 N_("continue [COUNT] - continue program being debugged.")},
-	{"delete", "d", CMD_DELETE, D_DELETE, do_delete_breakpoint,
-	 N_("delete [breakpoints] [range] - delete specified breakpoints.")},
-	{"disable", "", CMD_DISABLE, D_DISABLE, do_disable_breakpoint,
-	 N_("disable [breakpoints] [range] - disable specified breakpoints.")},
-	{"display", "", CMD_DISPLAY, D_DISPLAY, do_display,
-	 N_("display [var] - print value of variable each time the program stops.")},
-	{"down", "", CMD_DOWN, D_DOWN, do_down,
-	 N_("down [N] - move N frames down the stack.")},
-	{"dump", "", CMD_DUMP, D_DUMP, do_dump_instructions,
-	 N_("dump [filename] - dump instructions to file or stdout.")},
-	{"enable", "e", CMD_ENABLE, D_ENABLE, do_enable_breakpoint,
-	 N_("enable [once|del] [breakpoints] [range] - enable specified breakpoints.")},
-	{"end", "", CMD_END, D_END, do_commands,
-	 N_("end - end a list of commands or awk statements.")},
-	{"eval", "", CMD_EVAL, D_EVAL, do_eval,
-	 N_("eval stmt|[p1, p2, ...] - evaluate awk statement(s).")},
-	{"finish", "", CMD_FINISH, D_FINISH, do_finish,
-	 N_("finish - execute until selected stack frame returns.")},
-	{"frame", "f", CMD_FRAME, D_FRAME, do_frame,
-	 N_("frame [N] - select and print stack frame number N.")},
-	{"help", "h", CMD_HELP, D_HELP, do_help,
-	 N_("help [command] - print list of commands or explanation of command.")},
-	{"ignore", "", CMD_IGNORE, D_IGNORE, do_ignore_breakpoint,
-	 N_("ignore N COUNT - set ignore-count of breakpoint number N to COUNT.")},
-	{"info", "i", CMD_INFO, D_INFO, do_info,
-	 N_("info topic - source|sources|variables|functions|break|frame|args|locals|display|watch.")},
-	{"list", "l", CMD_LIST, D_LIST, do_list,
-	 N_("list [-|+|[filename:]lineno|function|range] - list specified line(s).")},
-	{"next", "n", CMD_NEXT, D_NEXT, do_next,
-	 N_("next [COUNT] - step program, proceeding through subroutine calls.")},
-	{"nexti", "ni", CMD_NEXTI, D_NEXTI, do_nexti,
-	 N_("nexti [COUNT] - step one instruction, but proceed through subroutine calls.")},
-	{"option", "o", CMD_OPTION, D_OPTION, do_option,
-	 N_("option [name[=value]] - set or display debugger option(s).")},
-	{"print", "p", CMD_PRINT, D_PRINT, do_print_var,
-	 N_("print var [var] - print value of a variable or array.")},
-	{"printf", "", CMD_PRINTF, D_PRINTF, do_print_f,
-	 N_("printf format, [arg], ... - formatted output.")},
-	{"quit", "q", CMD_QUIT, D_QUIT, do_quit,
-	 N_("quit - exit debugger.")},
-	{"return", "", CMD_RETURN, D_RETURN, do_return,
-	 N_("return [value] - make selected stack frame return to its caller.")},
-	{"run", "r", CMD_RUN, D_RUN, do_run,
-	 N_("run - start or restart executing program.")},
-	{"set", "", CMD_SET, D_SET, do_set_var,
-	 N_("set var = value - assign value to a scalar variable.")},
-	{"silent", "", CMD_SILENT, D_SILENT, do_commands,
-	 N_("silent - suspends usual message when stopped at a breakpoint/watchpoint.")},
-	{"source", "", CMD_SOURCE, D_SOURCE, do_source,
-	 N_("source file - execute commands from file.")},
-	{"step", "s", CMD_STEP, D_STEP, do_step,
-	 N_("step [COUNT] - step program until it reaches a different source line.")},
-	{"stepi", "si", CMD_STEPI, D_STEPI, do_stepi,
-	 N_("stepi [COUNT] - step one instruction exactly.")},
-	{"tbreak", "t", CMD_TBREAK, D_TBREAK, do_tmp_breakpoint,
-	 N_("tbreak [[filename:]N|function] - set a temporary breakpoint.")},
-	{"trace", "", CMD_TRACE, D_TRACE, do_trace_instruction,
-	 N_("trace on|off - print instruction before executing.")},
-	{"undisplay", "", CMD_UNDISPLAY, D_UNDISPLAY, do_undisplay,
-	 N_("undisplay [N] - remove variable(s) from automatic display list.")},
-	{"until", "u", CMD_UNTIL, D_UNTIL, do_until,
-	 N_("until [[filename:]N|function] - execute until program reaches a different line or line N within current frame.")},
-	{"unwatch", "", CMD_UNWATCH, D_UNWATCH, do_unwatch,
-	 N_("unwatch [N] - remove variable(s) from watch list.")},
-	{"up", "", CMD_UP, D_UP, do_up,
-	 N_("up [N] - move N frames up the stack.")},
-	{"watch", "w", CMD_WATCH, D_WATCH, do_watch,
-	 N_("watch var - set a watchpoint for a variable.")},
-	{nullptr, nullptr, CmdType(0), 0, nullptr, nullptr},
+/* Row k holds command type k + 1. */
+static constexpr command_row zz_debug_cmdtab[] = {
+#define X(type, name, abbreviation, handler, lexing, parse_args, repetition, help) \
+	{name, abbreviation, CMD_##type, handler, lexing, parse_args, repetition, help},
+	TESK_DEBUG_COMMANDS(X)
+#undef X
 };
+
+enum { COMMAND_COUNT = std::size(zz_debug_cmdtab) };
+
+/* The lookup by prefix compares neighbours, so the rows must be sorted by name. */
+static constexpr bool names_sorted()
+{
+	for (int i = 1; i < COMMAND_COUNT; i++)
+		if (std::string_view(zz_debug_cmdtab[i - 1].name) >= zz_debug_cmdtab[i].name)
+			return false;
+	return true;
+}
+static_assert(names_sorted(), "the command list is sorted by name");
+
+static const command_row &command_of(int type)
+{
+	assert(type > CMD_NONE && type <= COMMAND_COUNT);
+	return zz_debug_cmdtab[type - 1];
+}
 
 struct keyword_row {
 	const char *name;
 	CmdType cmd;
-	int value;
+	KeywordValue value;
 };
 
 static const keyword_row zz_debug_argtab[] = {
-	{"args", CMD_INFO, A_ARGS},
-	{"break", CMD_INFO, A_BREAK},
-	{"del", CMD_ENABLE, A_DEL},
-	{"display", CMD_INFO, A_DISPLAY},
-	{"frame", CMD_INFO, A_FRAME},
-	{"functions", CMD_INFO, A_FUNCTIONS},
-	{"locals", CMD_INFO, A_LOCALS},
-	{"off", CMD_TRACE, A_TRACE_OFF},
-	{"on", CMD_TRACE, A_TRACE_ON},
-	{"once", CMD_ENABLE, A_ONCE},
-	{"source", CMD_INFO, A_SOURCE},
-	{"sources", CMD_INFO, A_SOURCES},
-	{"variables", CMD_INFO, A_VARIABLES},
-	{"watch", CMD_INFO, A_WATCH},
-	{nullptr, CmdType(0), 0},
+#define X(value, text, command) {text, CMD_##command, A_##value},
+	TESK_DEBUG_KEYWORDS(X)
+#undef X
 };
 
 /* ------------------------------------------------ lexer state */
@@ -241,20 +188,19 @@ static Node *concat_args(CmdArg *list, int count)
 
 int find_command(const char *name, size_t len)
 {
+	std::string_view word(name, len);
 	int abbrev = -1, partial = -1;
-	for (int i = 0; zz_debug_cmdtab[i].name != nullptr; i++) {
-		const command_row *row = &zz_debug_cmdtab[i];
-		if (row->name[0] > name[0])
+	for (int i = 0; i < COMMAND_COUNT; i++) {
+		std::string_view row_name = zz_debug_cmdtab[i].name;
+		if (row_name[0] > name[0])
 			break;
-		size_t rlen = std::strlen(row->name);
-		if (rlen == len && std::strncmp(row->name, name, len) == 0)
+		if (row_name == word)
 			return i;
-		if (abbrev < 0 && std::strlen(row->abbrvn) == len && std::strncmp(row->abbrvn, name, len) == 0)
+		if (abbrev < 0 && zz_debug_cmdtab[i].abbrvn == word)
 			abbrev = i;
-		if (partial < 0 && rlen > len && std::strncmp(row->name, name, len) == 0
-				&& (i == 0 || std::strncmp(zz_debug_cmdtab[i - 1].name, name, len) != 0)
-				&& (zz_debug_cmdtab[i + 1].name == nullptr
-					|| std::strncmp(zz_debug_cmdtab[i + 1].name, name, len) != 0))
+		if (partial < 0 && row_name.size() > len && row_name.starts_with(word)
+				&& (i == 0 || !std::string_view(zz_debug_cmdtab[i - 1].name).starts_with(word))
+				&& (i + 1 == COMMAND_COUNT || !std::string_view(zz_debug_cmdtab[i + 1].name).starts_with(word)))
 			partial = i;
 	}
 	return abbrev >= 0 ? abbrev : partial;
@@ -262,25 +208,20 @@ int find_command(const char *name, size_t len)
 
 CmdHandler get_command(int type)
 {
-	for (int i = 0; zz_debug_cmdtab[i].name != nullptr; i++)
-		if (zz_debug_cmdtab[i].type == type)
-			return zz_debug_cmdtab[i].handler;
-	return nullptr;
+	return command_of(type).handler;
 }
 
-const char *get_command_name(int type)
+/* The row of the command being read. */
+static const command_row &current_command()
 {
-	for (int i = 0; zz_debug_cmdtab[i].name != nullptr; i++)
-		if (zz_debug_cmdtab[i].type == type)
-			return zz_debug_cmdtab[i].name;
-	return nullptr;
+	assert(cmd_idx >= 0 && cmd_idx < COMMAND_COUNT);
+	return zz_debug_cmdtab[cmd_idx];
 }
 
 static int find_argument(const char *text)
 {
-	for (int i = 0; zz_debug_argtab[i].name != nullptr; i++)
-		if (zz_debug_argtab[i].cmd == zz_debug_cmdtab[cmd_idx].type
-				&& std::strcmp(zz_debug_argtab[i].name, text) == 0)
+	for (int i = 0; i < (int) std::size(zz_debug_argtab); i++)
+		if (zz_debug_argtab[i].cmd == current_command().type && std::strcmp(zz_debug_argtab[i].name, text) == 0)
 			return i;
 	return -1;
 }
@@ -344,7 +285,7 @@ static int read_line()
 				in_eval = false;
 				end_commands_typing();
 				cmd_idx = quit_row();
-				return zz_debug_cmdtab[cmd_idx].token;
+				return A_COMMAND;
 			}
 			return '\n';
 		case END_POP:
@@ -370,7 +311,7 @@ static int lex_command_word()
 	if (*p == '?' && rest == lexend) {
 		lexptr = lexend;
 		cmd_idx = find_command("help", 4);
-		return zz_debug_cmdtab[cmd_idx].token;
+		return A_COMMAND;
 	}
 	const char *end = p;
 	while (end < lexend && !at_blank(end))
@@ -394,7 +335,7 @@ static int lex_command_word()
 		append_cmdarg(a);
 		last_arg = nullptr;
 	}
-	return zz_debug_cmdtab[idx].token;
+	return A_COMMAND;
 }
 
 /* A line while eval statements are collected: "end", or a statement taken whole. */
@@ -404,7 +345,7 @@ static int lex_statement()
 	lexptr = lexend;
 	if (lexend - p == 3 && std::strncmp(p, "end", 3) == 0) {
 		cmd_idx = find_command("end", 3);
-		return zz_debug_cmdtab[cmd_idx].token;
+		return A_COMMAND;
 	}
 	CmdArg *a = mk_cmdarg(ARG_STRING);
 	a->a_string = copy_text(p, lexend - p);
@@ -455,7 +396,7 @@ static int lex_word()
 	while (end < lexend && std::strchr(":- \t=", *end) == nullptr)
 		end++;
 	lexptr = end;
-	bool is_option = zz_debug_cmdtab[cmd_idx].type == CMD_OPTION;
+	bool is_option = current_command().lexing == LEX_OPTION;
 	if (std::isdigit((unsigned char) *p) && !is_option) {
 		char *text = copy_text(p, end - p);
 		char *stop;
@@ -522,12 +463,12 @@ static int zzlex()
 {
 	last_arg = nullptr;
 	if (line_buf == nullptr) {
-		int tok = read_line();
-		if (tok != 0)
-			return tok;
+		int decided = read_line();
+		if (decided != 0)
+			return decided;
 		if (lexptr == lexend && repeat_idx >= 0 && input_from_tty && !in_eval) {
 			cmd_idx = repeat_idx;
-			return zz_debug_cmdtab[cmd_idx].token;
+			return A_COMMAND;
 		}
 		repeat_idx = -1;
 	}
@@ -540,7 +481,7 @@ static int zzlex()
 	if (cmd_idx < 0)
 		return in_eval ? lex_statement() : lex_command_word();
 	char c = *lexptr;
-	if (zz_debug_cmdtab[cmd_idx].type == CMD_OPTION) {
+	if (current_command().lexing == LEX_OPTION) {
 		if (c == '=') {
 			lexptr++;
 			return c;
@@ -594,7 +535,8 @@ static bool opt_int()
 	return tok == '\n' || parse_int();
 }
 
-static bool opt_signed_int()
+/* SignedInt: A_INTEGER, "+" A_INTEGER or "-" A_INTEGER; a frame number must not be negative. */
+static bool opt_signed(bool frame_number)
 {
 	if (tok == '\n')
 		return true;
@@ -605,13 +547,16 @@ static bool opt_signed_int()
 		return syntax_error();
 	if (negate)
 		tok_arg->a_int = -tok_arg->a_int;
-	if (zz_debug_cmdtab[cmd_idx].type == CMD_FRAME && tok_arg->a_int < 0) {
+	if (frame_number && tok_arg->a_int < 0) {
 		zzerror(_("invalid frame number: %d"), (int) tok_arg->a_int);
 		return false;
 	}
 	advance();
 	return true;
 }
+
+static bool opt_signed_int() { return opt_signed(false); }
+static bool opt_frame_number() { return opt_signed(true); }
 
 /* Value: A_VALUE, or a signed number. */
 static bool parse_value()
@@ -754,6 +699,10 @@ static bool parse_place(PlaceKind kind)
 	return after_filename(kind);
 }
 
+static bool parse_break_place() { return parse_place(PLACE_BREAK); }
+static bool parse_plain_place() { return parse_place(PLACE_PLAIN); }
+static bool parse_list_place() { return parse_place(PLACE_LIST); }
+
 /* Int and Range items, no separators. */
 static bool parse_list()
 {
@@ -763,13 +712,14 @@ static bool parse_list()
 	return true;
 }
 
-static bool parse_keyword(const char *what)
+/* A keyword of the command being read (info, trace, enable); an unknown one is refused in its name. */
+static bool parse_keyword()
 {
 	if (tok != A_WORD)
 		return syntax_error();
 	int k = find_argument(tok_arg->a_string);
 	if (k < 0) {
-		zzerror(_("%s: invalid option - \"%s\""), what, tok_arg->a_string);
+		zzerror(_("%s: invalid option - \"%s\""), current_command().name, tok_arg->a_string);
 		return false;
 	}
 	efree(tok_arg->a_string);
@@ -869,6 +819,11 @@ static bool parse_var_until(int stop)
 static bool parse_var()
 {
 	return parse_var_until('\n');
+}
+
+static bool opt_var()
+{
+	return tok == '\n' || parse_var();
 }
 
 /* set: Var "=" Value. */
@@ -1127,96 +1082,60 @@ static bool opt_word()
 	return true;
 }
 
+static bool no_arguments()
+{
+	return true;
+}
+
+/* return: an optional Value. */
+static bool opt_value()
+{
+	return tok == '\n' || parse_value();
+}
+
+static bool parse_end()
+{
+	if (in_commands)
+		return true;
+	zzerror(_("`end' valid only in command `commands' or `eval'"));
+	return false;
+}
+
+static bool parse_silent()
+{
+	if (in_commands)
+		return true;
+	zzerror(_("`silent' valid only in command `commands'"));
+	return false;
+}
+
+/* ignore: Int, then A_INTEGER. */
+static bool parse_ignore()
+{
+	if (!parse_int())
+		return false;
+	if (tok != A_INTEGER)
+		return syntax_error();
+	advance();
+	return true;
+}
+
+/* enable: an optional keyword (once, del), then a list. */
+static bool parse_enable()
+{
+	if (tok == A_WORD && !parse_keyword())
+		return false;
+	return parse_list();
+}
+
 /* The arguments of the command in row cmd_idx, up to the end of the line. */
 static bool parse_arguments()
 {
-	CmdType type = zz_debug_cmdtab[cmd_idx].type;
-	switch (type) {
-	case CMD_PRINT:
-	case CMD_PRINTF:
-	case CMD_RETURN:
-	case CMD_EVAL:
-	case CMD_SET:
-	case CMD_DISPLAY:
-	case CMD_WATCH:
+	const command_row &row = current_command();
+	if (row.lexing == LEX_VALUES)
 		want_nodeval = true;
-		break;
-	default:
-		break;
-	}
 	advance();
-	switch (type) {
-	case CMD_CONTINUE: case CMD_NEXT: case CMD_NEXTI: case CMD_STEP: case CMD_STEPI:
-		return opt_int();
-	case CMD_UP: case CMD_DOWN: case CMD_BACKTRACE: case CMD_FRAME:
-		return opt_signed_int();
-	case CMD_HELP: case CMD_DUMP:
-		return opt_word();
-	case CMD_QUIT: case CMD_RUN: case CMD_FINISH:
-		return true;
-	case CMD_END:
-		if (in_commands)
-			return true;
-		zzerror(_("`end' valid only in command `commands' or `eval'"));
-		return false;
-	case CMD_SILENT:
-		if (in_commands)
-			return true;
-		zzerror(_("`silent' valid only in command `commands'"));
-		return false;
-	case CMD_INFO:
-		return parse_keyword("info");
-	case CMD_TRACE:
-		return parse_keyword("trace");
-	case CMD_SOURCE:
-		return parse_source();
-	case CMD_IGNORE:
-		if (!parse_int())
-			return false;
-		if (tok != A_INTEGER)
-			return syntax_error();
-		advance();
-		return true;
-	case CMD_ENABLE:
-		if (tok == A_WORD && !parse_keyword("enable"))
-			return false;
-		return parse_list();
-	case CMD_DISABLE: case CMD_DELETE: case CMD_UNDISPLAY: case CMD_UNWATCH:
-		return parse_list();
-	case CMD_DISPLAY:
-		return tok == '\n' || parse_var();
-	case CMD_WATCH:
-		return parse_watch();
-	case CMD_SET:
-		return parse_set();
-	case CMD_BREAK: case CMD_TBREAK:
-		return parse_place(PLACE_BREAK);
-	case CMD_UNTIL: case CMD_CLEAR:
-		return parse_place(PLACE_PLAIN);
-	case CMD_LIST:
-		return parse_place(PLACE_LIST);
-	case CMD_PRINT:
-		return parse_print();
-	case CMD_PRINTF:
-		return parse_printf();
-	case CMD_RETURN:
-		return tok == '\n' || parse_value();
-	case CMD_OPTION:
-		return parse_option();
-	case CMD_CONDITION:
-		return parse_condition_command();
-	case CMD_COMMANDS:
-		return parse_commands();
-	case CMD_EVAL:
-		return parse_eval();
-	}
-	return syntax_error();
-}
-
-static bool repeatable(CmdType type)
-{
-	return type == CMD_LIST || type == CMD_NEXT || type == CMD_STEP || type == CMD_NEXTI
-		|| type == CMD_STEPI || type == CMD_CONTINUE;
+	return row.parse_args();
 }
 
 static void end_line()
@@ -1261,13 +1180,13 @@ static void end_eval()
 /* Parses the rest of a command line; false when nothing is to run. */
 static bool parse_command_line()
 {
-	if (in_eval && zz_debug_cmdtab[cmd_idx].type == CMD_END) {
+	if (in_eval && current_command().type == CMD_END) {
 		end_eval();
 	} else {
 		bool ok = parse_arguments() && (tok == '\n' || syntax_error());
 		if (!ok || line_errors > 0 || in_eval)
 			return false;
-		if (zz_debug_cmdtab[cmd_idx].type == CMD_EVAL)
+		if (current_command().type == CMD_EVAL)
 			prepend_eval_text();
 	}
 	return tok == '\n' || syntax_error();
@@ -1290,9 +1209,9 @@ int zzparse()
 			end_line();
 			continue;
 		}
-		const command_row *row = &zz_debug_cmdtab[cmd_idx];
+		const command_row *row = &current_command();
 		bool collected = in_commands;
-		if (repeatable(row->type) && arg_list == nullptr && input_from_tty && !collected)
+		if (row->repetition == REPEAT && arg_list == nullptr && input_from_tty && !collected)
 			repeat_idx = cmd_idx;
 		else
 			repeat_idx = -1;
@@ -1325,9 +1244,9 @@ int do_help(CmdArg *arg, int)
 	}
 	if (arg != nullptr)
 		return 0;
-	for (int i = 0; zz_debug_cmdtab[i].name != nullptr; i++) {
-		gprintf(out_fp, "%s:\n", zz_debug_cmdtab[i].name);
-		gprintf(out_fp, "\t%s\n", _(zz_debug_cmdtab[i].help_txt));
+	for (const command_row &row : zz_debug_cmdtab) {
+		gprintf(out_fp, "%s:\n", row.name);
+		gprintf(out_fp, "\t%s\n", _(row.help_txt));
 	}
 	return 0;
 }

@@ -1,6 +1,6 @@
 /*
  * debug_int.h: the debugger's own records and the names its files share:
- * command arguments and the command table, command sources, the stepping
+ * command arguments and the command types, command sources, the stepping
  * request, breakpoints, display and watch items with their command lists,
  * options, the instruction printer and the listing state. Nothing outside
  * debug/ includes it; the rest of tesk sees debug/debug.h.
@@ -11,6 +11,7 @@
 #include <csetjmp>
 #include <cstdarg>
 #include "core/awk.h"
+#include "debug/commands.h"
 #include "parser/parser.h"
 
 /* ------------------------------------------------ command arguments */
@@ -34,36 +35,31 @@ struct CmdArg {
 CmdArg *mk_cmdarg(ArgType type);
 void free_cmdarg(CmdArg *list);
 
-/* Command types, numbered as the command table orders them (29 unused). */
+/* Command types: 0 is none, then one for each row of the command list, in its order. */
 enum CmdType {
-	CMD_BACKTRACE = 1, CMD_BREAK, CMD_CLEAR, CMD_COMMANDS, CMD_CONDITION,
-	CMD_CONTINUE, CMD_DELETE, CMD_DISABLE, CMD_DISPLAY, CMD_DOWN, CMD_DUMP,
-	CMD_ENABLE, CMD_END, CMD_EVAL, CMD_FINISH, CMD_FRAME, CMD_HELP, CMD_IGNORE,
-	CMD_INFO, CMD_LIST, CMD_NEXT, CMD_NEXTI, CMD_OPTION, CMD_PRINT, CMD_PRINTF,
-	CMD_QUIT, CMD_RETURN, CMD_RUN, CMD_SET = 30, CMD_SILENT, CMD_SOURCE,
-	CMD_STEP, CMD_STEPI, CMD_TBREAK, CMD_TRACE, CMD_UNDISPLAY, CMD_UNTIL,
-	CMD_UNWATCH, CMD_UP, CMD_WATCH
+	CMD_NONE,
+#define X(type, ...) CMD_##type,
+	TESK_DEBUG_COMMANDS(X)
+#undef X
 };
 
-/* Keyword values of the keyword table. */
-enum {
-	A_ARGS = 1, A_BREAK, A_DEL, A_DISPLAY, A_FRAME, A_FUNCTIONS, A_LOCALS,
-	A_ONCE, A_SOURCE, A_SOURCES, A_TRACE_ON, A_TRACE_OFF, A_VARIABLES, A_WATCH
+/* Keyword values; 0 is none. */
+enum KeywordValue {
+	A_NONE,
+#define X(value, ...) A_##value,
+	TESK_DEBUG_KEYWORDS(X)
+#undef X
 };
 
-/* A handler answers 1 to resume the program, 0 to read the next command. */
+/*
+ * The handlers, one per command (some serve several). A handler takes the
+ * argument list and the command type and answers 1 to resume the program,
+ * 0 to read the next command.
+ */
 using CmdHandler = int (*)(CmdArg *arg, int cmd);
-
-struct command_row {
-	const char *name;
-	const char *abbrvn;
-	CmdType type;
-	int token;
-	CmdHandler handler;
-	const char *help_txt;
-};
-
-extern const command_row zz_debug_cmdtab[];
+#define X(type, name, abbreviation, handler, ...) int handler(CmdArg *arg, int cmd);
+TESK_DEBUG_COMMANDS(X)
+#undef X
 
 int zzparse();
 int find_command(const char *name, size_t length);
@@ -71,7 +67,6 @@ int find_command(const char *name, size_t length);
 void begin_commands_typing(const char *what, int num);
 void end_commands_typing();
 CmdHandler get_command(int type);
-const char *get_command_name(int type);
 void zzerror(const char *format, ...) __attribute__((format(printf, 1, 2)));
 
 /* ------------------------------------------------ command sources */
@@ -287,46 +282,5 @@ bool take_restart_state();
 bool restore_restart_state();
 [[noreturn]] void restart(bool run);
 char *read_commands_string(const char *prompt);
-
-/* ------------------------------------------------ handlers */
-
-int do_backtrace(CmdArg *, int);
-int do_breakpoint(CmdArg *, int);
-int do_clear(CmdArg *, int);
-int do_commands(CmdArg *, int);
-int do_condition(CmdArg *, int);
-int do_continue(CmdArg *, int);
-int do_delete_breakpoint(CmdArg *, int);
-int do_display(CmdArg *, int);
-int do_disable_breakpoint(CmdArg *, int);
-int do_down(CmdArg *, int);
-int do_dump_instructions(CmdArg *, int);
-int do_enable_breakpoint(CmdArg *, int);
-int do_eval(CmdArg *, int);
-int do_finish(CmdArg *, int);
-int do_frame(CmdArg *, int);
-int do_help(CmdArg *, int);
-int do_ignore_breakpoint(CmdArg *, int);
-int do_info(CmdArg *, int);
-int do_list(CmdArg *, int);
-int do_next(CmdArg *, int);
-int do_nexti(CmdArg *, int);
-int do_option(CmdArg *, int);
-int do_print_f(CmdArg *, int);
-int do_print_var(CmdArg *, int);
-int do_quit(CmdArg *, int);
-int do_return(CmdArg *, int);
-int do_set_var(CmdArg *, int);
-int do_run(CmdArg *, int);
-int do_source(CmdArg *, int);
-int do_step(CmdArg *, int);
-int do_stepi(CmdArg *, int);
-int do_tmp_breakpoint(CmdArg *, int);
-int do_trace_instruction(CmdArg *, int);
-int do_undisplay(CmdArg *, int);
-int do_until(CmdArg *, int);
-int do_unwatch(CmdArg *, int);
-int do_up(CmdArg *, int);
-int do_watch(CmdArg *, int);
 
 #endif
