@@ -7,10 +7,8 @@
 #include "interp/instr.h"
 #include "interp/interp.h"
 
+#include <cassert>
 #include <cstring>
-
-BreakPoint breakpoints = {&breakpoints, &breakpoints, 0, 0, 0, nullptr, nullptr, {}, false, 0, {}};
-int item_counter;
 
 /* The Op_rule or Op_func of the rule or function of a file holding a line. */
 Instruction *find_rule(const char *src, long lineno)
@@ -29,7 +27,7 @@ BreakPoint *find_breakpoint(long num)
 {
 	if (num < 1)
 		return nullptr;
-	for (BreakPoint *b = breakpoints.next; b != &breakpoints; b = b->next)
+	for (BreakPoint *b = dbg.breakpoints.next; b != &dbg.breakpoints; b = b->next)
 		if (b->number == num)
 			return b;
 	return nullptr;
@@ -37,7 +35,7 @@ BreakPoint *find_breakpoint(long num)
 
 bool line_has_breakpoint(const SourceFile *s, int line)
 {
-	for (BreakPoint *b = breakpoints.next; b != &breakpoints; b = b->next)
+	for (BreakPoint *b = dbg.breakpoints.next; b != &dbg.breakpoints; b = b->next)
 		if (std::strcmp(b->source_name, s->name) == 0 && b->bpi->source_line == line)
 			return true;
 	return false;
@@ -48,16 +46,16 @@ static Instruction *mk_breakpoint(char *src, int line)
 	Instruction *bp = bcalloc(Op_breakpoint, 1, line);
 	BreakPoint *b;
 	ezalloc(b, BreakPoint *, sizeof(BreakPoint), "mk_breakpoint");
-	b->number = ++item_counter;
+	b->number = ++dbg.item_counter;
 	b->source_name = src;
 	b->bpi = bp;
 	b->flags = BREAK_ENABLED;
 	init_command_list(&b->commands);
 	breakpoint_record(bp) = b;
-	b->next = breakpoints.next;
-	b->prev = &breakpoints;
-	breakpoints.next->prev = b;
-	breakpoints.next = b;
+	b->next = dbg.breakpoints.next;
+	b->prev = &dbg.breakpoints;
+	dbg.breakpoints.next->prev = b;
+	dbg.breakpoints.next = b;
 	return bp;
 }
 
@@ -81,11 +79,11 @@ static void note_existing(const BreakPoint *b, const char *src, int line)
 {
 	bool enabled = (b->flags & BREAK_ENABLED) != 0;
 	if ((b->flags & BREAK_IGNORING) != 0)
-		std::fprintf(out_fp, enabled ? _("Note: breakpoint %d (enabled, ignore next %ld hits), also set at %s:%d")
+		std::fprintf(dbg.out_fp, enabled ? _("Note: breakpoint %d (enabled, ignore next %ld hits), also set at %s:%d")
 				: _("Note: breakpoint %d (disabled, ignore next %ld hits), also set at %s:%d"),
 			b->number, b->ignore_count, src, line);
 	else
-		std::fprintf(out_fp, enabled ? _("Note: breakpoint %d (enabled), also set at %s:%d")
+		std::fprintf(dbg.out_fp, enabled ? _("Note: breakpoint %d (enabled), also set at %s:%d")
 				: _("Note: breakpoint %d (disabled), also set at %s:%d"),
 			b->number, src, line);
 }
@@ -146,7 +144,8 @@ static BreakPoint *add_breakpoint(Instruction *rp, Instruction *prevp, Instructi
 	if (first == ip)
 		retarget_jumps(rp, ip, bp);
 	if (!silent)
-		std::fprintf(out_fp, _("Breakpoint %d set at file `%s', line %d\n"), breakpoint_record(bp)->number, src, line);
+		std::fprintf(dbg.out_fp, _("Breakpoint %d set at file `%s', line %d\n"),
+			breakpoint_record(bp)->number, src, line);
 	return breakpoint_record(bp);
 }
 
@@ -213,23 +212,23 @@ static BreakPoint *set_breakpoint_next(Instruction *rp, Instruction *ip)
 /* A breakpoint at the place of the selected frame. */
 static BreakPoint *break_here(bool temporary)
 {
-	if (!prog_running) {
+	if (!dbg.prog_running) {
 		d_error(_("program not running."));
 		return nullptr;
 	}
-	Instruction *pc = cur_pc;
+	Instruction *pc = dbg.cur_pc;
 	const char *src = source;
-	if (cur_frame > 0) {
-		pc = find_frame(cur_frame - 1)->call_instr;
-		src = find_frame(cur_frame)->saved_source;
+	if (dbg.cur_frame > 0) {
+		pc = find_frame(dbg.cur_frame - 1)->call_instr;
+		src = find_frame(dbg.cur_frame)->saved_source;
 	}
 	Instruction *rp = src != nullptr ? find_rule(src, pc->source_line) : nullptr;
 	BreakPoint *b = rp != nullptr ? set_breakpoint_next(rp, pc) : nullptr;
 	if (b == nullptr) {
-		std::fprintf(out_fp, _("Can't set breakpoint in file `%s'\n"), src != nullptr ? src : "");
+		std::fprintf(dbg.out_fp, _("Can't set breakpoint in file `%s'\n"), src != nullptr ? src : "");
 		return nullptr;
 	}
-	if (cur_frame == 0) {
+	if (dbg.cur_frame == 0) {
 		b->flags |= BREAK_IGNORING;
 		b->ignore_count = 1;
 	}
@@ -247,11 +246,11 @@ static BreakPoint *break_line(SourceFile *s, long line)
 	Instruction *rp = find_rule(s->name, line);
 	BreakPoint *b = nullptr;
 	if (rp == nullptr)
-		std::fprintf(out_fp, _("Can't find rule!!!\n"));
+		std::fprintf(dbg.out_fp, _("Can't find rule!!!\n"));
 	else
 		b = set_breakpoint_at(rp, (int) line, false);
 	if (b == nullptr)
-		std::fprintf(out_fp, _("Can't set breakpoint at `%s':%d\n"), s->name, (int) line);
+		std::fprintf(dbg.out_fp, _("Can't set breakpoint at `%s':%d\n"), s->name, (int) line);
 	return b;
 }
 
@@ -260,7 +259,7 @@ static BreakPoint *break_function(Node *f)
 	Instruction *rp = f->code_ptr;
 	BreakPoint *b = set_breakpoint_at(rp, rp->source_line, false);
 	if (b == nullptr)
-		std::fprintf(out_fp, _("Can't set breakpoint in function `%s'\n"), f->vname);
+		std::fprintf(dbg.out_fp, _("Can't set breakpoint in function `%s'\n"), f->vname);
 	return b;
 }
 
@@ -280,7 +279,7 @@ static int set_breakpoint(CmdArg *arg, bool temporary)
 		(void) break_here(temporary);
 		return 0;
 	}
-	SourceFile *s = cur_srcfile;
+	SourceFile *s = dbg.cur_srcfile;
 	if (!take_source_argument(&arg, &s))
 		return 0;
 	BreakPoint *b = nullptr;
@@ -303,7 +302,7 @@ static int set_breakpoint(CmdArg *arg, bool temporary)
 	if (parse_condition(CMD_BREAK, b->number, cond->a_string) == 0)
 		cond->a_string = nullptr;
 	else
-		std::fprintf(out_fp, _("breakpoint %d set at file `%s', line %d is unconditional\n"),
+		std::fprintf(dbg.out_fp, _("breakpoint %d set at file `%s', line %d is unconditional\n"),
 			b->number, b->source_name, asked);
 	return 0;
 }
@@ -333,9 +332,9 @@ int breakpoint_triggered(BreakPoint *b)
 static void report_deleted(int count, int number)
 {
 	if (count == 0)
-		std::fprintf(out_fp, _("Deleted breakpoint %d"), number);
+		std::fprintf(dbg.out_fp, _("Deleted breakpoint %d"), number);
 	else
-		std::fprintf(out_fp, ", %d", number);
+		std::fprintf(dbg.out_fp, ", %d", number);
 }
 
 static void clear_line(SourceFile *s, long line)
@@ -358,9 +357,9 @@ static void clear_line(SourceFile *s, long line)
 		}
 	}
 	if (count > 0)
-		std::fprintf(out_fp, "\n");
+		std::fprintf(dbg.out_fp, "\n");
 	else
-		std::fprintf(out_fp, _("No breakpoint at file `%s', line #%d\n"), s->name, (int) line);
+		std::fprintf(dbg.out_fp, _("No breakpoint at file `%s', line #%d\n"), s->name, (int) line);
 }
 
 static void clear_function(Node *f)
@@ -375,26 +374,26 @@ static void clear_function(Node *f)
 		delete_breakpoint(breakpoint_record(ip));
 	}
 	if (count > 0)
-		std::fprintf(out_fp, "\n");
+		std::fprintf(dbg.out_fp, "\n");
 	else
-		std::fprintf(out_fp, _("No breakpoint(s) at entry to function `%s'\n"), f->vname);
+		std::fprintf(dbg.out_fp, _("No breakpoint(s) at entry to function `%s'\n"), f->vname);
 }
 
 int do_clear(CmdArg *arg, int)
 {
 	if (arg == nullptr) {
-		if (!prog_running) {
+		if (!dbg.prog_running) {
 			d_error(_("program not running."));
 			return 0;
 		}
-		long line = cur_frame > 0 ? find_frame(cur_frame - 1)->call_instr->source_line : sourceline;
-		const char *src = cur_frame > 0 ? find_frame(cur_frame)->saved_source : source;
+		long line = dbg.cur_frame > 0 ? find_frame(dbg.cur_frame - 1)->call_instr->source_line : sourceline;
+		const char *src = dbg.cur_frame > 0 ? find_frame(dbg.cur_frame)->saved_source : source;
 		SourceFile *s = src != nullptr ? source_find(src) : nullptr;
 		if (s != nullptr)
 			clear_line(s, line);
 		return 0;
 	}
-	SourceFile *s = cur_srcfile;
+	SourceFile *s = dbg.cur_srcfile;
 	if (!take_source_argument(&arg, &s))
 		return 0;
 	if (arg->type == ARG_INT) {
@@ -430,8 +429,8 @@ static void for_each_listed(CmdArg *arg, BreakAction action, int disposition)
 				action(b, disposition);
 		} else if (arg->type == ARG_RANGE && arg->next != nullptr) {
 			long last = arg->next->a_int;
-			if (last > item_counter)
-				last = item_counter;
+			if (last > dbg.item_counter)
+				last = dbg.item_counter;
 			for (long i = arg->a_int; i <= last; i++) {
 				BreakPoint *b = find_breakpoint(i);
 				if (b != nullptr)
@@ -444,7 +443,7 @@ static void for_each_listed(CmdArg *arg, BreakAction action, int disposition)
 
 static void for_each_breakpoint(BreakAction action, int disposition)
 {
-	for (BreakPoint *b = breakpoints.prev; b != &breakpoints;) {
+	for (BreakPoint *b = dbg.breakpoints.prev; b != &dbg.breakpoints;) {
 		BreakPoint *prev = b->prev;
 		action(b, disposition);
 		b = prev;
@@ -480,7 +479,7 @@ int do_delete_breakpoint(CmdArg *arg, int)
 		for_each_listed(arg, delete_one, 0);
 		return 0;
 	}
-	if (prompt_yes_no(N_("Delete all breakpoints? (y or n) "), _("y")[0], true, out_fp))
+	if (prompt_yes_no(N_("Delete all breakpoints? (y or n) "), _("y")[0], true, dbg.out_fp))
 		for_each_breakpoint(delete_one, 0);
 	return 0;
 }
@@ -497,10 +496,11 @@ int do_ignore_breakpoint(CmdArg *arg, int)
 	b->ignore_count = arg->next->a_int;
 	if (b->ignore_count < 1) {
 		b->flags &= ~BREAK_IGNORING;
-		std::fprintf(out_fp, _("Will stop next time breakpoint %d is reached.\n"), b->number);
+		std::fprintf(dbg.out_fp, _("Will stop next time breakpoint %d is reached.\n"), b->number);
 	} else {
 		b->flags |= BREAK_IGNORING;
-		std::fprintf(out_fp, _("Will ignore next %ld crossing(s) of breakpoint %d.\n"), b->ignore_count, b->number);
+		std::fprintf(dbg.out_fp, _("Will ignore next %ld crossing(s) of breakpoint %d.\n"),
+			b->ignore_count, b->number);
 	}
 	return 0;
 }

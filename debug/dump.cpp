@@ -15,11 +15,6 @@
 #include <cerrno>
 #include <cstring>
 
-/* The width of the line prefix, from the first instruction ever printed. */
-static int prefix_width;
-/* The function whose parameter names name parameter operands. */
-static Node *param_func;
-
 static const FlagName sub_flag_names[] = {
 	{GSUB, "GSUB"}, {GENSUB, "GENSUB"}, {LITERAL, "LITERAL"}, {0, nullptr}
 };
@@ -67,7 +62,7 @@ static void print_memory(Node *m, PrintFunc pf, FILE *fp)
 		pf(fp, "%s", m->vname);
 		break;
 	case Node_param_list:
-		pf(fp, "%s", param_name(param_func, m->param_index));
+		pf(fp, "%s", param_name(dbg.dump.param_func, m->param_index));
 		break;
 	default:
 		pf(fp, "?");
@@ -147,7 +142,7 @@ static void print_operands(Instruction *pc, PrintFunc pf, FILE *fp)
 		break;
 	case Op_K_getline:
 		pf(fp, "[into_var = %s]\n", truth(pc->into_var));
-		pf(fp, "%*s[target_beginfile = %p] [target_endfile = %p]\n", prefix_width, "",
+		pf(fp, "%*s[target_beginfile = %p] [target_endfile = %p]\n", dbg.dump.prefix_width, "",
 			address(getline_target_beginfile(pc)), address(getline_target_endfile(pc)));
 		break;
 	case Op_K_nextfile:
@@ -185,12 +180,12 @@ static void print_operands(Instruction *pc, PrintFunc pf, FILE *fp)
 		break;
 	case Op_newfile:
 		pf(fp, "[target_jmp = %p] [target_endfile = %p]\n", address(pc->target_jmp), address(pc->target_endfile));
-		pf(fp, "%*s[target_get_record = %p]\n", prefix_width, "", address(newfile_target_get_record(pc)));
+		pf(fp, "%*s[target_get_record = %p]\n", dbg.dump.prefix_width, "", address(newfile_target_get_record(pc)));
 		break;
 	case Op_arrayfor_incr: {
 		const Node *v = forin_var(pc);
 		pf(fp, "[array_var = %s] [target_jmp = %p]\n",
-			v->type == Node_param_list ? param_name(param_func, v->param_index) : v->vname,
+			v->type == Node_param_list ? param_name(dbg.dump.param_func, v->param_index) : v->vname,
 			address(forin_exit(pc)));
 		break;
 	}
@@ -226,14 +221,15 @@ static void print_operands(Instruction *pc, PrintFunc pf, FILE *fp)
 
 Instruction *print_instruction(Instruction *pc, PrintFunc pf, FILE *fp, bool in_dump)
 {
-	if (prefix_width == 0) {
+	if (dbg.dump.prefix_width == 0) {
 		char buf[128];
-		prefix_width = std::snprintf(buf, sizeof(buf), "[      :%p] %-20.20s: ", address(pc), opcode2str(pc->opcode));
+		dbg.dump.prefix_width = std::snprintf(buf, sizeof(buf), "[      :%p] %-20.20s: ",
+			address(pc), opcode2str(pc->opcode));
 	}
 	if (pc->opcode == Op_func) {
-		param_func = pc->func_node;
+		dbg.dump.param_func = pc->func_node;
 		if (in_dump)
-			print_function_header(param_func, pf, fp);
+			print_function_header(dbg.dump.param_func, pf, fp);
 	} else if (pc->opcode == Op_rule && in_dump) {
 		pf(fp, "\n\t# %s\n\n", ruletab[pc->in_rule]);
 	}
@@ -243,8 +239,8 @@ Instruction *print_instruction(Instruction *pc, PrintFunc pf, FILE *fp, bool in_
 		pf(fp, "[%6d:%p] %-20.20s: ", (int) pc->source_line, address(pc), opcode2str(pc->opcode));
 	else
 		pf(fp, "[      :%p] %-20.20s: ", address(pc), opcode2str(pc->opcode));
-	if (prog_running && !in_dump)
-		param_func = frame_ptr->func_node;
+	if (dbg.prog_running && !in_dump)
+		dbg.dump.param_func = frame_ptr->func_node;
 	print_operands(pc, pf, fp);
 	return pc;
 }
@@ -274,7 +270,7 @@ static void dump_program(PrintFunc pf, FILE *fp)
 int do_dump_instructions(CmdArg *arg, int)
 {
 	if (arg == nullptr || arg->type != ARG_STRING) {
-		dump_program(gprintf, out_fp);
+		dump_program(gprintf, dbg.out_fp);
 		return 0;
 	}
 	FILE *fp = std::fopen(arg->a_string, "w");
@@ -289,6 +285,6 @@ int do_dump_instructions(CmdArg *arg, int)
 
 int do_trace_instruction(CmdArg *arg, int)
 {
-	do_trace = arg != nullptr && arg->type == ARG_KEYWORD && arg->a_int == A_TRACE_ON;
+	dbg.options.do_trace = arg != nullptr && arg->type == ARG_KEYWORD && arg->a_int == A_TRACE_ON;
 	return 0;
 }

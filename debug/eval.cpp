@@ -12,9 +12,8 @@
 #include "interp/instr.h"
 #include "interp/interp.h"
 
+#include <cassert>
 #include <cstring>
-
-static int invalid_symbol;
 
 /* Runs code to its Op_stop and pops what it leaves; null after a fatal error. */
 static Node *run_code(Instruction *code)
@@ -82,7 +81,7 @@ bool pre_execute_code(Instruction **pi)
 
 static void check_symbol(Node *r)
 {
-	invalid_symbol++;
+	dbg.invalid_symbol++;
 	d_error(_("No symbol `%s' in current context"), r->vname);
 	append_symbol(r);
 }
@@ -151,10 +150,10 @@ static int set_condition(StopCondition *cndn, Node *func, char *text)
 		free_condition(cndn);
 		return 0;
 	}
-	invalid_symbol = 0;
+	dbg.invalid_symbol = 0;
 	Instruction *code = nullptr;
 	Context *ctxt = nullptr;
-	bool usable = parse_in_context(func, text, check_symbol, &ctxt, &code) && invalid_symbol == 0
+	bool usable = parse_in_context(func, text, check_symbol, &ctxt, &code) && dbg.invalid_symbol == 0
 		&& is_pattern_rule(ctxt);
 	if (usable)
 		make_condition_code(ctxt);
@@ -184,11 +183,11 @@ int parse_condition(int kind, int number, char *text)
 		BreakPoint *b = find_breakpoint(number);
 		return b != nullptr ? set_condition(&b->cndn, breakpoint_function(b), text) : -1;
 	}
-	TrackedItem *w = kind == CMD_WATCH ? find_item(&watch_list, number) : nullptr;
+	TrackedItem *w = kind == CMD_WATCH ? find_item(&dbg.watch_list, number) : nullptr;
 	if (w == nullptr)
 		return -1;
 	/* a global is watched in every frame: its condition names globals only */
-	bool in_frame = (w->flags & ITEM_PARAMETER) != 0 && prog_running;
+	bool in_frame = (w->flags & ITEM_PARAMETER) != 0 && dbg.prog_running;
 	Node *func = in_frame ? find_frame(fcall_count - w->frame_depth)->func_node : nullptr;
 	return set_condition(&w->cndn, func, text);
 }
@@ -255,6 +254,7 @@ static Node **widen_frame(Node *frame, Node *eval_fn)
 static void narrow_frame(Node *frame, long e, Node **saved)
 {
 	Node *f = frame->func_node;
+	assert(f->param_cnt >= e);	/* widened by widen_frame */
 	f->param_cnt -= e;
 	long p = f->param_cnt;
 	for (long i = 0; i < e; i++) {
@@ -278,7 +278,7 @@ int do_eval(CmdArg *arg, int)
 {
 	if (arg == nullptr || arg->type != ARG_STRING)
 		return 0;
-	Node *frame = prog_running ? find_frame(0) : nullptr;
+	Node *frame = dbg.prog_running ? find_frame(0) : nullptr;
 	Node *f = frame != nullptr ? frame->func_node : nullptr;
 	Context *ctxt = nullptr;
 	Instruction *code = nullptr;
@@ -293,7 +293,7 @@ int do_eval(CmdArg *arg, int)
 	long extra = 0;
 	if (f != nullptr) {
 		code = eval_fn->code_ptr;
-		rule_source_file(code) = cur_srcfile->name;
+		rule_source_file(code) = dbg.cur_srcfile->name;
 		rule_code_end(code)->opcode = Op_stop;
 		extra = eval_fn->param_cnt;
 		if (extra > 0)
