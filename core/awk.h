@@ -481,6 +481,25 @@ inline Node *force_number(Node *v)
 
 /* ---------------------------------------- conversions (node.cpp) */
 
+/* The largest magnitude below which every integer is an exact double. */
+inline constexpr int64_t EXACT_INTEGER_LIMIT = int64_t{1} << 53;
+
+/*
+ * The one check before a number from the program becomes an integer:
+ * true, with the number truncated toward zero in *result, when that lies
+ * within [low, high]; false for a NaN or a number outside. The bounds
+ * must be exact doubles (at most EXACT_INTEGER_LIMIT in magnitude), so
+ * that the conversion after the test is always defined.
+ */
+inline bool double_to_bounded_int(double d, int64_t low, int64_t high, int64_t *result)
+{
+	double t = __builtin_trunc(d);
+	if (!(t >= static_cast<double>(low) && t <= static_cast<double>(high)))
+		return false;
+	*result = static_cast<int64_t>(t);
+	return true;
+}
+
 Node *r_force_number(Node *n);
 Node *r_format_val(const char *format, int index, Node *s);
 int cmp_awknums(const Node *t1, const Node *t2);

@@ -204,27 +204,29 @@ Node **r_get_field(Node *t, VarHook *assign, bool reference)
 		if (force_string(t)->stlen == 0)
 			lintwarn(_("attempt to field reference from null string"));
 	}
-	double d = double_to_int(force_number(t)->numval);
-	if (d < 0 || std::isnan(d))
-		fatal(_("attempt to access field %ld"), (long) (std::isnan(d) ? -1 : (d < LONG_MIN ? LONG_MIN : d)));
-	long n = d > 0x7ffffffd ? 0x7ffffffd : (long) d;
+	double d = force_number(t)->numval;
+	int64_t n;
+	if (!double_to_bounded_int(d, 0, MAX_FIELD, &n)) {
+		/* A field past the last one a record can have reads as empty. */
+		if (!(d > 0))
+			fatal(_("attempt to access field %ld"),
+			      (long) (std::isnan(d) ? -1 : (d < LONG_MIN ? LONG_MIN : double_to_int(d))));
+		n = MAX_FIELD;
+	}
 	Node **lhs;
-	if (n == 0 && field0_valid) {
+	if (n == 0 && field0_valid && assign == nullptr)
 		lhs = &fields_arr[0];
-		if (assign != nullptr)
-			*assign = reset_record;
-	} else
+	else
 		lhs = get_field(n, assign);
 	if (do_lint() && reference && (*lhs == Null_field || *lhs == Nnull_string))
 		lintwarn(_("reference to uninitialized field `$%ld'"), n);
 	return lhs;
 }
 
-/* A field past the end of the record reads as the uninitialized value, so it
- * compares equal to both 0 and "". */
+/* A field's value; one past the end of the record is the empty string. */
 static inline Node *field_value(Node *f)
 {
-	return f == Null_field ? dupnode(Nnull_string) : dupnode(f);
+	return dupnode(f);
 }
 
 /* ----------------------------------------------------------- elements */

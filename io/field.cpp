@@ -7,16 +7,16 @@
  */
 #include "io/io_int.h"
 
+#include <cassert>
 #include <cerrno>
 #include <climits>
-#include <cmath>
 #include <cstring>
 #include <unistd.h>
 
 Node **fields_arr;
 bool field0_valid = true;
 int32_t NF = -1;
-int32_t NR, FNR;
+int64_t NR, FNR;
 int32_t parse_high_water;
 Node *Null_field;
 
@@ -34,6 +34,32 @@ static Node *null_field_copy()
 	Node *n = getnode();
 	*n = *Null_field;
 	return n;
+}
+
+/*
+ * A record node that the program still holds (on the stack, in a
+ * variable, an array or a compiled pattern) takes its own copy of the
+ * text before that text is replaced or the node leaves the field array;
+ * a node held by the array alone is left as it is.
+ */
+static void keep_text(Node *n)
+{
+	if (n->refcount == 1 || (n->flags & (MALLOC | STRCUR)) != STRCUR)
+		return;
+	char *copy;
+	emalloc(copy, char *, n->stlen + 2, "keep_text");
+	memcpy(copy, n->stptr, n->stlen);
+	copy[n->stlen] = '\0';
+	n->stptr = copy;
+	n->flags |= MALLOC;
+}
+
+/* Slot i goes back to an empty field. */
+static void drop_field(long i)
+{
+	keep_text(fields_arr[i]);
+	unref(fields_arr[i]);
+	fields_arr[i] = null_field_copy();
 }
 
 void init_fields()
@@ -79,6 +105,8 @@ void set_field(long num, char *str, long len, Node *)
 	if (num > nf_high_water)
 		grow_fields_arr(num);
 	Node *n = fields_arr[num];
+	/* Slots past the split fields are fresh empty copies that nothing else holds. */
+	assert(n->refcount == 1 && (n->flags & MALLOC) == 0);
 	n->stptr = str;
 	n->stlen = len;
 	n->flags = STRCUR | STRING | MAYBE_NUM | FIELD;
@@ -88,10 +116,8 @@ void reset_record()
 {
 	fields_arr[0] = force_string(fields_arr[0]);
 	NF = -1;
-	for (long i = 1; i <= parse_high_water; i++) {
-		unref(fields_arr[i]);
-		fields_arr[i] = null_field_copy();
-	}
+	for (long i = 1; i <= parse_high_water; i++)
+		drop_field(i);
 	parse_high_water = 0;
 	if (resave_fs) {
 		resave_fs = false;
@@ -104,6 +130,23 @@ void reset_record()
 void set_record(const char *text, size_t length)
 {
 	reset_record();
+	/* The old $0 is made over in place when the record alone holds it and
+	 * it owns no text; otherwise it is let go, keeping its text, before
+	 * the buffer under it is written. */
+	Node *n = fields_arr[0];
+	bool reuse = n->refcount == 1 && n->type == Node_val && (n->flags & MALLOC) == 0;
+	if (reuse)
+		free_wstr(n);
+	else {
+		keep_text(n);
+		unref(n);
+		n = getnode();
+		n->refcount = 1;
+		n->wstptr = nullptr;
+		n->wstlen = 0;
+		n->type = Node_val;
+		fields_arr[0] = n;
+	}
 	if (databuf_size == 0) {
 		databuf_size = 512;
 		ezalloc(databuf, char *, databuf_size, "set_record");
@@ -118,19 +161,6 @@ void set_record(const char *text, size_t length)
 	if (length > 0)
 		memcpy(databuf, text, length);
 
-	Node *n = fields_arr[0];
-	if (n->refcount == 1 && n->type == Node_val && (n->flags & MALLOC) == 0) {
-		/* Held by the record alone and owning no text: made over in place. */
-		free_wstr(n);
-	} else {
-		unref(n);
-		n = getnode();
-		n->refcount = 1;
-		n->wstptr = nullptr;
-		n->wstlen = 0;
-		n->type = Node_val;
-		fields_arr[0] = n;
-	}
 	n->stptr = databuf;
 	n->stlen = length;
 	n->stfmt = -1;
@@ -190,12 +220,14 @@ void rebuild_record()
 				}
 			}
 			n->stptr = cops;
+			keep_text(r);
 			unref(r);
 			fields_arr[i] = n;
 		}
 		cops += fields_arr[i]->stlen + ofs->stlen;
 	}
 
+	keep_text(fields_arr[0]);
 	unref(fields_arr[0]);
 	fields_arr[0] = tmp;
 	field0_valid = true;
@@ -205,7 +237,7 @@ void rebuild_record()
 static long split_more(long up_to, bool in_middle, CompiledRegex *rp)
 {
 	Node *rec = fields_arr[0];
-	int len = static_cast<int>(rec->stlen - (parse_extent - rec->stptr));
+	size_t len = rec->stlen - (parse_extent - rec->stptr);
 	return (*parse_field)(up_to, &parse_extent, len, save_FS, rp, set_field, nullptr, nullptr, in_middle);
 }
 
@@ -222,15 +254,22 @@ Node **get_field(long requested, VarHook *assign)
 			}
 			rebuild_record();
 		}
-		if (assign != nullptr)
+		if (assign != nullptr) {
+			/* The new $0 may free the text the fields point into. */
+			for (long i = 0; i <= parse_high_water; i++)
+				keep_text(fields_arr[i]);
 			*assign = reset_record;
+		}
 		return &fields_arr[0];
 	}
 
 	if (assign != nullptr)
 		*assign = invalidate_field0;
-	if (requested <= parse_high_water)
+	if (requested <= parse_high_water) {
+		if (assign != nullptr)
+			keep_text(fields_arr[requested]);
 		return &fields_arr[requested];
+	}
 
 	if (NF == -1) {
 		bool in_middle = false;
@@ -264,49 +303,47 @@ Node **get_field(long requested, VarHook *assign)
 	return &fields_arr[requested];
 }
 
-/* A counter's new value: the number truncated toward zero, kept in range. */
-static int32_t counter_value(Node *v)
-{
-	double d = std::trunc(force_number(v)->numval);
-	if (!(d >= INT32_MIN))
-		return INT32_MIN;
-	if (d > INT32_MAX)
-		return INT32_MAX;
-	return static_cast<int32_t>(d);
-}
-
 void set_NF()
 {
-	Node *v = force_number(NF_node->var_value);
-	double d = std::trunc(v->numval);
-	if (d < 0)
-		fatal(_("NF set to negative value"));
-	if (d > INT32_MAX - 1)
-		d = INT32_MAX - 1;
-	NF = static_cast<int32_t>(d);
-	if (NF > nf_high_water)
-		grow_fields_arr(NF);
-	if (parse_high_water < NF) {
-		for (long i = parse_high_water + 1; i <= NF; i++) {
-			unref(fields_arr[i]);
-			fields_arr[i] = null_field_copy();
-		}
-	} else if (parse_high_water > 0) {
-		for (long i = NF + 1; i <= parse_high_water; i++) {
-			unref(fields_arr[i]);
-			fields_arr[i] = null_field_copy();
-		}
-		parse_high_water = NF;
+	double d = force_number(NF_node->var_value)->numval;
+	int64_t nf;
+	if (!double_to_bounded_int(d, 0, MAX_FIELD, &nf)) {
+		if (d < 0)
+			fatal(_("NF set to negative value"));
+		fatal(_("%s set to out-of-range value %g"), "NF", d);
 	}
+	/* The fields kept are those of the whole record. */
+	if (NF == -1)
+		(void) get_field(FIELDS_WHOLE_RECORD, nullptr);
+	if (nf > nf_high_water)
+		grow_fields_arr(nf);
+	/* Fields past the new count are dropped. The slots a raise adds hold
+	 * empty fields already (every slot past the split ones does) and now
+	 * count as split, so that assigning one of them keeps NF. */
+	for (long i = nf + 1; i <= parse_high_water; i++)
+		drop_field(i);
+	NF = static_cast<int32_t>(nf);
+	parse_high_water = NF;
 	field0_valid = false;
+}
+
+/* A counter's new value: the number truncated toward zero; a count that
+ * no double holds exactly is refused. */
+static int64_t counter_value(Node *var, const char *name)
+{
+	double d = force_number(var->var_value)->numval;
+	int64_t count;
+	if (!double_to_bounded_int(d, -EXACT_INTEGER_LIMIT, EXACT_INTEGER_LIMIT, &count))
+		fatal(_("%s set to out-of-range value %g"), name, d);
+	return count;
 }
 
 void set_NR()
 {
-	NR = counter_value(NR_node->var_value);
+	NR = counter_value(NR_node, "NR");
 }
 
 void set_FNR()
 {
-	FNR = counter_value(FNR_node->var_value);
+	FNR = counter_value(FNR_node, "FNR");
 }

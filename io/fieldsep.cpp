@@ -42,7 +42,7 @@ static long start_count(long up_to)
 
 /* Runs of blanks and tabs separate, and newlines too unless posix. */
 template <bool posix>
-static long blank_split(long up_to, char **buf, int len, Node *fs, SetFunc set, Node *n, Node *sep_arr)
+static long blank_split(long up_to, char **buf, size_t len, Node *fs, SetFunc set, Node *n, Node *sep_arr)
 {
 	long nf = start_count(up_to);
 	if (len == 0)
@@ -78,19 +78,19 @@ static long blank_split(long up_to, char **buf, int len, Node *fs, SetFunc set, 
 	return nf;
 }
 
-long def_parse_field(long up_to, char **buf, int len, Node *fs, CompiledRegex *, SetFunc set, Node *n,
+long def_parse_field(long up_to, char **buf, size_t len, Node *fs, CompiledRegex *, SetFunc set, Node *n,
 		     Node *sep_arr, bool)
 {
 	return blank_split<false>(up_to, buf, len, fs, set, n, sep_arr);
 }
 
-long posix_def_parse_field(long up_to, char **buf, int len, Node *fs, CompiledRegex *, SetFunc set, Node *n,
+long posix_def_parse_field(long up_to, char **buf, size_t len, Node *fs, CompiledRegex *, SetFunc set, Node *n,
 			   Node *, bool)
 {
 	return blank_split<true>(up_to, buf, len, fs, set, n, nullptr);
 }
 
-long sc_parse_field(long up_to, char **buf, int len, Node *fs, CompiledRegex *, SetFunc set, Node *n,
+long sc_parse_field(long up_to, char **buf, size_t len, Node *fs, CompiledRegex *, SetFunc set, Node *n,
 		    Node *sep_arr, bool)
 {
 	long nf = start_count(up_to);
@@ -125,7 +125,7 @@ long sc_parse_field(long up_to, char **buf, int len, Node *fs, CompiledRegex *, 
 	return nf;
 }
 
-long null_parse_field(long up_to, char **buf, int len, Node *, CompiledRegex *, SetFunc set, Node *n,
+long null_parse_field(long up_to, char **buf, size_t len, Node *, CompiledRegex *, SetFunc set, Node *n,
 		      Node *sep_arr, bool)
 {
 	long nf = start_count(up_to);
@@ -143,7 +143,7 @@ long null_parse_field(long up_to, char **buf, int len, Node *, CompiledRegex *, 
 	return nf;
 }
 
-long fw_parse_field(long up_to, char **buf, int len, Node *, CompiledRegex *, SetFunc set, Node *n, Node *,
+long fw_parse_field(long up_to, char **buf, size_t len, Node *, CompiledRegex *, SetFunc set, Node *n, Node *,
 		    bool)
 {
 	long nf = start_count(up_to);

@@ -15,7 +15,6 @@
 
 #include <cerrno>
 #include <climits>
-#include <cmath>
 #include <cstring>
 
 Node *RS;
@@ -456,8 +455,11 @@ static long timeout_of(InputBuffer *iop)
 			val = in_PROCINFO(iop->name, "READ_TIMEOUT", &full_idx);
 		}
 		if (val != nullptr) {
-			double d = std::trunc(force_number(val)->numval);
-			tmout = d > INT32_MAX ? INT32_MAX : d < 0 ? 0 : static_cast<long>(d);
+			double d = force_number(val)->numval;
+			int64_t ms;
+			if (!double_to_bounded_int(d, 0, INT32_MAX, &ms))
+				ms = d > 0 ? INT32_MAX : 0;
+			tmout = static_cast<long>(ms);
 		}
 	} else
 		tmout = read_default_timeout;

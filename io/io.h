@@ -20,11 +20,13 @@
  * record code for the whole record. */
 inline constexpr long FIELDS_UNBOUNDED = 0x7fffffff;
 inline constexpr long FIELDS_WHOLE_RECORD = FIELDS_UNBOUNDED - 1;
+/* The highest field number (and NF) a program may name. */
+inline constexpr long MAX_FIELD = FIELDS_WHOLE_RECORD - 1;
 
 extern Node **fields_arr;	/* $0 first, then $1 .. */
 extern bool field0_valid;	/* false once a field or NF was assigned */
 extern int32_t NF;		/* -1 while the record is not split to its end */
-extern int32_t NR, FNR;
+extern int64_t NR, FNR;		/* counts: a long input has more than 2^31 records */
 
 void init_fields();
 void set_record(const char *text, size_t length);
@@ -44,20 +46,20 @@ using SetFunc = void (*)(long num, char *str, long len, Node *array);
 
 /* (up-to, scan position in/out, length, separator, compiled expression,
  * store, target array, separators array, continuing) -> count. */
-using Splitter = long (*)(long up_to, char **buf, int len, Node *fs, CompiledRegex *rp,
+using Splitter = long (*)(long up_to, char **buf, size_t len, Node *fs, CompiledRegex *rp,
 			  SetFunc set, Node *n, Node *sep_arr, bool in_middle);
 
 extern Splitter parse_field;
 extern CompiledRegex *FS_regexp, *FPAT_regexp;
 extern bool default_FS;
 
-long def_parse_field(long, char **, int, Node *, CompiledRegex *, SetFunc, Node *, Node *, bool);
-long posix_def_parse_field(long, char **, int, Node *, CompiledRegex *, SetFunc, Node *, Node *, bool);
-long sc_parse_field(long, char **, int, Node *, CompiledRegex *, SetFunc, Node *, Node *, bool);
-long null_parse_field(long, char **, int, Node *, CompiledRegex *, SetFunc, Node *, Node *, bool);
-long re_parse_field(long, char **, int, Node *, CompiledRegex *, SetFunc, Node *, Node *, bool);
-long fw_parse_field(long, char **, int, Node *, CompiledRegex *, SetFunc, Node *, Node *, bool);
-long fpat_parse_field(long, char **, int, Node *, CompiledRegex *, SetFunc, Node *, Node *, bool);
+long def_parse_field(long, char **, size_t, Node *, CompiledRegex *, SetFunc, Node *, Node *, bool);
+long posix_def_parse_field(long, char **, size_t, Node *, CompiledRegex *, SetFunc, Node *, Node *, bool);
+long sc_parse_field(long, char **, size_t, Node *, CompiledRegex *, SetFunc, Node *, Node *, bool);
+long null_parse_field(long, char **, size_t, Node *, CompiledRegex *, SetFunc, Node *, Node *, bool);
+long re_parse_field(long, char **, size_t, Node *, CompiledRegex *, SetFunc, Node *, Node *, bool);
+long fw_parse_field(long, char **, size_t, Node *, CompiledRegex *, SetFunc, Node *, Node *, bool);
+long fpat_parse_field(long, char **, size_t, Node *, CompiledRegex *, SetFunc, Node *, Node *, bool);
 
 enum FieldSep { USING_FS = 0, USING_FIELDWIDTHS = 1, USING_FPAT = 2 };
 FieldSep current_field_sep();

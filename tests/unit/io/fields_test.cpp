@@ -183,7 +183,7 @@ TEST(Split, PiecesAndSeparators)
 						       : sc_parse_field;
 		std::vector<char> text(c.text, c.text + strlen(c.text) + 1);
 		char *s = text.data();
-		long n = parseit(FIELDS_UNBOUNDED, &s, static_cast<int>(strlen(c.text)), fs, nullptr, set_element,
+		long n = parseit(FIELDS_UNBOUNDED, &s, strlen(c.text), fs, nullptr, set_element,
 				 arr, seps, false);
 		EXPECT_EQ(n, static_cast<long>(c.pieces.size()));
 		EXPECT_EQ(elements(arr, 1, n), c.pieces) << c.text;
