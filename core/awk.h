@@ -67,7 +67,8 @@ enum NodeFlag : uint32_t {
 	NO_EXT_SET = 0x2000,
 	ARRAYMAXED = 0x4000,
 	HALFHAT = 0x8000,
-	XARRAY = 0x10000
+	XARRAY = 0x10000,
+	VIEW = 0x20000		/* a field's value reading the record's text; text_owner holds it */
 };
 
 /* Flags of a regex node's regex_flags word, beside its compile count. */
@@ -111,6 +112,7 @@ struct Node {
 		Node **for_list;
 		Node **stack;
 		Node *link;
+		Node *text_owner;	/* Node_val with VIEW: the value whose text it reads */
 	};
 	union {	/* word 2 */
 		char *stptr;

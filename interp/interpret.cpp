@@ -213,20 +213,15 @@ Node **r_get_field(Node *t, VarHook *assign, bool reference)
 			      (long) (std::isnan(d) ? -1 : (d < LONG_MIN ? LONG_MIN : double_to_int(d))));
 		n = MAX_FIELD;
 	}
+	/* A read of a field already split, or of a current $0, takes the slot. */
 	Node **lhs;
-	if (n == 0 && field0_valid && assign == nullptr)
-		lhs = &fields_arr[0];
+	if (assign == nullptr && n <= parse_high_water && (n > 0 || field0_valid))
+		lhs = &fields_arr[n];
 	else
 		lhs = get_field(n, assign);
 	if (do_lint() && reference && (*lhs == Null_field || *lhs == Nnull_string))
 		lintwarn(_("reference to uninitialized field `$%ld'"), n);
 	return lhs;
-}
-
-/* A field's value; one past the end of the record is the empty string. */
-static inline Node *field_value(Node *f)
-{
-	return dupnode(f);
 }
 
 /* ----------------------------------------------------------- elements */
@@ -368,7 +363,7 @@ static void store_element(Instruction *pc)
 	Node *subs = pop_subscript(pc->expr_count > 0 ? pc->expr_count : 1);
 	Node **lhs = element_slot(array, subs);
 	unref(*lhs);
-	*lhs = POP_SCALAR();
+	*lhs = POP_KEPT();
 	if (array->array_func->store != nullptr)
 		array->array_func->store(array, subs);
 	DEREF(subs);
@@ -498,7 +493,8 @@ static bool match_record(Node *re)
 static Node *push_regex(Node *re)
 {
 	if (re->type == Node_dynregex) {
-		Node *t1 = POP_STRING();
+		/* The pattern's text outlives the statement: a field's is copied. */
+		Node *t1 = force_string(POP_KEPT());
 		unref(re->regex_expr);
 		re->regex_expr = t1;
 	}
@@ -633,6 +629,15 @@ static Instruction *call_indirect(Instruction *pc)
 static Node *call_extension(Instruction *pc)
 {
 	long nargs = pc->expr_count;
+	/* Extensions take texts as NUL-terminated strings; a field's is not. */
+	for (long i = 0; i < nargs; i++) {
+		Node **item = stack_ptr - i;
+		if ((*item)->type == Node_val && ((*item)->flags & MALLOC) == 0) {
+			Node *copy = r_dupnode(*item);
+			DEREF(*item);
+			*item = copy;
+		}
+	}
 	PUSH_CODE(pc);
 	Node *r = pc->opcode == Op_ext_builtin ? ext_call(pc, (int) nargs) : pc->builtin((int) nargs);
 	(void) POP_CODE();

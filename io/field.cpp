@@ -20,13 +20,14 @@ int64_t NR, FNR;
 int32_t parse_high_water;
 Node *Null_field;
 
-static int32_t nf_high_water;
+int32_t nf_high_water;
 static long fields_room = 1;	/* slots allocated in fields_arr */
 static char *parse_extent;	/* where splitting of $0 stopped */
 static Node *save_FS;		/* the FS the record in hand is split with */
 bool resave_fs;
-static char *databuf;
+static Node *databuf_owner;	/* owns the record buffer of set_record; one reference here */
 static size_t databuf_size;
+Node *record_text;		/* owns the text of $0 and its fields; one reference here */
 
 /* A slot past the split fields: a node of its own copied from Null_field. */
 static Node *null_field_copy()
@@ -36,30 +37,33 @@ static Node *null_field_copy()
 	return n;
 }
 
-/*
- * A record node that the program still holds (on the stack, in a
- * variable, an array or a compiled pattern) takes its own copy of the
- * text before that text is replaced or the node leaves the field array;
- * a node held by the array alone is left as it is.
- */
-static void keep_text(Node *n)
-{
-	if (n->refcount == 1 || (n->flags & (MALLOC | STRCUR)) != STRCUR)
-		return;
-	char *copy;
-	emalloc(copy, char *, n->stlen + 2, "keep_text");
-	memcpy(copy, n->stptr, n->stlen);
-	copy[n->stlen] = '\0';
-	n->stptr = copy;
-	n->flags |= MALLOC;
-}
-
-/* Slot i goes back to an empty field. */
+/* Slot i goes back to an empty field: made over in place when the array
+ * alone holds it and it owns nothing, as a split field does. */
 static void drop_field(long i)
 {
-	keep_text(fields_arr[i]);
-	unref(fields_arr[i]);
+	Node *n = fields_arr[i];
+	if (n->refcount == 1 && (n->flags & (MALLOC | WSTRCUR)) == 0) {
+		/* Only the text and the number of a field differ from Null_field. */
+		n->flags = Null_field->flags;
+		n->stptr = Null_field->stptr;
+		n->stlen = 0;
+		n->numval = 0;
+		return;
+	}
+	unref(n);
 	fields_arr[i] = null_field_copy();
+}
+
+/* record_text becomes the owner of $0's text: $0 itself when it owns its
+ * text, else the record buffer. */
+static void take_record_text()
+{
+	/* A $0 that owns no text lies in the record buffer (set_record); every
+	 * other $0 is a stored value, which owns its text. */
+	assert((fields_arr[0]->flags & MALLOC) != 0 || fields_arr[0]->stptr == databuf_owner->stptr);
+	unref(record_text);
+	record_text = (fields_arr[0]->flags & MALLOC) != 0 ? fields_arr[0] : databuf_owner;
+	record_text->refcount++;
 }
 
 void init_fields()
@@ -73,6 +77,7 @@ void init_fields()
 	Null_field->refcount = 1;
 	Null_field->flags = FIELD | STRCUR | STRING;
 	field0_valid = true;
+	take_record_text();
 }
 
 /* The slots and their nodes must fit in memory: a huge field number is
@@ -86,7 +91,7 @@ static void check_fields_room(long num)
 		      static_cast<long>(need), strerror(ENOMEM));
 }
 
-static void grow_fields_arr(long num)
+void grow_fields_arr(long num)
 {
 	if (num >= fields_room) {
 		check_fields_room(num);
@@ -102,19 +107,12 @@ static void grow_fields_arr(long num)
 
 void set_field(long num, char *str, long len, Node *)
 {
-	if (num > nf_high_water)
-		grow_fields_arr(num);
-	Node *n = fields_arr[num];
-	/* Slots past the split fields are fresh empty copies that nothing else holds. */
-	assert(n->refcount == 1 && (n->flags & MALLOC) == 0);
-	n->stptr = str;
-	n->stlen = len;
-	n->flags = STRCUR | STRING | MAYBE_NUM | FIELD;
+	store_field(num, str, len);
 }
 
-void reset_record()
+/* Forgets the split fields of the record in hand. */
+static inline void forget_fields()
 {
-	fields_arr[0] = force_string(fields_arr[0]);
 	NF = -1;
 	for (long i = 1; i <= parse_high_water; i++)
 		drop_field(i);
@@ -127,18 +125,54 @@ void reset_record()
 	field0_valid = true;
 }
 
+void reset_record()
+{
+	fields_arr[0] = force_string(fields_arr[0]);
+	forget_fields();
+	take_record_text();
+}
+
+/* The record buffer, with room for length bytes and a sentinel, held by
+ * record_text: the one in hand while nothing but the record reads it, else
+ * a new one (a field's value read from the old record keeps that alive). */
+static char *record_buffer(size_t length)
+{
+	if (record_text != databuf_owner || databuf_owner->refcount > 2) {
+		unref(record_text);
+		if (databuf_owner != nullptr && databuf_owner->refcount > 1) {
+			unref(databuf_owner);
+			databuf_owner = nullptr;
+		}
+		if (databuf_owner == nullptr) {
+			databuf_size = 512;
+			while (databuf_size <= length)
+				databuf_size *= 2;
+			char *buf;
+			ezalloc(buf, char *, databuf_size, "set_record");
+			databuf_owner = make_str_node(buf, 0, STR_ADOPT);
+		}
+		record_text = databuf_owner;
+		record_text->refcount++;
+	}
+	if (length >= databuf_size) {
+		do
+			databuf_size *= 2;
+		while (databuf_size <= length);
+		erealloc(databuf_owner->stptr, char *, databuf_size, "set_record");
+		memset(databuf_owner->stptr, 0, databuf_size);
+	}
+	return databuf_owner->stptr;
+}
+
 void set_record(const char *text, size_t length)
 {
-	reset_record();
+	forget_fields();
 	/* The old $0 is made over in place when the record alone holds it and
-	 * it owns no text; otherwise it is let go, keeping its text, before
-	 * the buffer under it is written. */
+	 * it owns no text. */
 	Node *n = fields_arr[0];
-	bool reuse = n->refcount == 1 && n->type == Node_val && (n->flags & MALLOC) == 0;
-	if (reuse)
+	if (n->refcount == 1 && n->type == Node_val && (n->flags & MALLOC) == 0)
 		free_wstr(n);
 	else {
-		keep_text(n);
 		unref(n);
 		n = getnode();
 		n->refcount = 1;
@@ -147,21 +181,10 @@ void set_record(const char *text, size_t length)
 		n->type = Node_val;
 		fields_arr[0] = n;
 	}
-	if (databuf_size == 0) {
-		databuf_size = 512;
-		ezalloc(databuf, char *, databuf_size, "set_record");
-	}
-	if (length >= databuf_size) {
-		do
-			databuf_size *= 2;
-		while (databuf_size <= length);
-		erealloc(databuf, char *, databuf_size, "set_record");
-		memset(databuf, 0, databuf_size);
-	}
+	char *buf = record_buffer(length);
 	if (length > 0)
-		memcpy(databuf, text, length);
-
-	n->stptr = databuf;
+		memcpy(buf, text, length);
+	n->stptr = buf;
 	n->stlen = length;
 	n->stfmt = -1;
 	n->flags = STRING | STRCUR | MAYBE_NUM | FIELD;
@@ -220,17 +243,16 @@ void rebuild_record()
 				}
 			}
 			n->stptr = cops;
-			keep_text(r);
 			unref(r);
 			fields_arr[i] = n;
 		}
 		cops += fields_arr[i]->stlen + ofs->stlen;
 	}
 
-	keep_text(fields_arr[0]);
 	unref(fields_arr[0]);
 	fields_arr[0] = tmp;
 	field0_valid = true;
+	take_record_text();
 }
 
 /* Splits $0 from parse_extent up to piece up_to; answers the new count. */
@@ -254,22 +276,15 @@ Node **get_field(long requested, VarHook *assign)
 			}
 			rebuild_record();
 		}
-		if (assign != nullptr) {
-			/* The new $0 may free the text the fields point into. */
-			for (long i = 0; i <= parse_high_water; i++)
-				keep_text(fields_arr[i]);
+		if (assign != nullptr)
 			*assign = reset_record;
-		}
 		return &fields_arr[0];
 	}
 
 	if (assign != nullptr)
 		*assign = invalidate_field0;
-	if (requested <= parse_high_water) {
-		if (assign != nullptr)
-			keep_text(fields_arr[requested]);
+	if (requested <= parse_high_water)
 		return &fields_arr[requested];
-	}
 
 	if (NF == -1) {
 		bool in_middle = false;
