@@ -563,7 +563,7 @@ bool files_are_same(const char *path, const SourceFile *src);
 void *xmalloc(size_t bytes);
 
 /* Arbitrary precision is not built: these do nothing (mpfr.cpp). */
-void mpfr_unset(Node *n);
+inline void mpfr_unset(Node *) {}
 void set_PREC();
 void set_ROUNDMODE();
 

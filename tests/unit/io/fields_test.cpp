@@ -63,6 +63,28 @@ TEST(Fields, FieldsPointIntoRecord)
 	EXPECT_EQ(f->flags & MALLOC, 0u);
 }
 
+TEST(Fields, ValuesReadTheRecordAndKeepIt)
+{
+	set_record("ab cd", 5);
+	const char *buffer = fields_arr[0]->stptr;
+	set_record("ef gh", 5);
+	EXPECT_EQ(fields_arr[0]->stptr, buffer) << "a buffer nothing else reads is written over";
+
+	Node *v = field_value(*get_field(2, nullptr));
+	EXPECT_EQ(v->stptr, buffer + 3) << "a field's value reads the record, uncopied";
+	EXPECT_EQ(v->flags & (MALLOC | FIELD), 0u);
+	force_number(v);
+	EXPECT_NE((*get_field(2, nullptr))->flags & MAYBE_NUM, 0u) << "converting the value leaves the field";
+
+	set_record("ij kl", 5);
+	EXPECT_NE(fields_arr[0]->stptr, buffer) << "a buffer a value still reads is kept";
+	EXPECT_EQ(text_of(v), "gh");
+	unref(v);
+	buffer = fields_arr[0]->stptr;
+	set_record("mn op", 5);
+	EXPECT_EQ(fields_arr[0]->stptr, buffer);
+}
+
 TEST(Fields, BeyondNFIsEmptyAndChangesNothing)
 {
 	set_record("a b c", 5);
