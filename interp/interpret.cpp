@@ -651,10 +651,11 @@ static Node *call_extension(Instruction *pc)
 
 /* --------------------------------------------------------- next and exit */
 
-/* The exit status from a value: its number truncated, taken modulo 2^32. */
+/* The exit status from a value: its number truncated, taken modulo 2^32;
+ * a NaN or an infinity gives 0. */
 static int exit_status(double d)
 {
-	if (std::isnan(d))
+	if (!std::isfinite(d))
 		return 0;
 	d = double_to_int(d);
 	if (d >= INT32_MIN && d <= INT32_MAX)

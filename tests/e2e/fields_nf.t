@@ -248,3 +248,9 @@ b
 --- stdout
 a
 main b
+
+=== exit with an infinite value exits 0
+--- args
+'{ exit "-inf" }'
+--- stdin
+a
