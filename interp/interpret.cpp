@@ -471,13 +471,13 @@ static int cmp_scalars()
 /* Op_match, Op_nomatch: pops the subject (and a dynamic pattern's text). */
 static bool match_operator(Node *re)
 {
-	Node *t1 = TOP_STRING();
 	if (re->type == Node_dynregex) {
+		/* The pattern's text outlives the statement: a field's is copied. */
+		Node *pattern = force_string(POP_KEPT());
 		unref(re->regex_expr);
-		re->regex_expr = t1;
-		stack_ptr--;
-		t1 = TOP_STRING();
+		re->regex_expr = pattern;
 	}
+	Node *t1 = TOP_STRING();
 	bool found = match_regex(re, t1);
 	stack_ptr--;
 	DEREF(t1);

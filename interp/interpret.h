@@ -335,7 +335,8 @@ L_field_spec: {
 	Node *t1 = TOP_SCALAR();
 	Node **lhs = r_get_field(t1, nullptr, true);
 	/* A field stored in a variable at once is copied as the variable keeps it. */
-	Node *r = pc->next->opcode == Op_store_var ? dupnode(*lhs) : field_value(*lhs);
+	bool stored = pc->next->opcode == Op_store_var && pc->next->const_value == nullptr;
+	Node *r = stored ? dupnode(*lhs) : field_value(*lhs);
 	DEREF(t1);
 	REPLACE(r);
 	NEXT();
