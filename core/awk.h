@@ -67,7 +67,8 @@ enum NodeFlag : uint32_t {
 	NO_EXT_SET = 0x2000,
 	ARRAYMAXED = 0x4000,
 	HALFHAT = 0x8000,
-	XARRAY = 0x10000
+	XARRAY = 0x10000,
+	VIEW = 0x20000		/* a field's value reading the record's text; text_owner holds it */
 };
 
 /* Flags of a regex node's regex_flags word, beside its compile count. */
@@ -111,6 +112,7 @@ struct Node {
 		Node **for_list;
 		Node **stack;
 		Node *link;
+		Node *text_owner;	/* Node_val with VIEW: the value whose text it reads */
 	};
 	union {	/* word 2 */
 		char *stptr;
@@ -481,6 +483,25 @@ inline Node *force_number(Node *v)
 
 /* ---------------------------------------- conversions (node.cpp) */
 
+/* The largest magnitude below which every integer is an exact double. */
+inline constexpr int64_t EXACT_INTEGER_LIMIT = int64_t{1} << 53;
+
+/*
+ * The one check before a number from the program becomes an integer:
+ * true, with the number truncated toward zero in *result, when that lies
+ * within [low, high]; false for a NaN or a number outside. The bounds
+ * must be exact doubles (at most EXACT_INTEGER_LIMIT in magnitude), so
+ * that the conversion after the test is always defined.
+ */
+inline bool double_to_bounded_int(double d, int64_t low, int64_t high, int64_t *result)
+{
+	double t = __builtin_trunc(d);
+	if (!(t >= static_cast<double>(low) && t <= static_cast<double>(high)))
+		return false;
+	*result = static_cast<int64_t>(t);
+	return true;
+}
+
 Node *r_force_number(Node *n);
 Node *r_format_val(const char *format, int index, Node *s);
 int cmp_awknums(const Node *t1, const Node *t2);
@@ -542,7 +563,7 @@ bool files_are_same(const char *path, const SourceFile *src);
 void *xmalloc(size_t bytes);
 
 /* Arbitrary precision is not built: these do nothing (mpfr.cpp). */
-void mpfr_unset(Node *n);
+inline void mpfr_unset(Node *) {}
 void set_PREC();
 void set_ROUNDMODE();
 

@@ -20,11 +20,39 @@
  * record code for the whole record. */
 inline constexpr long FIELDS_UNBOUNDED = 0x7fffffff;
 inline constexpr long FIELDS_WHOLE_RECORD = FIELDS_UNBOUNDED - 1;
+/* The highest field number (and NF) a program may name. */
+inline constexpr long MAX_FIELD = FIELDS_WHOLE_RECORD - 1;
 
 extern Node **fields_arr;	/* $0 first, then $1 .. */
 extern bool field0_valid;	/* false once a field or NF was assigned */
 extern int32_t NF;		/* -1 while the record is not split to its end */
-extern int32_t NR, FNR;
+extern int32_t parse_high_water;	/* fields 1 .. this one are split */
+extern int64_t NR, FNR;		/* counts: a long input has more than 2^31 records */
+
+/* The value that owns the text of $0 and its fields: $0 itself, or the
+ * record buffer; a field's value holds it while it reads that text. */
+extern Node *record_text;
+
+/* A field's value as a read sees it: a slot that owns its text (an
+ * assigned value) or the empty Null_field is shared; a field lying in the
+ * record is a new cell reading the record's text, as a copy of the field
+ * would read it, without copying the text. */
+inline Node *field_value(Node *f)
+{
+	if ((f->flags & MALLOC) != 0 || f == Null_field) {
+		f->refcount++;
+		return f;
+	}
+	Node *v = getnode();
+	*v = *f;
+	v->refcount = 1;
+	v->flags = (f->flags & ~(FIELD | WSTRCUR)) | VIEW;
+	v->wstptr = nullptr;
+	v->wstlen = 0;
+	v->text_owner = record_text;
+	record_text->refcount++;
+	return v;
+}
 
 void init_fields();
 void set_record(const char *text, size_t length);
@@ -44,20 +72,20 @@ using SetFunc = void (*)(long num, char *str, long len, Node *array);
 
 /* (up-to, scan position in/out, length, separator, compiled expression,
  * store, target array, separators array, continuing) -> count. */
-using Splitter = long (*)(long up_to, char **buf, int len, Node *fs, CompiledRegex *rp,
+using Splitter = long (*)(long up_to, char **buf, size_t len, Node *fs, CompiledRegex *rp,
 			  SetFunc set, Node *n, Node *sep_arr, bool in_middle);
 
 extern Splitter parse_field;
 extern CompiledRegex *FS_regexp, *FPAT_regexp;
 extern bool default_FS;
 
-long def_parse_field(long, char **, int, Node *, CompiledRegex *, SetFunc, Node *, Node *, bool);
-long posix_def_parse_field(long, char **, int, Node *, CompiledRegex *, SetFunc, Node *, Node *, bool);
-long sc_parse_field(long, char **, int, Node *, CompiledRegex *, SetFunc, Node *, Node *, bool);
-long null_parse_field(long, char **, int, Node *, CompiledRegex *, SetFunc, Node *, Node *, bool);
-long re_parse_field(long, char **, int, Node *, CompiledRegex *, SetFunc, Node *, Node *, bool);
-long fw_parse_field(long, char **, int, Node *, CompiledRegex *, SetFunc, Node *, Node *, bool);
-long fpat_parse_field(long, char **, int, Node *, CompiledRegex *, SetFunc, Node *, Node *, bool);
+long def_parse_field(long, char **, size_t, Node *, CompiledRegex *, SetFunc, Node *, Node *, bool);
+long posix_def_parse_field(long, char **, size_t, Node *, CompiledRegex *, SetFunc, Node *, Node *, bool);
+long sc_parse_field(long, char **, size_t, Node *, CompiledRegex *, SetFunc, Node *, Node *, bool);
+long null_parse_field(long, char **, size_t, Node *, CompiledRegex *, SetFunc, Node *, Node *, bool);
+long re_parse_field(long, char **, size_t, Node *, CompiledRegex *, SetFunc, Node *, Node *, bool);
+long fw_parse_field(long, char **, size_t, Node *, CompiledRegex *, SetFunc, Node *, Node *, bool);
+long fpat_parse_field(long, char **, size_t, Node *, CompiledRegex *, SetFunc, Node *, Node *, bool);
 
 enum FieldSep { USING_FS = 0, USING_FIELDWIDTHS = 1, USING_FPAT = 2 };
 FieldSep current_field_sep();
