@@ -100,8 +100,8 @@ static ApiValue *do_words(int nargs, ApiValue *result)
 
 /* The most arguments each function can fetch; a call may pass fewer or more. */
 static const ExtensionFunction functions[] = {
-	{ "repeat", do_repeat, 2 },
-	{ "words", do_words, 2 },
+	{"repeat", do_repeat, 2},
+	{"words", do_words, 2},
 };
 
 int dl_load(const ExtensionApi *api_table, ExtId id)
