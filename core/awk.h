@@ -540,9 +540,6 @@ extern char **d_argv;			/* the arguments, for the debugger's restart */
 extern const char *command_file;	/* -D script */
 extern const char *varfile;		/* -d dump file */
 
-char *estrdup(const char *str, size_t len);
-long getenv_long(const char *name);
-
 /* -------------------------------- platform helpers (posix/teskmisc.cpp) */
 
 struct stat;
@@ -561,6 +558,9 @@ void os_restore_mode(int fd);
 bool os_isatty(int fd);
 bool files_are_same(const char *path, const SourceFile *src);
 void *xmalloc(size_t bytes);
+/* The leading digits of an environment variable as a number: -1 when it
+ * is unset or starts otherwise, LONG_MAX when they overflow. */
+long getenv_long(const char *name);
 
 /* Arbitrary precision is not built: these do nothing (mpfr.cpp). */
 inline void mpfr_unset(Node *) {}
@@ -597,6 +597,8 @@ void *ezalloc_real(size_t count, const char *where, const char *var, const char 
 #define ezalloc(var, type, count, where) \
 	((var) = static_cast<type>(ezalloc_real((count), (where), #var, __FILE__, __LINE__)))
 inline void efree(void *p) { std::free(p); }
+/* A NUL-terminated copy of len bytes of str. */
+char *estrdup(const char *str, size_t len);
 
 /* ------------------------------------------ symbol tables (symbol.cpp) */
 
@@ -660,12 +662,8 @@ bool is_off_limits_var(const char *name);
 const char *get_spec_varname(VarHook fptr);
 void update_global_values();
 
-/* Start-up helpers of the command line. */
-char *estrdup(const char *text, size_t length);
-long getenv_long(const char *name);
-[[noreturn]] void usage(int status, FILE *fp);
-
 /* The texts tesk prints about itself (version.cpp); each ends the process. */
+[[noreturn]] void usage(int status, FILE *fp);
 extern const char version_string[];
 [[noreturn]] void copyleft();
 [[noreturn]] void version();

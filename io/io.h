@@ -10,6 +10,10 @@
 #define TESK_IO_IO_H
 
 #include "core/awk.h"
+/* The records shared with extension libraries (InputBufferPublic with its
+ * RecordReader and ReadFunc, OutputBuffer, InputParser, OutputWrapper,
+ * TwoWayProcessor) are defined once, in the installed extension header. */
+#include "extension/teskapi.h"
 
 #include <sys/stat.h>
 #include <sys/types.h>
@@ -98,25 +102,6 @@ void update_PROCINFO_num(const char *name, double number);
 
 /* --------------------------------------------------------- input buffers */
 
-struct InputBufferPublic;
-
-/* An extension's record reader: -> record length, or -1 at end of input. */
-using RecordReader = int (*)(char **out, InputBufferPublic *iobuf, int *errcode,
-			     char **rt_start, size_t *rt_len);
-using ReadFunc = ssize_t (*)(int fd, void *buf, size_t size);
-
-/* The head of an input buffer that extension input parsers fill; the
- * field order and widths are fixed. */
-struct InputBufferPublic {
-	const char *name;
-	int fd;
-	void *opaque;
-	RecordReader get_record;
-	ReadFunc read_func;
-	void (*close_func)(InputBufferPublic *iobuf);
-	struct stat file_status;
-};
-
 enum IopFlag : uint32_t {
 	IOP_IS_TTY = 0x1,
 	IOP_AT_EOF = 0x2,
@@ -186,19 +171,6 @@ enum RedFlag : uint32_t {
 
 enum CloseHalf { CLOSE_BOTH = 0, CLOSE_TO = 1, CLOSE_FROM = 2 };
 
-/* The writing side of a redirection; the field order is fixed. */
-struct OutputBuffer {
-	const char *name;
-	const char *mode;
-	FILE *fp;
-	bool redirected;
-	void *opaque;
-	size_t (*write_func)(const void *buf, size_t size, size_t count, FILE *fp, void *opaque);
-	int (*flush_func)(FILE *fp, void *opaque);
-	int (*error_func)(FILE *fp, void *opaque);
-	int (*close_func)(FILE *fp, void *opaque);
-};
-
 struct Redirection {
 	uint32_t flags;
 	char *name;
@@ -253,27 +225,6 @@ int socketopen(int family, int type, const char *localpname, const char *remotep
 	       const char *remotehostname);
 
 /* ------------------------------------------------- extension I/O hooks */
-
-struct InputParser {
-	const char *name;
-	bool (*can_take)(const InputBufferPublic *iobuf);
-	bool (*take_control)(InputBufferPublic *iobuf);
-	InputParser *next;
-};
-
-struct OutputWrapper {
-	const char *name;
-	bool (*can_take)(const OutputBuffer *outbuf);
-	bool (*take_control)(OutputBuffer *outbuf);
-	OutputWrapper *next;
-};
-
-struct TwoWayProcessor {
-	const char *name;
-	bool (*can_take)(const char *name);
-	bool (*take_control)(const char *name, InputBufferPublic *inbuf, OutputBuffer *outbuf);
-	TwoWayProcessor *next;
-};
 
 void register_input_parser(InputParser *ip);
 void register_output_wrapper(OutputWrapper *wrapper);
