@@ -194,7 +194,7 @@ Node *r_dupnode(Node *v)
 {
 	Node *r = getnode();
 	*r = *v;
-	r->flags &= ~(FIELD | WSTRCUR | WALKED);
+	r->flags &= ~(FIELD | WSTRCUR | WALKED | VIEW);
 	r->flags |= MALLOC;
 	r->refcount = 1;
 	r->wstptr = nullptr;
@@ -221,6 +221,8 @@ void r_unref(Node *v)
 {
 	if ((v->flags & (MALLOC | STRCUR)) == (MALLOC | STRCUR))
 		free_text(v->stptr);
+	else if ((v->flags & VIEW) != 0)
+		unref(v->text_owner);
 	mpfr_unset(v);
 	if ((v->flags & WSTRCUR) != 0)	/* the cell is freed: the rest of what is cached goes with it */
 		efree(v->wstptr);
@@ -743,7 +745,7 @@ size_t char_index(const char *text, size_t len, size_t offset, size_t *start)
 size_t count_value_chars(Node *n)
 {
 	size_t count = count_chars(n->stptr, n->stlen);
-	if (n != Nnull_string && n != Null_field) {
+	if (n != Nnull_string && n != Null_field && (n->flags & FIELD) == 0) {	/* a field's reads copy its cell */
 		n->wstlen = count;
 		n->flags |= CHARCNT;
 	}
