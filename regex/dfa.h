@@ -93,7 +93,6 @@ struct DfaMatcher {
 	/* Guards that keep every answer equal to the engine's. */
 	bool cannot_decide;	/* the record never decides: every search goes to the engine */
 	bool too_big;		/* the pattern exceeded a size bound while parsing */
-	bool needs_valid_utf8;	/* any-character in UTF-8: invalid text goes to the engine */
 	Charclass defer_bytes;	/* bytes whose folding the engine does differently */
 	bool has_defer_bytes;
 	int64_t positions_held;	/* positions in follow sets and states, against a bound */

@@ -221,51 +221,6 @@ void dfafree(DfaMatcher *d)
 
 /* ------------------------------------------------------- search */
 
-/* Strictly valid UTF-8: no overlong forms, surrogates or values past U+10FFFF. */
-static bool valid_utf8(const unsigned char *p, const unsigned char *end)
-{
-	while (p < end) {
-		if (end - p >= 8) {
-			uint64_t w;
-			std::memcpy(&w, p, 8);
-			if ((w & 0x8080808080808080ull) == 0) {
-				p += 8;
-				continue;
-			}
-		}
-		unsigned char c = *p;
-		if (c < 0x80) {
-			p++;
-			continue;
-		}
-		int n;
-		unsigned char lo = 0x80, hi = 0xBF;
-		if (c >= 0xC2 && c <= 0xDF)
-			n = 1;
-		else if (c >= 0xE0 && c <= 0xEF) {
-			n = 2;
-			if (c == 0xE0)
-				lo = 0xA0;
-			else if (c == 0xED)
-				hi = 0x9F;
-		} else if (c >= 0xF0 && c <= 0xF4) {
-			n = 3;
-			if (c == 0xF0)
-				lo = 0x90;
-			else if (c == 0xF4)
-				hi = 0x8F;
-		} else
-			return false;
-		if (end - p <= n || p[1] < lo || p[1] > hi)
-			return false;
-		for (int i = 2; i <= n; i++)
-			if ((p[i] & 0xC0) != 0x80)
-				return false;
-		p += n + 1;
-	}
-	return true;
-}
-
 /* Steps the accepting state s at p: the match end, or none to go on. */
 static bool accepts_here(const DfaMatcher *d, int32_t s, const unsigned char *p, const unsigned char *end)
 {
@@ -280,7 +235,7 @@ char *dfaexec(DfaMatcher *d, char *begin, char *end, int allow_newline, int *new
 		giveup = &ignored;
 	const unsigned char *ubegin = reinterpret_cast<unsigned char *>(begin);
 	const unsigned char *uend = reinterpret_cast<unsigned char *>(end);
-	if (d->cannot_decide || (d->needs_valid_utf8 && !valid_utf8(ubegin, uend))) {
+	if (d->cannot_decide) {
 		*giveup = 1;
 		return begin;
 	}

@@ -126,7 +126,7 @@ static void add_utf8_sequence(int lo, int hi, int second_lo, int second_hi, int 
 
 /*
  * Any one character in UTF-8, spelled out as the exactly valid byte
- * sequences; the search hands texts with invalid sequences to the engine.
+ * sequences, so that no stray byte is taken, as in the engine.
  */
 static void add_utf8_anychar()
 {
@@ -146,7 +146,6 @@ static void add_utf8_anychar()
 	add_utf8_sequence(0xF0, 0xF0, 0x90, 0xBF, 2);
 	add_utf8_sequence(0xF1, 0xF3, -1, -1, 3);
 	add_utf8_sequence(0xF4, 0xF4, 0x80, 0x8F, 2);
-	dps.dfa->needs_valid_utf8 = true;
 }
 
 /* Tokens of the subexpression that ends just before index end. */

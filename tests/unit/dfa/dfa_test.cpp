@@ -106,6 +106,9 @@ const char *const patterns[] = {
 	"S", "s", "K", "I", "\xc3\xa9", "\xc3\x89", "[\xc3\xa9x]", "[^\xc3\xa9]", "\xc3\xa9|x",
 	"\xc5\xbf", "\xe2\x82\xac+", "[\xc3\xa0-\xc3\xbf]", "\xc0", "[\xc0-\xc8]", "\xe0",
 	"\xff", "a\xa9", "\xa9", "\\W\\w",
+	/* letters whose upper case is longer (ɐ ɑ ɫ) or shorter (ı ſ) */
+	"ab", "(a)(b)", "b$", "^a", "\xc9\x90", "\xe2\xb1\xaf", "\xc9\x90" "b", "[\xc9\x90\xc9\x91]", "\xc9\xab+",
+	"\xc4\xb1", "i$", "s.", ".b", "x.*b", "^.b$",
 };
 
 const char *const subjects[] = {
@@ -118,6 +121,13 @@ const char *const subjects[] = {
 	"\xe2\x82\xac\xe2\x82\xac", "\xf0\x9f\x98\x80", "\xc3\xa0", "\xc3\x80",
 	"\xff", "a\xff" "b", "\xc3", "a\xc3", "\xc3x", "\xe0\x80\x80", "\xed\xa0\x80", "\xa9", "a\xa9",
 	"\xc0", "\xe0", "\xc8", "x\xe0y",
+	/* stray bytes: continuation, lead without continuation, overlong, beyond U+10FFFF, five bytes */
+	"\x80", "\xc3\xc3\xa9", "\xc0\x80", "\xf4\x90\x80\x80", "\xf8\x88\x80\x80\x80", "a\xe2\x82",
+	"\xe2\x82" "b", "\xc3\xa9\xff", "\xff\xc3\xa9", "x\xff" "b", "\xf4\x8f\xbf\xbf",
+	/* folds that grow or shrink, at every place */
+	"\xc9\x90" "ab", "\xc9\x90\xc9\x90" "ab", "\xc9\x90x" "ab", "x\xc9\x90" "ab", "\xc9\x90" "b\xc9\x90" "B",
+	"\xe2\xb1\xaf", "\xc9\x91" "b", "\xe2\xb1\xad", "\xc9\xab", "\xe2\xb1\xa2", "\xc4\xb1" "ab", "a\xc4\xb1",
+	"\xc5\xbf" "ab", "a\xc5\xbf", "\xc9\x90\xc4\xb1\xc9\x90" "b", "\xc4\xb1\xc9\x90",
 };
 
 const std::vector<std::string> &subject_list()
@@ -203,10 +213,13 @@ TEST(DfaDecides, PlainCases)
 		{"C.UTF-8", "^..$", "\xc3\xa9", false, NO_MATCH},
 		{"C.UTF-8", "[\xc3\xa9x]y", "\xc3\xa9y", false, MATCH},
 		{"C.UTF-8", "\xc3\xa9", "\xc3\x89", true, MATCH},
-		/* Character-level sets, invalid text and Latin-1 folding go to the engine. */
+		/* '.' takes no stray byte, in the DFA as in the engine. */
+		{"C.UTF-8", "a.b", "a\xff" "b", false, NO_MATCH},
+		{"C.UTF-8", "^.$", "\xc3", false, NO_MATCH},
+		{"C.UTF-8", "^.$", "\xc0\x80", false, NO_MATCH},
+		/* Character-level sets and Latin-1 folding go to the engine. */
 		{"C.UTF-8", "x[[:alpha:]]", "xy", false, UNDECIDED},
 		{"C.UTF-8", "x[^a]", "xy", false, UNDECIDED},
-		{"C.UTF-8", "a.b", "a\xff" "b", false, UNDECIDED},
 		{"C.UTF-8", "\\<a", "a", false, UNDECIDED},
 		{"C", "x\xc0", "x\xe0", true, UNDECIDED},
 	};
