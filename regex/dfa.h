@@ -38,7 +38,7 @@ struct DfaState {
 	PositionSet positions;
 	uint8_t context;	/* contexts the character before the state may have */
 	uint8_t has_backref;
-	uint8_t defers;		/* a position that only the engine can follow is live here */
+	uint8_t partial;	/* a set with members beyond single bytes is live: lead bytes give up */
 	uint16_t constraint;	/* accepting when not 0 */
 	int32_t first_end;	/* first end-marker token, 0 when none */
 };
@@ -51,9 +51,7 @@ struct MbBracketSet {
 	int32_t char_count;
 	int32_t char_capacity;
 	int32_t class_count;	/* classes beyond single bytes */
-	int32_t range_count;
-	int32_t equivalence_count;
-	int32_t collating_count;
+	int32_t range_count;	/* ranges beyond single bytes */
 };
 
 struct DfaMust {
@@ -65,6 +63,7 @@ struct DfaMust {
 struct DfaMatcher {
 	/* Filled by the lexer and parser. */
 	Charclass *sets;
+	uint8_t *partial_sets;	/* per set: 1 when it holds only the one-byte members of its bracket */
 	int32_t set_count, set_capacity;
 	int32_t *tokens;
 	int32_t token_count, token_capacity;

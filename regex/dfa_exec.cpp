@@ -20,6 +20,8 @@ int sbit[256];
 Charclass letters;
 Charclass newline;
 const unsigned char *fold_table;
+Charclass lead_bytes;
+Charclass stray_bytes;
 
 /* ------------------------------------------------------- allocators */
 
@@ -88,6 +90,17 @@ void dfasyntax(RegexSyntax bits, bool fold, unsigned char eol)
 	 * every byte inside it, newline and NUL too, is a letter or another
 	 * character; the start and the end of the text have the newline context.
 	 */
+	zeroset(lead_bytes);
+	zeroset(stray_bytes);
+	for (int b = 0x80; mb && b < 256; b++) {
+		char c = (char) b;
+		mbstate_t state = mbstate_t();
+		size_t n = mbrlen(&c, 1, &state);
+		if (n == (size_t) -2)
+			setbit(b, lead_bytes);
+		else if (n == (size_t) -1)
+			setbit(b, stray_bytes);
+	}
 	for (int b = 0; b < 256; b++) {
 		bool one_byte = !mb || btowc(b) != WEOF;
 		if ((one_byte && isalnum(b)) || b == '_') {
@@ -116,6 +129,7 @@ static void dfainit(DfaMatcher *d)
 	std::memset(d, 0, sizeof *d);
 	d->set_capacity = 1;
 	d->sets = static_cast<Charclass *>(xnmalloc(1, sizeof(Charclass)));
+	d->partial_sets = static_cast<uint8_t *>(xnmalloc(1, 1));
 	d->token_capacity = 1;
 	d->tokens = static_cast<int32_t *>(xnmalloc(1, sizeof(int32_t)));
 	d->char_bytes_max = (int32_t) MB_CUR_MAX;
@@ -136,9 +150,10 @@ static void free_mbdata(DfaMatcher *d)
 
 /*
  * Everything runs byte by byte: in UTF-8 the characters are spelled out
- * in bytes and a set that needs character-level matching hands the text
- * to the engine. Other multibyte encodings are not self-synchronising,
- * so there the record never decides.
+ * in bytes and a set that needs character-level matching keeps its
+ * one-byte members and hands the text to the engine at a lead byte.
+ * Other multibyte encodings are not self-synchronising, so there the
+ * record never decides.
  */
 static void dfaoptimize(DfaMatcher *d)
 {
@@ -206,8 +221,10 @@ void dfacomp(const char *text, size_t length, DfaMatcher *d, int searching)
 void dfafree(DfaMatcher *d)
 {
 	std::free(d->sets);
+	std::free(d->partial_sets);
 	std::free(d->tokens);
 	d->sets = nullptr;
+	d->partial_sets = nullptr;
 	d->tokens = nullptr;
 	free_mbdata(d);
 	free_states(d);

@@ -67,6 +67,9 @@ extern int sbit[256];
 extern Charclass letters;
 extern Charclass newline;
 extern const unsigned char *fold_table;
+/* In a multibyte locale: the bytes that may begin a character of several bytes, and those that begin none. */
+extern Charclass lead_bytes;
+extern Charclass stray_bytes;
 
 /* ------------------------------------------------------- byte sets */
 
@@ -88,7 +91,8 @@ inline bool empty_set(const Charclass &c)
 	return true;
 }
 void setbit_range(int lo, int hi, Charclass &c);
-int32_t charclass_index(DfaMatcher *d, const Charclass &c);
+/* The number of an equal set (of the same partial kind) in the record, appended when new. */
+int32_t charclass_index(DfaMatcher *d, const Charclass &c, bool partial = false);
 bool using_utf8();
 bool multibyte_locale();
 

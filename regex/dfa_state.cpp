@@ -185,8 +185,8 @@ static int32_t state_index(DfaMatcher *d, const PositionSet *s, int context)
 		} else if (t == DFA_BACKREF) {
 			st.constraint = CONSTRAINT_NONE;
 			st.has_backref = 1;
-		} else if (t == DFA_ANY_CHAR || t == DFA_MB_SET) {
-			st.defers = 1;
+		} else if (t >= DFA_SET && d->partial_sets[t - DFA_SET]) {
+			st.partial = 1;
 		}
 	}
 	return d->state_count++;
@@ -502,18 +502,13 @@ void build_state(int32_t s, DfaMatcher *d)
 	d->success[s] = (succeeds_in_context(st.constraint, st.context, DFA_CTX_NEWLINE) ? DFA_CTX_NEWLINE : 0) |
 			(succeeds_in_context(st.constraint, st.context, DFA_CTX_LETTER) ? DFA_CTX_LETTER : 0) |
 			(succeeds_in_context(st.constraint, st.context, DFA_CTX_NONE) ? DFA_CTX_NONE : 0);
+	/* dfastate may add states and move the array: st is not used after it. */
+	bool partial = st.partial;
 	int32_t *table = static_cast<int32_t *>(xnmalloc(256, sizeof(int32_t)));
-	if (st.defers) {
-		/* A live position needs character-level matching: any next byte goes to the engine. */
-		for (int b = 0; b < 256; b++)
+	dfastate(s, d, table);
+	for (int b = 0; b < 256; b++)
+		if ((d->has_defer_bytes && tstbit(b, d->defer_bytes)) || (partial && tstbit(b, lead_bytes)))
 			table[b] = DFA_GIVE_UP;
-	} else {
-		dfastate(s, d, table);
-		if (d->has_defer_bytes)
-			for (int b = 0; b < 256; b++)
-				if (tstbit(b, d->defer_bytes))
-					table[b] = DFA_GIVE_UP;
-	}
 	int32_t highest = s;
 	for (int b = 0; b < 256; b++)
 		if (table[b] > highest)

@@ -109,6 +109,10 @@ const char *const patterns[] = {
 	/* letters whose upper case is longer (ɐ ɑ ɫ) or shorter (ı ſ) */
 	"ab", "(a)(b)", "b$", "^a", "\xc9\x90", "\xe2\xb1\xaf", "\xc9\x90" "b", "[\xc9\x90\xc9\x91]", "\xc9\xab+",
 	"\xc4\xb1", "i$", "s.", ".b", "x.*b", "^.b$",
+	/* ranges, classes and non-matching lists, whose one-byte members the DFA keeps */
+	"[0-9]+", "[a-\xc3\xa9]", "[^0-9]", "x[^a]y", "[[:digit:]]", "[[:space:]x]", "[^[:space:]]+", "[A-z]",
+	"[a-z]+o[a-z]+", "ab[cd]|[0-9][0-9]\\.99", "[S-s]", "[r-t]", "[\xc5\xbf]", "[^\xc5\xbf]", "[[:upper:]b]",
+	"[^a-z]$", "^[^b]*$", "[[.-.]a]", "[[=s=]]", "[\xc3\xa9-\xe2\x82\xac]", "[[:alpha:]-]", "[^]]",
 };
 
 const char *const subjects[] = {
@@ -128,6 +132,7 @@ const char *const subjects[] = {
 	"\xc9\x90" "ab", "\xc9\x90\xc9\x90" "ab", "\xc9\x90x" "ab", "x\xc9\x90" "ab", "\xc9\x90" "b\xc9\x90" "B",
 	"\xe2\xb1\xaf", "\xc9\x91" "b", "\xe2\xb1\xad", "\xc9\xab", "\xe2\xb1\xa2", "\xc4\xb1" "ab", "a\xc4\xb1",
 	"\xc5\xbf" "ab", "a\xc5\xbf", "\xc9\x90\xc4\xb1\xc9\x90" "b", "\xc4\xb1\xc9\x90",
+	"12.99", "x12.99", "1.99", "abd", "fooba", "xzy", "x y", "[", "_", "`", "z\xc3\xa9", "\xc5\xbf" "t",
 };
 
 const std::vector<std::string> &subject_list()
@@ -217,9 +222,20 @@ TEST(DfaDecides, PlainCases)
 		{"C.UTF-8", "a.b", "a\xff" "b", false, NO_MATCH},
 		{"C.UTF-8", "^.$", "\xc3", false, NO_MATCH},
 		{"C.UTF-8", "^.$", "\xc0\x80", false, NO_MATCH},
-		/* Character-level sets and Latin-1 folding go to the engine. */
-		{"C.UTF-8", "x[[:alpha:]]", "xy", false, UNDECIDED},
-		{"C.UTF-8", "x[^a]", "xy", false, UNDECIDED},
+		/* Sets keep their one-byte members; a lead byte goes to the engine. */
+		{"C.UTF-8", "x[[:alpha:]]", "xy", false, MATCH},
+		{"C.UTF-8", "x[[:alpha:]]", "x1", false, NO_MATCH},
+		{"C.UTF-8", "x[[:alpha:]]", "x\xc3\xa9", false, UNDECIDED},
+		{"C.UTF-8", "x[[:alpha:]]", "x\xff", false, NO_MATCH},
+		{"C.UTF-8", "x[^a]", "xy", false, MATCH},
+		{"C.UTF-8", "x[^a]", "xa", false, NO_MATCH},
+		{"C.UTF-8", "x[^a]", "x\xff", false, MATCH},
+		{"C.UTF-8", "x[^a]", "x\xc3\xa9", false, UNDECIDED},
+		{"C.UTF-8", "ab[cd]|[0-9][0-9]\\.99", "x 12.99 y", false, MATCH},
+		{"C.UTF-8", "[a-\xc3\xa9]", "q", false, MATCH},
+		{"C.UTF-8", "[a-\xc3\xa9]x", "\xc3\xa9x", false, UNDECIDED},
+		{"C.UTF-8", "[0-9]+", "\xc3\xa9\xc3\xa9", false, NO_MATCH},
+		/* Latin-1 folding goes to the engine. */
 		{"C.UTF-8", "\\<a", "a", false, UNDECIDED},
 		{"C", "x\xc0", "x\xe0", true, UNDECIDED},
 	};
