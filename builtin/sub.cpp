@@ -39,6 +39,7 @@ struct Replacement {
 	size_t count;
 	size_t literal_len;	/* bytes of all literal pieces */
 	size_t insertions;	/* pieces that insert matched text */
+	bool groups;		/* some piece inserts a group's match */
 };
 
 static bool is_special(const Replacement &r, size_t i)
@@ -120,6 +121,7 @@ static void parse_replacement(Replacement &r, EscapeRule escape)
 	}
 	r.pieces = pieces;
 	r.count = r.literal_len = r.insertions = 0;
+	r.groups = false;
 	for (size_t i = 0; i < r.len;) {
 		Piece *p = &r.pieces[r.count++];
 		if (r.text[i] == '&' && is_special(r, i)) {
@@ -136,6 +138,7 @@ static void parse_replacement(Replacement &r, EscapeRule escape)
 			r.literal_len += p->len;
 		else
 			r.insertions++;
+		r.groups |= p->text == nullptr && p->group > 0;
 	}
 }
 
@@ -190,11 +193,12 @@ static long substitute(CompiledRegex *rp, Node *target, Replacement &r, EscapeRu
 {
 	char *text = target->stptr;
 	size_t textlen = target->stlen;
-	int res = research(rp, text, 0, textlen, SEARCH_WANT_POSITION);
+	parse_replacement(r, escape);
+	int flags = SEARCH_WANT_POSITION | (r.groups ? SEARCH_GROUPS : 0);
+	int res = research(rp, text, 0, textlen, flags);
 	if (res < 0 || (size_t) res > textlen)
 		return 0;
 	target->flags |= STRING;
-	parse_replacement(r, escape);
 	Output o = { nullptr, textlen + 4, 0 };
 	emalloc(o.buf, char *, o.size, "do_sub");
 	o.buf[textlen + 2] = o.buf[textlen + 3] = '\0';
@@ -230,7 +234,7 @@ static long substitute(CompiledRegex *rp, Node *target, Replacement &r, EscapeRu
 			scan += step;
 		}
 		if ((!req.global && current >= req.how_many) || (ms == me && ms == textlen) ||
-		    research(rp, text, (int) scan, textlen - scan, SEARCH_WANT_POSITION) < 0)
+		    research(rp, text, (int) scan, textlen - scan, flags) < 0)
 			break;
 	}
 	size_t rest = textlen - scan;
@@ -297,7 +301,7 @@ Node *do_sub(int, unsigned int flags)
 	Node *repl = POP_STRING();
 	(void) POP();	/* the regular expression, pushed without a reference */
 
-	Replacement r = { repl->stptr, repl->stlen, nullptr, nullptr, 0, 0, 0 };
+	Replacement r = { repl->stptr, repl->stlen, nullptr, nullptr, 0, 0, 0, false };
 	Output o = { nullptr, 0, 0 };
 	long count = substitute(rp, target, r, rules[mode], req, &o);
 	DEREF(repl);

@@ -54,6 +54,14 @@ struct MbBracketSet {
 	int32_t range_count;	/* ranges beyond single bytes */
 };
 
+/* Where a match may begin from one start state of a non-searching record. */
+struct DfaStartInfo {
+	bool known;
+	bool accepting;		/* the start accepts: a match may begin anywhere */
+	int32_t only_byte;	/* the one first byte, or -1 */
+	uint8_t first[256];	/* the bytes with which a match may begin */
+};
+
 struct DfaMust {
 	bool exact;
 	char *text;
@@ -83,9 +91,17 @@ struct DfaMatcher {
 	/* Built while running. */
 	int32_t table_slots;
 	int32_t tables_built;
-	int32_t **trans;	/* trans[-1] and trans[-2] exist and are always none */
-	int32_t **trans_base;
-	int32_t **fails;
+	/*
+	 * One row of 256 entries per state: the next state's row offset
+	 * (state * 256), or a negative code; the whole row of a state whose
+	 * table is not built, or that accepts, holds one code.
+	 */
+	int32_t *rows;
+	int32_t skip_byte;	/* the one byte but the end-of-line byte that leaves state 0, or -1 */
+	int32_t start_states[2];	/* the starts after a letter and after another character */
+	int8_t start_uniform;		/* every start is state 0; -1 until known */
+	DfaStartInfo *start_info;	/* per context of the character before: letter, newline, other */
+	int32_t **fails;	/* the tables of accepting states, by state number */
 	int32_t *success;
 	int32_t *newline_trans;
 	DfaMust *musts;
@@ -112,6 +128,21 @@ void dfacomp(const char *text, size_t length, DfaMatcher *d, int searching);
  * record cannot decide; on a match it tells a back-reference.
  */
 char *dfaexec(DfaMatcher *d, char *begin, char *end, int allow_newline, int *newlines, int *giveup);
+/* The character before a searched text when it is not one of the text's: a line start, or none. */
+inline constexpr int DFA_BEFORE_LINE_START = -1;
+inline constexpr int DFA_BEFORE_TEXT_START = -2;
+/* dfaexec with the character before begin given: a byte, or DFA_BEFORE_*. */
+char *dfaexec_after(DfaMatcher *d, char *begin, char *end, int before, int allow_newline, int *newlines,
+		    int *giveup);
+/*
+ * The leftmost-longest match, of a record compiled as non-searching, that
+ * begins in text[start .. limit] and lies in text[start .. end - 1]
+ * (text[end] is overwritten and restored); before text[0] is a line start
+ * unless not_bol. 1 with the match's offsets, 0 for none, -1 when the
+ * record cannot decide.
+ */
+int dfa_leftmost_longest(DfaMatcher *d, char *text, int32_t start, int32_t end, int32_t limit, bool not_bol,
+			 int32_t *match_start, int32_t *match_end);
 /* Frees what the record holds, not the record. */
 void dfafree(DfaMatcher *d);
 

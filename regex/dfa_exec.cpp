@@ -130,6 +130,7 @@ static void dfainit(DfaMatcher *d)
 	d->set_capacity = 1;
 	d->sets = static_cast<Charclass *>(xnmalloc(1, sizeof(Charclass)));
 	d->partial_sets = static_cast<uint8_t *>(xnmalloc(1, 1));
+	d->start_uniform = -1;
 	d->token_capacity = 1;
 	d->tokens = static_cast<int32_t *>(xnmalloc(1, sizeof(int32_t)));
 	d->char_bytes_max = (int32_t) MB_CUR_MAX;
@@ -228,6 +229,8 @@ void dfafree(DfaMatcher *d)
 	d->tokens = nullptr;
 	free_mbdata(d);
 	free_states(d);
+	std::free(d->start_info);
+	d->start_info = nullptr;
 	while (d->musts != nullptr) {
 		DfaMust *next = d->musts->next;
 		std::free(d->musts->text);
@@ -238,71 +241,275 @@ void dfafree(DfaMatcher *d)
 
 /* ------------------------------------------------------- search */
 
-/* Steps the accepting state s at p: the match end, or none to go on. */
+/* The context of the character before a text: DFA_BEFORE_* or that character. */
+static int context_before(int before)
+{
+	if (before == DFA_BEFORE_LINE_START)
+		return DFA_CTX_NEWLINE;
+	if (before == DFA_BEFORE_TEXT_START)
+		return DFA_CTX_NONE;
+	return sbit[before & 0xff];
+}
+
+/* Whether the accepting state s ends a match before p. */
 static bool accepts_here(const DfaMatcher *d, int32_t s, const unsigned char *p, const unsigned char *end)
 {
 	int context = p == end ? DFA_CTX_NEWLINE : sbit[*p];
 	return (d->success[s] & context) != 0;
 }
 
+/* Past the bytes from p on that keep state 0 where it is; the sentinel at end stops the scan. */
+static const unsigned char *skip_state_zero(const DfaMatcher *d, const unsigned char *p, const unsigned char *end,
+					    bool newlines_stay)
+{
+	if (d->skip_byte >= 0 && newlines_stay) {
+		const void *hit = std::memchr(p, d->skip_byte, end - p);
+		return hit != nullptr ? static_cast<const unsigned char *>(hit) : end;
+	}
+	const int32_t *row = d->rows;
+	while (row[*p] == 0)
+		p++;
+	return p;
+}
+
+/*
+ * The searching run from state s: the end of the first match, none, or
+ * begin with *giveup set. Steps through built non-accepting states with
+ * one lookup per byte; every other state leaves the inner loop with the
+ * code of its row.
+ */
+static const unsigned char *run_search(DfaMatcher *d, const unsigned char *begin, const unsigned char *end,
+				       int32_t s, int allow_newline, int *newlines, int *giveup)
+{
+	const unsigned char *p = begin;
+	for (;;) {
+		const int32_t *rows = d->rows;
+		bool newlines_stay = newlines == nullptr && (!allow_newline || d->newline_trans[0] <= 0) &&
+				     d->newline_trans[0] != DFA_GIVE_UP;
+		/* 64-bit, so that no sign extension lengthens the chain of loads. */
+		intptr_t v = dfa_row(s), pv = v;
+		for (;;) {
+			if (v == 0)
+				p = skip_state_zero(d, p, end, newlines_stay);
+			do {
+				pv = v;
+				v = rows[v + *p++];
+			} while (v > 0);
+			if (v < 0)
+				break;
+		}
+		s = (int32_t) (pv >> 8);
+		if (v == DFA_UNBUILT) {
+			p--;
+			build_state(s, d);
+			continue;
+		}
+		if (v == DFA_ACCEPTING) {
+			p--;
+			if (accepts_here(d, s, p, end)) {
+				*giveup = d->states[s].has_backref;
+				return p;
+			}
+			v = d->fails[s][*p++];
+			if (v >= 0) {
+				s = v;
+				continue;
+			}
+		}
+		if (v == DFA_GIVE_UP)
+			break;
+		/* Only the end-of-line byte leads to no state: its transition is kept apart. */
+		if (p > end)
+			return nullptr;
+		if (newlines != nullptr)
+			++*newlines;
+		s = allow_newline ? d->newline_trans[s] : 0;
+		if (s == DFA_NO_STATE)
+			s = 0;
+		else if (s == DFA_GIVE_UP)
+			break;
+	}
+	*giveup = 1;
+	return begin;
+}
+
+static void prepare(DfaMatcher *d)
+{
+	if (d->table_slots == 0)
+		build_state_zero(d);
+}
+
 char *dfaexec(DfaMatcher *d, char *begin, char *end, int allow_newline, int *newlines, int *giveup)
+{
+	return dfaexec_after(d, begin, end, DFA_BEFORE_LINE_START, allow_newline, newlines, giveup);
+}
+
+char *dfaexec_after(DfaMatcher *d, char *begin, char *end, int before, int allow_newline, int *newlines,
+		    int *giveup)
 {
 	int ignored;
 	if (giveup == nullptr)
 		giveup = &ignored;
-	const unsigned char *ubegin = reinterpret_cast<unsigned char *>(begin);
-	const unsigned char *uend = reinterpret_cast<unsigned char *>(end);
 	if (d->cannot_decide) {
 		*giveup = 1;
 		return begin;
 	}
-	if (d->table_slots == 0)
-		build_state_zero(d);
+	prepare(d);
+	int32_t s = dfa_start_state(d, context_before(before));
+	if (s == DFA_GIVE_UP) {
+		*giveup = 1;
+		return begin;
+	}
+	unsigned char *ubegin = reinterpret_cast<unsigned char *>(begin);
+	unsigned char *uend = reinterpret_cast<unsigned char *>(end);
 	unsigned char saved = *uend;
-	*end = (char) eolbyte;
-	const unsigned char *p = ubegin;
-	int32_t s = 0, s1 = 0;
-	char *answer = nullptr;
+	*uend = eolbyte;
+	const unsigned char *answer = run_search(d, ubegin, uend, s, allow_newline, newlines, giveup);
+	*uend = saved;
+	return reinterpret_cast<char *>(const_cast<unsigned char *>(answer));
+}
+
+/* The length of the longest match of a non-searching record from begin, -1 for none, -2 to give up. */
+static ptrdiff_t run_longest(DfaMatcher *d, const unsigned char *begin, const unsigned char *end, int32_t s)
+{
+	const unsigned char *p = begin;
+	ptrdiff_t longest = -1;
 	for (;;) {
-		int32_t **trans = d->trans;
-		int32_t *t;
-		/* The sentinel at end has no entry in any table, so the loop needs no bounds test. */
-		while ((t = trans[s]) != nullptr) {
-			s1 = s;
-			s = t[*p++];
-			if ((t = trans[s]) == nullptr)
-				break;
-			s1 = s;
-			s = t[*p++];
-		}
-		if (s >= 0) {
-			if (d->fails[s] != nullptr) {
-				if (accepts_here(d, s, p, uend)) {
-					*giveup = d->states[s].has_backref;
-					answer = reinterpret_cast<char *>(const_cast<unsigned char *>(p));
-					break;
-				}
-				s1 = s;
-				s = d->fails[s][*p++];
-				continue;
-			}
+		const int32_t *rows = d->rows;
+		/* 64-bit, so that no sign extension lengthens the chain of loads. */
+		intptr_t v = dfa_row(s), pv = v;
+		do {
+			pv = v;
+			v = rows[v + *p++];
+		} while (v >= 0);
+		s = (int32_t) (pv >> 8);
+		if (v == DFA_UNBUILT) {
+			p--;
 			build_state(s, d);
 			continue;
 		}
+		if (v == DFA_ACCEPTING) {
+			p--;
+			if (accepts_here(d, s, p, end)) {
+				if (d->states[s].has_backref)
+					return -2;
+				longest = p - begin;
+			}
+			if (p == end)
+				return longest;
+			v = d->fails[s][*p++];
+			if (v >= 0) {
+				s = v;
+				continue;
+			}
+		}
+		if (v == DFA_GIVE_UP)
+			return -2;
+		/* No state: a dead end, the sentinel, or a newline inside the text. */
+		if (p > end || p[-1] != eolbyte)
+			return longest;
+		s = d->newline_trans[s];
+		if (s == DFA_GIVE_UP)
+			return -2;
+		if (s == DFA_NO_STATE)
+			return longest;
+	}
+}
+
+/* What a start state admits: every position when it accepts, else the positions of its first bytes. */
+static const DfaStartInfo *start_info(DfaMatcher *d, int slot, int32_t s)
+{
+	if (d->start_info == nullptr)
+		d->start_info = static_cast<DfaStartInfo *>(xzalloc(3 * sizeof(DfaStartInfo)));
+	DfaStartInfo *info = &d->start_info[slot];
+	if (info->known)
+		return info;
+	if (d->rows[dfa_row(s)] == DFA_UNBUILT)
+		build_state(s, d);
+	info->accepting = d->fails[s] != nullptr;
+	int32_t exits = 0;
+	for (int b = 0; b < 256; b++) {
+		int32_t next = info->accepting ? d->fails[s][b] : d->rows[dfa_row(s) + b];
+		if (b == eolbyte)
+			next = d->newline_trans[s];
+		info->first[b] = next != DFA_NO_STATE;
+		if (info->first[b]) {
+			info->only_byte = b;
+			exits++;
+		}
+	}
+	if (exits != 1)
+		info->only_byte = -1;
+	info->known = true;
+	return info;
+}
+
+/* The first position from p, below limit, at which the start info admits a match; limit when none. */
+static int32_t next_candidate(const DfaStartInfo *info, const unsigned char *text, int32_t p, int32_t limit)
+{
+	if (info->only_byte >= 0) {
+		const void *hit = std::memchr(text + p, info->only_byte, limit - p);
+		return hit != nullptr ? (int32_t) (static_cast<const unsigned char *>(hit) - text) : limit;
+	}
+	while (p < limit && !info->first[text[p]])
+		p++;
+	return p;
+}
+
+/* Whether every start state is state 0, so that the first bytes are the same after any character. */
+static bool start_uniform(DfaMatcher *d)
+{
+	if (d->start_uniform < 0)
+		d->start_uniform = dfa_start_state(d, DFA_CTX_LETTER) == 0 && dfa_start_state(d, DFA_CTX_NONE) == 0;
+	return d->start_uniform != 0;
+}
+
+int dfa_leftmost_longest(DfaMatcher *d, char *text, int32_t start, int32_t end, int32_t limit, bool not_bol,
+			 int32_t *match_start, int32_t *match_end)
+{
+	if (d->cannot_decide)
+		return -1;
+	prepare(d);
+	const unsigned char *utext = reinterpret_cast<unsigned char *>(text);
+	unsigned char *uend = reinterpret_cast<unsigned char *>(text) + end;
+	unsigned char saved = *uend;
+	*uend = eolbyte;
+	bool uniform = start_uniform(d);
+	int found = 0;
+	for (int32_t p = start; p <= limit; p++) {
+		int before = p > 0 ? utext[p - 1] : not_bol ? DFA_BEFORE_TEXT_START : DFA_BEFORE_LINE_START;
+		int context = context_before(before);
+		int32_t s = dfa_start_state(d, context);
 		if (s == DFA_GIVE_UP) {
-			*giveup = 1;
-			answer = begin;
+			found = -1;
 			break;
 		}
-		if (p > uend)
+		const DfaStartInfo *info = start_info(d, context == DFA_CTX_LETTER ? 0 : context == DFA_CTX_NEWLINE ? 1 : 2, s);
+		if (!info->accepting) {
+			if (p == end)
+				break;
+			if (!info->first[utext[p]]) {
+				if (!uniform)
+					continue;
+				/* The same start after any character: skip straight to the next first byte. */
+				int32_t bound = limit < end ? limit + 1 : end;
+				p = next_candidate(info, utext, p, bound);
+				if (p == bound)
+					break;
+			}
+		}
+		ptrdiff_t length = run_longest(d, utext + p, uend, s);
+		if (length == -2) {
+			found = -1;
 			break;
-		/* Only the end-of-line byte leads to no state: its transition is kept apart. */
-		if (newlines != nullptr)
-			++*newlines;
-		s = allow_newline ? d->newline_trans[s1] : 0;
-		if (s == DFA_NO_STATE)
-			s = 0;
+		}
+		if (length >= 0) {
+			*match_start = p;
+			*match_end = p + (int32_t) length;
+			found = 1;
+			break;
+		}
 	}
-	*end = (char) saved;
-	return answer;
+	*uend = saved;
+	return found;
 }

@@ -311,6 +311,7 @@ void dfaanalyze(DfaMatcher *d, int searching)
 	if (ok) {
 		epsclosure(&firsts, d, visited);
 		d->state_count = 0;
+		d->start_states[0] = d->start_states[1] = DFA_UNBUILT;
 		state_index(d, &firsts, initial_context(state_separate_contexts(&firsts)));
 	} else {
 		d->too_big = true;
@@ -461,21 +462,27 @@ static void dfastate(int32_t s, DfaMatcher *d, int32_t *table)
 
 /* ------------------------------------------------------- tables */
 
+static void fill_row(DfaMatcher *d, int32_t s, int32_t code)
+{
+	int32_t *row = d->rows + (size_t) s * 256;
+	for (int b = 0; b < 256; b++)
+		row[b] = code;
+}
+
 static void grow_slots(DfaMatcher *d, int32_t state)
 {
 	if (state < d->table_slots)
 		return;
 	int32_t old = d->table_slots;
-	int32_t slots = old;
+	int32_t slots = old > 0 ? old : 1;
 	while (slots <= state)
 		slots *= 2;
-	d->trans_base = static_cast<int32_t **>(xnrealloc(d->trans_base, slots + 2, sizeof(int32_t *)));
-	d->trans = d->trans_base + 2;
+	d->rows = static_cast<int32_t *>(xnrealloc(d->rows, (size_t) slots * 256, sizeof(int32_t)));
 	d->fails = static_cast<int32_t **>(xnrealloc(d->fails, slots, sizeof(int32_t *)));
 	d->success = static_cast<int32_t *>(xnrealloc(d->success, slots, sizeof(int32_t)));
 	d->newline_trans = static_cast<int32_t *>(xnrealloc(d->newline_trans, slots, sizeof(int32_t)));
 	for (int32_t i = old; i < slots; i++) {
-		d->trans[i] = nullptr;
+		fill_row(d, i, DFA_UNBUILT);
 		d->fails[i] = nullptr;
 		d->success[i] = 0;
 		d->newline_trans[i] = DFA_NO_STATE;
@@ -486,11 +493,26 @@ static void grow_slots(DfaMatcher *d, int32_t state)
 static void free_tables(DfaMatcher *d)
 {
 	for (int32_t i = 0; i < d->table_slots; i++) {
-		std::free(d->trans[i]);
+		fill_row(d, i, DFA_UNBUILT);
 		std::free(d->fails[i]);
-		d->trans[i] = d->fails[i] = nullptr;
+		d->fails[i] = nullptr;
 	}
 	d->tables_built = 0;
+	d->skip_byte = -1;
+}
+
+/* The one byte other than the end-of-line byte that leaves state 0, or -1. */
+static int32_t only_exit_of_state_zero(const DfaMatcher *d)
+{
+	int32_t exit = -1;
+	for (int b = 0; b < 256; b++) {
+		if (b == eolbyte || d->rows[b] == 0)
+			continue;
+		if (exit >= 0)
+			return -1;
+		exit = b;
+	}
+	return exit;
 }
 
 void build_state(int32_t s, DfaMatcher *d)
@@ -516,22 +538,47 @@ void build_state(int32_t s, DfaMatcher *d)
 	grow_slots(d, highest);
 	d->newline_trans[s] = table[eolbyte];
 	table[eolbyte] = DFA_NO_STATE;
-	if (d->states[s].constraint != 0)
+	if (d->states[s].constraint != 0) {
+		/* An accepting state is left through its own table, after the acceptance test. */
 		d->fails[s] = table;
-	else
-		d->trans[s] = table;
+		fill_row(d, s, DFA_ACCEPTING);
+	} else {
+		int32_t *row = d->rows + (size_t) s * 256;
+		for (int b = 0; b < 256; b++)
+			row[b] = table[b] >= 0 ? dfa_row(table[b]) : table[b];
+		std::free(table);
+	}
+	if (s == 0)
+		d->skip_byte = only_exit_of_state_zero(d);
 }
 
 void build_state_zero(DfaMatcher *d)
 {
-	d->table_slots = 1;
+	d->table_slots = 0;
 	d->tables_built = 0;
-	d->trans_base = static_cast<int32_t **>(xzalloc(3 * sizeof(int32_t *)));
-	d->trans = d->trans_base + 2;
-	d->fails = static_cast<int32_t **>(xzalloc(sizeof(int32_t *)));
-	d->success = static_cast<int32_t *>(xzalloc(sizeof(int32_t)));
-	d->newline_trans = static_cast<int32_t *>(xzalloc(sizeof(int32_t)));
+	d->skip_byte = -1;
+	grow_slots(d, 0);
 	build_state(0, d);
+}
+
+int32_t dfa_start_state(DfaMatcher *d, int context)
+{
+	/* State 0 is the start after a newline, the context of the text's start. */
+	if (context == DFA_CTX_NEWLINE)
+		return 0;
+	int32_t &cached = d->start_states[context == DFA_CTX_LETTER ? 0 : 1];
+	if (cached == DFA_UNBUILT) {
+		/* New states may move the array, so state 0's positions are copied. */
+		PositionSet start;
+		alloc_position_set(&start, d->states[0].positions.count);
+		copy_set(&d->states[0].positions, &start);
+		int separate = state_separate_contexts(&start);
+		cached = state_index(d, &start, (separate & context) ? context : DFA_CTX_ANY & ~separate);
+		free_set(&start);
+		if (cached >= 0)
+			grow_slots(d, cached);
+	}
+	return cached;
 }
 
 void free_states(DfaMatcher *d)
@@ -546,13 +593,14 @@ void free_states(DfaMatcher *d)
 			free_set(&d->follows[i]);
 	std::free(d->follows);
 	d->follows = nullptr;
-	if (d->trans_base != nullptr)
+	if (d->rows != nullptr)
 		free_tables(d);
-	std::free(d->trans_base);
+	std::free(d->rows);
 	std::free(d->fails);
 	std::free(d->success);
 	std::free(d->newline_trans);
-	d->trans_base = d->trans = d->fails = nullptr;
+	d->rows = nullptr;
+	d->fails = nullptr;
 	d->success = d->newline_trans = nullptr;
 	d->table_slots = 0;
 }

@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <cwchar>
+#include <langinfo.h>
 
 /* The syntax chosen by resetup; RE_ICASE follows each compilation. */
 static RegexSyntax syn;
@@ -150,8 +151,14 @@ static const char *decode_escape(const char *s, char **dest)
 	return s;
 }
 
+/* What the rewriting notes about a text. */
+struct RewriteNotes {
+	bool line_anchor;	/* ^ or $ outside an escape */
+	bool buffer_anchor;	/* \` or \' */
+};
+
 /* Rewrites the escape whose backslash ends just before s; the text after it. */
-static const char *rewrite_escape(const char *s, const char *end, char **dest)
+static const char *rewrite_escape(const char *s, const char *end, char **dest, RewriteNotes *notes)
 {
 	char *d = *dest;
 	if (s == end) {
@@ -167,6 +174,7 @@ static const char *rewrite_escape(const char *s, const char *end, char **dest)
 		*d++ = 'b';
 		s++;
 	} else {
+		notes->buffer_anchor |= *s == '`' || *s == '\'';
 		*d++ = '\\';
 		*d++ = *s++;
 	}
@@ -179,7 +187,7 @@ static const char *rewrite_escape(const char *s, const char *end, char **dest)
  * parse_escape reads up to a NUL, so the byte after the text is a NUL
  * while rewriting and is put back after.
  */
-static size_t rewrite_text(const char *text, size_t length, bool *line_anchor)
+static size_t rewrite_text(const char *text, size_t length, RewriteNotes *notes)
 {
 	char *tail = const_cast<char *>(text) + length;
 	char saved = *tail;
@@ -188,22 +196,21 @@ static size_t rewrite_text(const char *text, size_t length, bool *line_anchor)
 	const char *s = text;
 	char *d = buf;
 	mbstate_t state = mbstate_t();
-	bool anchor = false;
+	*notes = RewriteNotes();
 	while (s < tail) {
 		size_t n = char_length(s, tail, &state);
 		if (n == 1 && *s == '\\') {
-			s = rewrite_escape(s + 1, tail, &d);
+			s = rewrite_escape(s + 1, tail, &d, notes);
 			continue;
 		}
 		for (; n > 0; n--, s++) {
-			anchor |= *s == '^' || *s == '$';
+			notes->line_anchor |= *s == '^' || *s == '$';
 			*d++ = *s;
 		}
 	}
 	*d = '\0';
 	if (saved != '\0')
 		*tail = saved;
-	*line_anchor = anchor;
 	return d - buf;
 }
 
@@ -214,6 +221,35 @@ static bool has_byte_of(const char *s, size_t length, const char *set)
 		if (std::memchr(set, s[i], setlen) != nullptr)
 			return true;
 	return false;
+}
+
+/*
+ * A plain string matches where its bytes occur when every occurrence
+ * begins a character: always in a single-byte locale; in UTF-8 when the
+ * string is valid UTF-8, since no valid character begins inside another.
+ */
+static bool characters_are_bytes_or_valid_utf8(const char *s, size_t length)
+{
+	if (tesk_mb_cur_max == 1)
+		return true;
+	if (std::strcmp(nl_langinfo(CODESET), "UTF-8") != 0)
+		return false;
+	const unsigned char *p = reinterpret_cast<const unsigned char *>(s), *end = p + length;
+	while (p < end) {
+		unsigned char c = *p;
+		int more = c < 0x80 ? 0 : c >= 0xc2 && c <= 0xdf ? 1 : c >= 0xe0 && c <= 0xef ? 2 : c >= 0xf0 && c <= 0xf4 ? 3 : -1;
+		if (more < 0 || end - p <= more)
+			return false;
+		unsigned char low = c == 0xe0 ? 0xa0 : c == 0xf0 ? 0x90 : 0x80;
+		unsigned char high = c == 0xed ? 0x9f : c == 0xf4 ? 0x8f : 0xbf;
+		if (more > 0 && (p[1] < low || p[1] > high))
+			return false;
+		for (int i = 2; i <= more; i++)
+			if ((p[i] & 0xc0) != 0x80)
+				return false;
+		p += more + 1;
+	}
+	return true;
 }
 
 /* ------------------------------------------------------- compilation */
@@ -248,14 +284,16 @@ CompiledRegex *make_regexp(const char *text, size_t length, bool ignorecase, boo
 	check_bracket_exp(text, length);
 	/* A rewrite is at most one byte longer than its text, then a NUL. */
 	reserve_buf(length + 2);
-	bool line_anchor;
-	size_t len = rewrite_text(text, length, &line_anchor);
+	RewriteNotes notes;
+	size_t len = rewrite_text(text, length, &notes);
 
 	CompiledRegex *rp;
 	ezalloc(rp, CompiledRegex *, sizeof(CompiledRegex), "make_regexp");
 	emalloc(rp->pat.fastmap, unsigned char *, 256, "make_regexp");
 	set_case_folding(rp, ignorecase);
-	dfasyntax(syn | (ignorecase ? RE_ICASE : 0), ignorecase, '\n');
+	rp->dfa_syntax = syn | (ignorecase ? RE_ICASE : 0);
+	rp->dfa_fold = ignorecase;
+	dfasyntax(rp->dfa_syntax, ignorecase, '\n');
 	dfasettranslate(rp->pat.translate);
 
 	const char *rerr = compile_buf(rp, len);
@@ -273,9 +311,14 @@ CompiledRegex *make_regexp(const char *text, size_t length, bool ignorecase, boo
 		rp->dfa_matcher = dfaalloc();
 		dfacomp(buf, len, rp->dfa_matcher, 1);
 	}
-	rp->has_line_anchor = line_anchor;
+	rp->has_line_anchor = notes.line_anchor;
+	rp->has_buffer_anchor = notes.buffer_anchor;
 	rp->has_metachar = has_byte_of(buf, len, ".*+(){}[]|?^$\\");
 	rp->may_match_long = has_byte_of(buf, len, "*+|?");
+	emalloc(rp->text, char *, len + 1, "make_regexp");
+	std::memcpy(rp->text, buf, len + 1);
+	rp->text_length = len;
+	rp->literal = !rp->has_metachar && !ignorecase && characters_are_bytes_or_valid_utf8(buf, len);
 	return rp;
 }
 
@@ -292,6 +335,11 @@ void refree(CompiledRegex *rp)
 		dfafree(rp->dfa_matcher);
 		efree(rp->dfa_matcher);
 	}
+	if (rp->position_matcher != nullptr) {
+		dfafree(rp->position_matcher);
+		efree(rp->position_matcher);
+	}
+	efree(rp->text);
 	efree(rp);
 }
 
@@ -311,6 +359,9 @@ void resetup()
 
 /* ----------------------------------------------------------- searching */
 
+/* A search the fast ways cannot answer; the engine answers it. */
+static constexpr int UNDECIDED = -3;
+
 /*
  * A yes-or-no search asks the engine for no pairs at all, which lets it
  * stop at the first accepting position instead of the longest one.
@@ -323,38 +374,97 @@ static int research_yes_no(CompiledRegex *rp, char *text, int start, size_t leng
 				(flags & SEARCH_NOT_BOL) != 0) ? 1 : -1;
 }
 
-/*
- * The DFA's answer: -1 for no match, 1 for a match, 0 when it cannot
- * decide. It runs only from the text's first byte, since the engine's ^
- * and word tests look at the bytes before a later start.
- */
-static int research_dfa(CompiledRegex *rp, char *text, int start, size_t length)
+/* The registers of a match without groups; -2 when they cannot be allocated. */
+static int set_match(CompiledRegex *rp, int32_t start, int32_t end)
 {
-	if (start != 0)
-		return 0;
-	char *end = text + length;
-	char saved = *end;
-	int newlines = 0;
-	int giveup = 0;
-	char *found = dfaexec(rp->dfa_matcher, text, end, 1, &newlines, &giveup);
-	*end = saved;
-	if (found == nullptr)
+	return re_set_whole_match(&rp->pat, &rp->registers, start, end) == 0 ? start : -2;
+}
+
+/* A plain string: found where its bytes are. */
+static int research_literal(CompiledRegex *rp, char *text, int start, size_t length, int flags)
+{
+	const char *from = text + start;
+	const void *hit = rp->text_length == 1 ? std::memchr(from, rp->text[0], length)
+					       : memmem(from, length, rp->text, rp->text_length);
+	if (hit == nullptr)
 		return -1;
-	return giveup ? 0 : 1;
+	if ((flags & SEARCH_WANT_POSITION) == 0)
+		return 1;
+	int32_t at = (int32_t) (static_cast<const char *>(hit) - text);
+	return set_match(rp, at, at + (int32_t) rp->text_length);
+}
+
+static DfaMatcher *position_matcher(CompiledRegex *rp)
+{
+	if (rp->position_matcher == nullptr) {
+		dfasyntax(rp->dfa_syntax, rp->dfa_fold, '\n');
+		dfasettranslate(rp->pat.translate);
+		rp->position_matcher = dfaalloc();
+		dfacomp(rp->text, rp->text_length, rp->position_matcher, 0);
+	}
+	return rp->position_matcher;
+}
+
+/* The engine's registers of the groups, for the match that the DFA found at match_start. */
+static int groups_at(CompiledRegex *rp, char *text, int32_t match_start, int32_t end, bool not_bol)
+{
+	rp->pat.not_at_line_start = not_bol;
+	int res = re_search(&rp->pat, text, end, match_start, 0, &rp->registers);
+	rp->pat.not_at_line_start = 0;
+	return res;
+}
+
+/*
+ * The DFA's answer. The searching DFA finds whether a match ends anywhere
+ * and where the first one ends; the leftmost match begins at or before
+ * that end, so the non-searching DFA tries the starts up to there and
+ * takes the longest match of the first that matches. The engine then
+ * only fills the registers of the groups, when they are wanted.
+ */
+static int research_dfa(CompiledRegex *rp, char *text, int start, size_t length, int flags)
+{
+	bool not_bol = (flags & SEARCH_NOT_BOL) != 0;
+	/* The DFA takes \` and \' for ^ and $, which differ only at a text start that is no line start. */
+	if (not_bol && start == 0 && rp->has_buffer_anchor)
+		return UNDECIDED;
+	/* A start on a continuation byte may lie inside a character, where the engine starts no match. */
+	if (tesk_mb_cur_max > 1 && start > 0 && (text[start] & 0xc0) == 0x80)
+		return UNDECIDED;
+	int before = start > 0 ? (unsigned char) text[start - 1] : not_bol ? DFA_BEFORE_TEXT_START : DFA_BEFORE_LINE_START;
+	int32_t end = start + (int32_t) length;
+	int giveup = 0;
+	char *first_end = dfaexec_after(rp->dfa_matcher, text + start, text + end, before, 1, nullptr, &giveup);
+	if (first_end == nullptr)
+		return -1;
+	if (giveup)
+		return UNDECIDED;
+	if ((flags & SEARCH_WANT_POSITION) == 0)
+		return 1;
+	int32_t match_start, match_end;
+	if (dfa_leftmost_longest(position_matcher(rp), text, start, end, (int32_t) (first_end - text), not_bol,
+				 &match_start, &match_end) != 1)
+		return UNDECIDED;
+	if ((flags & SEARCH_GROUPS) != 0 && rp->pat.group_count > 0)
+		return groups_at(rp, text, match_start, end, not_bol);
+	return set_match(rp, match_start, match_end);
 }
 
 int research(CompiledRegex *rp, char *text, int start, size_t length, int flags)
 {
-	if (rp->use_dfa && flags == 0) {
-		int answer = research_dfa(rp, text, start, length);
-		if (answer != 0)
-			return answer;
-	}
+	int answer = UNDECIDED;
+	if (rp->literal)
+		answer = research_literal(rp, text, start, length, flags);
+	else if (rp->use_dfa)
+		answer = research_dfa(rp, text, start, length, flags);
+	if (answer != UNDECIDED)
+		return answer;
 	if ((flags & SEARCH_WANT_POSITION) == 0)
 		return research_yes_no(rp, text, start, length, flags);
 	if ((flags & SEARCH_NOT_BOL) != 0)
 		rp->pat.not_at_line_start = 1;
-	int res = re_search(&rp->pat, text, start + (int32_t) length, start, (int32_t) length, &rp->registers);
+	int32_t size = start + (int32_t) length;
+	int res = (flags & SEARCH_GROUPS) != 0 ? re_search(&rp->pat, text, size, start, (int32_t) length, &rp->registers)
+					       : re_search_whole(&rp->pat, text, size, start, (int32_t) length, &rp->registers);
 	rp->pat.not_at_line_start = 0;
 	return res;
 }

@@ -21,6 +21,14 @@ struct CompiledRegex {
 	int16_t last_match_nonempty;	/* kept by the FPAT field splitter */
 	int16_t has_metachar;		/* the rewritten text holds a metacharacter */
 	int16_t may_match_long;		/* the rewritten text holds * + | or ? */
+	/* The fast ways to a match position, with the same answers as the engine's. */
+	int16_t literal;		/* the text is a plain string, searched as such */
+	int16_t has_buffer_anchor;	/* the text holds \` or \', which the DFA takes for ^ and $ */
+	char *text;			/* the rewritten text, for the literal and the position DFA */
+	size_t text_length;
+	RegexSyntax dfa_syntax;		/* what the position DFA is compiled with */
+	bool dfa_fold;
+	DfaMatcher *position_matcher;	/* the non-searching DFA of match positions, built on first use */
 };
 
 /* Chooses the regular-expression syntax for the run's modes (start-up). */
@@ -32,8 +40,8 @@ void resetup();
  */
 CompiledRegex *make_regexp(const char *text, size_t length, bool ignorecase, bool want_dfa, bool errors_fatal);
 
-/* Search flags of research. */
-enum { SEARCH_WANT_POSITION = 1, SEARCH_NOT_BOL = 2 };
+/* Search flags of research; SEARCH_GROUPS: the registers of the groups are wanted too. */
+enum { SEARCH_WANT_POSITION = 1, SEARCH_NOT_BOL = 2, SEARCH_GROUPS = 4 };
 
 /*
  * Searches text[start .. start + length - 1]; -1 when there is no match,

@@ -184,7 +184,8 @@ struct PatternToken {
 	} operand;
 	uint32_t type;
 	unsigned constraint : 10;
-	unsigned duplicated : 1;
+	unsigned duplicated : 1;	/* shares its sets with the token it copies */
+	unsigned constraint_copy : 1;	/* made to carry an anchor's constraint */
 	unsigned optional_group : 1;
 	unsigned accepts_multibyte : 1;
 	unsigned partial_char : 1;

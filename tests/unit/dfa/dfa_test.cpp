@@ -79,18 +79,75 @@ Verdict dfa_verdict(CompiledRegex *rp, const std::string &subject)
 	return giveup ? UNDECIDED : MATCH;
 }
 
-bool engine_matches(CompiledRegex *rp, const std::string &subject)
+/* "start-end" of the first count pairs ("-" for an unset one), or "none". */
+std::string spans(int found, const MatchRegisters &regs, uint32_t count)
 {
-	std::vector<char> s(subject.begin(), subject.end());
-	s.push_back('\0');
-	return research(rp, s.data(), 0, subject.size(), SEARCH_WANT_POSITION) >= 0;
+	if (found < 0)
+		return "none";
+	std::string out;
+	for (uint32_t i = 0; i < count; i++)
+		out += regs.start[i] < 0 ? " -" : " " + std::to_string(regs.start[i]) + "-" + std::to_string(regs.end[i]);
+	return out;
 }
 
-bool front_end_matches(CompiledRegex *rp, const std::string &subject)
+/* The engine alone, past every fast way of the front end, from start. */
+std::string engine_answer(CompiledRegex *rp, const std::string &subject, int start = 0, bool not_bol = false)
 {
 	std::vector<char> s(subject.begin(), subject.end());
 	s.push_back('\0');
-	return research(rp, s.data(), 0, subject.size(), 0) >= 0;
+	MatchRegisters regs{};
+	int32_t size = (int32_t) subject.size();
+	rp->pat.not_at_line_start = not_bol;
+	int found = re_search(&rp->pat, s.data(), size, start, size - start, &regs);
+	rp->pat.not_at_line_start = 0;
+	std::string out = spans(found, regs, rp->pat.group_count + 1);
+	std::free(regs.start);
+	std::free(regs.end);
+	return out;
+}
+
+/* The front end's search from start with the given flags. */
+std::string front_end_answer(CompiledRegex *rp, const std::string &subject, int start, int flags)
+{
+	std::vector<char> s(subject.begin(), subject.end());
+	s.push_back('#');
+	int found = research(rp, s.data(), start, subject.size() - start, flags | SEARCH_WANT_POSITION);
+	EXPECT_EQ(s.back(), '#');
+	if (found >= 0) {
+		EXPECT_EQ(found, rp->registers.start[0]);
+	}
+	return spans(found, rp->registers, (flags & SEARCH_GROUPS) != 0 ? rp->pat.group_count + 1 : 1);
+}
+
+bool engine_matches(CompiledRegex *rp, const std::string &subject)
+{
+	return engine_answer(rp, subject) != "none";
+}
+
+bool front_end_matches(CompiledRegex *rp, const std::string &subject, int start = 0, int flags = 0)
+{
+	std::vector<char> s(subject.begin(), subject.end());
+	s.push_back('\0');
+	return research(rp, s.data(), start, subject.size() - start, flags) >= 0;
+}
+
+/* Positions from the first, second and last place, at a line start or not, with groups and without. */
+void compare_positions(CompiledRegex *rp, const std::string &subject, const std::string &what)
+{
+	int last = (int) subject.size();
+	for (int start : {0, 1, last}) {
+		if (start > last || (start == last && start <= 1))
+			continue;
+		for (bool not_bol : {false, true}) {
+			std::string engine = engine_answer(rp, subject, start, not_bol);
+			std::string whole = engine == "none" ? engine : engine.substr(0, engine.find(' ', 1));
+			int flags = not_bol ? SEARCH_NOT_BOL : 0;
+			std::string where = what + " from " + std::to_string(start) + (not_bol ? " not at a line start" : "");
+			EXPECT_EQ(front_end_answer(rp, subject, start, flags | SEARCH_GROUPS), engine) << where;
+			EXPECT_EQ(front_end_answer(rp, subject, start, flags), whole) << where;
+			EXPECT_EQ(front_end_matches(rp, subject, start, flags), engine != "none") << where;
+		}
+	}
 }
 
 /* Patterns as the front end receives them (AWK escapes still in place). */
@@ -113,6 +170,9 @@ const char *const patterns[] = {
 	"[0-9]+", "[a-\xc3\xa9]", "[^0-9]", "x[^a]y", "[[:digit:]]", "[[:space:]x]", "[^[:space:]]+", "[A-z]",
 	"[a-z]+o[a-z]+", "ab[cd]|[0-9][0-9]\\.99", "[S-s]", "[r-t]", "[\xc5\xbf]", "[^\xc5\xbf]", "[[:upper:]b]",
 	"[^a-z]$", "^[^b]*$", "[[.-.]a]", "[[=s=]]", "[\xc3\xa9-\xe2\x82\xac]", "[[:alpha:]-]", "[^]]",
+	/* leftmost, then longest */
+	"a|ab", "(a|ab)(c|bcd)", "abcd|c", "b*", "(a*)(b*)", "[0-9]+x[a-c]", "a.*b", "(ab|a)(bc|c)?", "x*$",
+	"\\`a", "b\\'", "(^a|b)+", "[a-z]+o[a-z]+",
 };
 
 const char *const subjects[] = {
@@ -133,6 +193,7 @@ const char *const subjects[] = {
 	"\xe2\xb1\xaf", "\xc9\x91" "b", "\xe2\xb1\xad", "\xc9\xab", "\xe2\xb1\xa2", "\xc4\xb1" "ab", "a\xc4\xb1",
 	"\xc5\xbf" "ab", "a\xc5\xbf", "\xc9\x90\xc4\xb1\xc9\x90" "b", "\xc4\xb1\xc9\x90",
 	"12.99", "x12.99", "1.99", "abd", "fooba", "xzy", "x y", "[", "_", "`", "z\xc3\xa9", "\xc5\xbf" "t",
+	"abcd", "xabcd", "ababab", "aabbb", "12x 345xb", "foo boa", "a b a b", "ba\nab",
 };
 
 const std::vector<std::string> &subject_list()
@@ -149,7 +210,10 @@ const std::vector<std::string> &subject_list()
 	return list;
 }
 
-/* Compares every decided DFA answer and every yes-or-no answer with the engine's. */
+/*
+ * Compares every decided DFA answer, and every answer of the front end
+ * (yes or no, the whole match, the groups), with the engine's.
+ */
 int compare_all(const char *where, bool icase)
 {
 	int decided = 0;
@@ -166,7 +230,8 @@ int compare_all(const char *where, bool icase)
 				EXPECT_EQ(v == MATCH, engine) << where << (icase ? " icase" : "") << " /" << pattern
 							      << "/ on \"" << subject << "\"";
 			}
-			EXPECT_EQ(front_end_matches(rp, subject), engine) << where << " /" << pattern << "/";
+			compare_positions(rp, subject, std::string(where) + (icase ? " icase" : "") + " /" + pattern +
+							       "/ on \"" + subject + "\"");
 		}
 		refree(rp);
 	}
@@ -248,8 +313,8 @@ TEST(DfaDecides, PlainCases)
 	}
 }
 
-/* A search with a position wanted or not at a line start leaves the DFA out. */
-TEST(DfaDecides, OnlyYesOrNoSearchesFromTheStart)
+/* Searches from a later start take the context of the byte before it. */
+TEST(DfaDecides, SearchesFromALaterStart)
 {
 	CompiledRegex *rp = compile("^b", false);
 	std::string text = "ab";
@@ -258,6 +323,25 @@ TEST(DfaDecides, OnlyYesOrNoSearchesFromTheStart)
 	EXPECT_EQ(research(rp, s.data(), 1, 1, 0), -1);
 	EXPECT_EQ(research(rp, s.data(), 1, 1, SEARCH_NOT_BOL), -1);
 	EXPECT_EQ(research(rp, s.data(), 0, 2, 0), -1);
+	EXPECT_EQ(research(rp, s.data() + 1, 0, 1, 0), 1);
+	EXPECT_EQ(research(rp, s.data() + 1, 0, 1, SEARCH_NOT_BOL), -1);
+	refree(rp);
+}
+
+/* Match positions come from the DFA, and a plain string needs none. */
+TEST(DfaDecides, PositionsWithoutTheEngine)
+{
+	CompiledRegex *rp = compile("[0-9]+x", false);
+	std::vector<char> s = {'a', '1', '2', 'x', '3', 'x', '\0'};
+	EXPECT_EQ(research(rp, s.data(), 0, 6, SEARCH_WANT_POSITION), 1);
+	EXPECT_EQ(rp->registers.end[0], 4);
+	EXPECT_NE(rp->position_matcher, nullptr);
+	refree(rp);
+	rp = compile("2x", false);
+	EXPECT_EQ(rp->literal, 1);
+	EXPECT_EQ(research(rp, s.data(), 0, 6, SEARCH_WANT_POSITION), 2);
+	EXPECT_EQ(rp->registers.end[0], 4);
+	EXPECT_EQ(rp->position_matcher, nullptr);
 	refree(rp);
 }
 

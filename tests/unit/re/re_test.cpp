@@ -307,15 +307,19 @@ TEST(CaseFolding, MultibyteByCharacters)
 TEST(Search, RegistersOfAPositionalSearch)
 {
 	CompiledRegex *rp = compile("(a+)(b)?c");
-	EXPECT_EQ(find(rp, "xaac"), (Span{1, 4}));
+	EXPECT_EQ(find(rp, "xaac", 0, SEARCH_GROUPS), (Span{1, 4}));
 	ASSERT_GE(rp->registers.count, 3u);
 	EXPECT_EQ(rp->registers.start[1], 1);
 	EXPECT_EQ(rp->registers.end[1], 3);
 	EXPECT_EQ(rp->registers.start[2], -1);	// the group took no part
 	EXPECT_EQ(rp->registers.end[2], -1);
 	// Offsets count from the text's first byte, not from the start position.
-	EXPECT_EQ(find(rp, "aac aabc", 3), (Span{4, 8}));
+	EXPECT_EQ(find(rp, "aac aabc", 3, SEARCH_GROUPS), (Span{4, 8}));
 	EXPECT_EQ(rp->registers.start[2], 6);
+	// Without SEARCH_GROUPS only the whole match is filled in.
+	EXPECT_EQ(find(rp, "aac aabc", 3), (Span{4, 8}));
+	EXPECT_EQ(rp->registers.start[1], -1);
+	EXPECT_EQ(rp->registers.start[2], -1);
 	refree(rp);
 }
 
