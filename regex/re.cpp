@@ -289,6 +289,7 @@ CompiledRegex *make_regexp(const char *text, size_t length, bool ignorecase, boo
 
 	CompiledRegex *rp;
 	ezalloc(rp, CompiledRegex *, sizeof(CompiledRegex), "make_regexp");
+	rp->users = 1;
 	emalloc(rp->pat.fastmap, unsigned char *, 256, "make_regexp");
 	set_case_folding(rp, ignorecase);
 	rp->dfa_syntax = syn | (ignorecase ? RE_ICASE : 0);
@@ -324,7 +325,7 @@ CompiledRegex *make_regexp(const char *text, size_t length, bool ignorecase, boo
 
 void refree(CompiledRegex *rp)
 {
-	if (rp == nullptr)
+	if (rp == nullptr || --rp->users > 0)
 		return;
 	/* casetable is lent, not owned. */
 	rp->pat.translate = nullptr;
@@ -489,23 +490,76 @@ static bool same_text(const Node *a, const Node *b)
 }
 
 /*
- * Compiles the node afresh. The text compiled is a private copy, so that
- * a shared value reformatted in place can never pass for the old text.
+ * The compiled records of the texts compiled last for regex nodes, by
+ * their bytes and the case folding, so that a program using a few
+ * patterns in turn compiles each once. The cache holds one use of each
+ * record; a node holds another for as long as it points to it.
+ */
+struct CachedRegex {
+	CompiledRegex *rp;	/* none: the slot is free */
+	Node *text;		/* a private copy, shared with the nodes that use it */
+	bool ignorecase;
+	RegexSyntax syntax;
+	int char_bytes;		/* tesk_mb_cur_max when compiled */
+	uint64_t used;		/* the clock at the last use */
+};
+
+static constexpr int REGEX_CACHE_SIZE = 16;
+static CachedRegex regex_cache[REGEX_CACHE_SIZE];
+static uint64_t regex_cache_clock;
+
+static CachedRegex *cache_lookup(const Node *text, bool ignorecase)
+{
+	for (CachedRegex &c : regex_cache) {
+		if (c.rp != nullptr && same_text(c.text, text) && c.ignorecase == ignorecase && c.syntax == syn &&
+		    c.char_bytes == tesk_mb_cur_max) {
+			c.used = ++regex_cache_clock;
+			return &c;
+		}
+	}
+	return nullptr;
+}
+
+/* Keeps rp and its text in the slot used longest ago. */
+static void cache_store(CompiledRegex *rp, Node *text, bool ignorecase)
+{
+	CachedRegex *victim = &regex_cache[0];
+	for (CachedRegex &c : regex_cache)
+		if (c.rp == nullptr || c.used < victim->used)
+			victim = &c;
+	refree(victim->rp);
+	unref(victim->text);
+	*victim = {rp, dupnode(text), ignorecase, syn, tesk_mb_cur_max, ++regex_cache_clock};
+	rp->users++;
+}
+
+/*
+ * Gives the node the compiled form of its current text. The text compiled
+ * is a private copy, so that a shared value reformatted in place can never
+ * pass for the old text.
  */
 static CompiledRegex *recompile(Node *t, bool text_current)
 {
-	refree(t->regex_compiled);
-	t->regex_compiled = nullptr;
-	/* After ten compilations a node stops asking for a DFA. */
-	uint32_t &count = regex_compile_count(t);
-	if (count > 0 && ++count > 10)
-		count = 0;
+	Node *text = text_current ? t->regex_text : force_string(t->regex_expr);
+	CachedRegex *hit = cache_lookup(text, IGNORECASE);
 	if (!text_current) {
 		unref(t->regex_text);
-		Node *expr = force_string(t->regex_expr);
-		t->regex_text = make_string(expr->stptr, expr->stlen);
+		t->regex_text = hit != nullptr ? dupnode(hit->text) : make_string(text->stptr, text->stlen);
 	}
-	t->regex_compiled = make_regexp(t->regex_text->stptr, t->regex_text->stlen, IGNORECASE, count != 0, true);
+	CompiledRegex *rp = hit != nullptr ? hit->rp : nullptr;
+	if (rp != nullptr) {
+		rp->users++;
+	} else {
+		/* After ten compilations a node stops asking for a DFA. */
+		uint32_t &count = regex_compile_count(t);
+		if (count > 0 && ++count > 10)
+			count = 0;
+		rp = make_regexp(t->regex_text->stptr, t->regex_text->stlen, IGNORECASE, count != 0, true);
+		cache_store(rp, t->regex_text, IGNORECASE);
+	}
+	/* The old record is let go only now: it may be the one found again. */
+	refree(t->regex_compiled);
+	t->regex_compiled = rp;
 	if (IGNORECASE)
 		t->regex_flags |= REGEX_CASE_FOLDED;
 	else

@@ -29,6 +29,7 @@ struct CompiledRegex {
 	RegexSyntax dfa_syntax;		/* what the position DFA is compiled with */
 	bool dfa_fold;
 	DfaMatcher *position_matcher;	/* the non-searching DFA of match positions, built on first use */
+	int32_t users;			/* holders of the record: refree frees it with the last */
 };
 
 /* Chooses the regular-expression syntax for the run's modes (start-up). */
@@ -56,7 +57,7 @@ bool avoid_dfa(Node *re, char *text, size_t length);
 /* True when the pattern has no metacharacter and its last match in buf equals text. */
 bool reisstring(const char *text, size_t length, CompiledRegex *re, const char *buf);
 
-/* Frees a compiled regular expression; none is allowed. */
+/* Lets go of a compiled regular expression, freeing it with its last holder; none is allowed. */
 void refree(CompiledRegex *rp);
 
 /* Called by the DFA pre-matcher: a syntax error is fatal; its warning is dropped. */

@@ -438,30 +438,47 @@ TEST(ReUpdate, SeesAValueChangedInPlace)
 TEST(ReUpdate, RecompilesWhenIgnorecaseChanges)
 {
 	DynRegex re;
-	re.use("abc");
+	CompiledRegex *exact = re.use("ab+c");
 	IGNORECASE = true;
-	CompiledRegex *rp = re.use("abc");
+	CompiledRegex *rp = re.use("ab+c");
 	EXPECT_EQ(re.compilations(), 2u);
 	EXPECT_EQ(find(rp, "xABC"), (Span{1, 4}));
-	EXPECT_EQ(re.use("abc"), rp);
+	EXPECT_EQ(re.use("ab+c"), rp);
 	IGNORECASE = false;
-	rp = re.use("abc");
-	EXPECT_EQ(re.compilations(), 3u);
+	rp = re.use("ab+c");
+	EXPECT_EQ(rp, exact);	// found again, not compiled again
+	EXPECT_EQ(re.compilations(), 2u);
 	EXPECT_EQ(find(rp, "xABC"), none);
 }
 
 TEST(ReUpdate, ConstantsKeepTheirFormUntilIgnorecaseChanges)
 {
-	Node *n = constant_regex("abc");
+	Node *n = constant_regex("abc+d");
 	CompiledRegex *rp = n->regex_compiled;
 	EXPECT_EQ(re_update(n), rp);
 	IGNORECASE = true;
 	rp = re_update(n);
 	EXPECT_EQ(regex_compile_count(n), 2u);
-	EXPECT_EQ(find(rp, "ABC"), (Span{0, 3}));
+	EXPECT_EQ(find(rp, "ABCD"), (Span{0, 4}));
 	IGNORECASE = false;
-	EXPECT_EQ(find(re_update(n), "ABC"), none);
+	EXPECT_EQ(find(re_update(n), "ABCD"), none);
 	free_regex(n);
+}
+
+TEST(ReUpdate, PatternsUsedInTurnAreCompiledOnce)
+{
+	DynRegex re;
+	for (int i = 0; i < 30; i++) {
+		CompiledRegex *rp = re.use(i % 2 ? "x[0-9]+y" : "[a-c]+q");
+		EXPECT_EQ(rp->use_dfa, 1);
+		EXPECT_EQ(find(rp, i % 2 ? "ax12y" : "zabq"), i % 2 ? (Span{1, 5}) : (Span{1, 4}));
+	}
+	EXPECT_EQ(re.compilations(), 2u);
+	/* Another node with the same text shares the record. */
+	DynRegex other;
+	CompiledRegex *shared = other.use("x[0-9]+y");
+	EXPECT_EQ(other.compilations(), 0u);
+	EXPECT_EQ(find(shared, "x1y"), (Span{0, 3}));
 }
 
 TEST(ReUpdate, ChangingTextsKeepGivingTheSameAnswers)
