@@ -464,52 +464,67 @@ static bool start_uniform(DfaMatcher *d)
 	return d->start_uniform != 0;
 }
 
+/* The leftmost-longest match when every start is state 0: only the first bytes are visited. */
+static int leftmost_longest_uniform(DfaMatcher *d, const unsigned char *text, int32_t start, int32_t end,
+				    int32_t limit, int32_t *match_start, int32_t *match_end)
+{
+	const DfaStartInfo *info = start_info(d, 1, 0);
+	int32_t bound = limit < end ? limit + 1 : end;
+	for (int32_t p = start; p <= limit; p++) {
+		if (!info->accepting) {
+			p = next_candidate(info, text, p, bound);
+			if (p == bound)
+				return 0;
+		}
+		ptrdiff_t length = run_longest(d, text + p, text + end, 0);
+		if (length == -2)
+			return -1;
+		if (length >= 0) {
+			*match_start = p;
+			*match_end = p + (int32_t) length;
+			return 1;
+		}
+	}
+	return 0;
+}
+
+/* The same where the start depends on the character before: each position asks for its own. */
+static int leftmost_longest_by_context(DfaMatcher *d, const unsigned char *text, int32_t start, int32_t end,
+				       int32_t limit, bool not_bol, int32_t *match_start, int32_t *match_end)
+{
+	for (int32_t p = start; p <= limit; p++) {
+		int before = p > 0 ? text[p - 1] : not_bol ? DFA_BEFORE_TEXT_START : DFA_BEFORE_LINE_START;
+		int context = context_before(before);
+		int32_t s = dfa_start_state(d, context);
+		if (s == DFA_GIVE_UP)
+			return -1;
+		const DfaStartInfo *info = start_info(d, context == DFA_CTX_LETTER ? 0 : context == DFA_CTX_NEWLINE ? 1 : 2, s);
+		if (!info->accepting && (p == end || !info->first[text[p]]))
+			continue;
+		ptrdiff_t length = run_longest(d, text + p, text + end, s);
+		if (length == -2)
+			return -1;
+		if (length >= 0) {
+			*match_start = p;
+			*match_end = p + (int32_t) length;
+			return 1;
+		}
+	}
+	return 0;
+}
+
 int dfa_leftmost_longest(DfaMatcher *d, char *text, int32_t start, int32_t end, int32_t limit, bool not_bol,
 			 int32_t *match_start, int32_t *match_end)
 {
 	if (d->cannot_decide)
 		return -1;
 	prepare(d);
-	const unsigned char *utext = reinterpret_cast<unsigned char *>(text);
-	unsigned char *uend = reinterpret_cast<unsigned char *>(text) + end;
-	unsigned char saved = *uend;
-	*uend = eolbyte;
-	bool uniform = start_uniform(d);
-	int found = 0;
-	for (int32_t p = start; p <= limit; p++) {
-		int before = p > 0 ? utext[p - 1] : not_bol ? DFA_BEFORE_TEXT_START : DFA_BEFORE_LINE_START;
-		int context = context_before(before);
-		int32_t s = dfa_start_state(d, context);
-		if (s == DFA_GIVE_UP) {
-			found = -1;
-			break;
-		}
-		const DfaStartInfo *info = start_info(d, context == DFA_CTX_LETTER ? 0 : context == DFA_CTX_NEWLINE ? 1 : 2, s);
-		if (!info->accepting) {
-			if (p == end)
-				break;
-			if (!info->first[utext[p]]) {
-				if (!uniform)
-					continue;
-				/* The same start after any character: skip straight to the next first byte. */
-				int32_t bound = limit < end ? limit + 1 : end;
-				p = next_candidate(info, utext, p, bound);
-				if (p == bound)
-					break;
-			}
-		}
-		ptrdiff_t length = run_longest(d, utext + p, uend, s);
-		if (length == -2) {
-			found = -1;
-			break;
-		}
-		if (length >= 0) {
-			*match_start = p;
-			*match_end = p + (int32_t) length;
-			found = 1;
-			break;
-		}
-	}
-	*uend = saved;
+	unsigned char *utext = reinterpret_cast<unsigned char *>(text);
+	unsigned char saved = utext[end];
+	utext[end] = eolbyte;
+	int found = start_uniform(d) ? leftmost_longest_uniform(d, utext, start, end, limit, match_start, match_end)
+				     : leftmost_longest_by_context(d, utext, start, end, limit, not_bol, match_start,
+								   match_end);
+	utext[end] = saved;
 	return found;
 }

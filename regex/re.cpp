@@ -378,7 +378,14 @@ static int research_yes_no(CompiledRegex *rp, char *text, int start, size_t leng
 /* The registers of a match without groups; -2 when they cannot be allocated. */
 static int set_match(CompiledRegex *rp, int32_t start, int32_t end)
 {
-	return re_set_whole_match(&rp->pat, &rp->registers, start, end) == 0 ? start : -2;
+	MatchRegisters &regs = rp->registers;
+	if (regs.count <= rp->pat.group_count)
+		return re_set_whole_match(&rp->pat, &regs, start, end) == 0 ? start : -2;
+	regs.start[0] = start;
+	regs.end[0] = end;
+	for (uint32_t i = 1; i <= rp->pat.group_count; i++)
+		regs.start[i] = regs.end[i] = -1;
+	return start;
 }
 
 /* A plain string: found where its bytes are. */
