@@ -54,12 +54,24 @@ struct MbBracketSet {
 	int32_t range_count;	/* ranges beyond single bytes */
 };
 
+/*
+ * A quick way to the next byte of a set: memchr for one byte, vector
+ * compares for up to four ranges of bytes, else a table.
+ */
+struct ByteFinder {
+	enum Kind : int32_t { ONE_BYTE, RANGES, TABLE } kind;
+	int32_t range_count;
+	uint8_t low[4], high[4];
+	alignas(16) uint8_t low_vector[4][16];	/* each range's low end, and its width, sixteen times */
+	alignas(16) uint8_t span_vector[4][16];
+	uint8_t member[256];
+};
+
 /* Where a match may begin from one start state of a non-searching record. */
 struct DfaStartInfo {
 	bool known;
 	bool accepting;		/* the start accepts: a match may begin anywhere */
-	int32_t only_byte;	/* the one first byte, or -1 */
-	uint8_t first[256];	/* the bytes with which a match may begin */
+	ByteFinder first;	/* the bytes with which a match may begin */
 };
 
 struct DfaMust {
@@ -97,7 +109,8 @@ struct DfaMatcher {
 	 * table is not built, or that accepts, holds one code.
 	 */
 	int32_t *rows;
-	int32_t skip_byte;	/* the one byte but the end-of-line byte that leaves state 0, or -1 */
+	bool zero_exits_known;	/* zero_exits belongs to the table of state 0 */
+	ByteFinder zero_exits;	/* the bytes that leave state 0; a newline when it does */
 	int32_t start_states[2];	/* the starts after a letter and after another character */
 	int8_t start_uniform;		/* every start is state 0; -1 until known */
 	DfaStartInfo *start_info;	/* per context of the character before: letter, newline, other */
@@ -139,10 +152,11 @@ char *dfaexec_after(DfaMatcher *d, char *begin, char *end, int before, int allow
  * begins in text[start .. limit] and lies in text[start .. end - 1]
  * (text[end] is overwritten and restored); before text[0] is a line start
  * unless not_bol. 1 with the match's offsets, 0 for none, -1 when the
- * record cannot decide.
+ * record cannot decide; when thrifty, 2 once the starts tried have cost
+ * many times the bytes passed, so that the caller bounds the search.
  */
 int dfa_leftmost_longest(DfaMatcher *d, char *text, int32_t start, int32_t end, int32_t limit, bool not_bol,
-			 int32_t *match_start, int32_t *match_end);
+			 bool thrifty, int32_t *match_start, int32_t *match_end);
 /* Frees what the record holds, not the record. */
 void dfafree(DfaMatcher *d);
 

@@ -11,6 +11,9 @@
 #include <cctype>
 #include <cerrno>
 #include <cstdlib>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 bool syntax_bits_set;
 RegexSyntax syntax_bits;
@@ -258,14 +261,104 @@ static bool accepts_here(const DfaMatcher *d, int32_t s, const unsigned char *p,
 	return (d->success[s] & context) != 0;
 }
 
-/* Past the bytes from p on that keep state 0 where it is; the sentinel at end stops the scan. */
-static const unsigned char *skip_state_zero(const DfaMatcher *d, const unsigned char *p, const unsigned char *end,
-					    bool newlines_stay)
+/* ------------------------------------------------------- byte finders */
+
+void byte_finder_init(ByteFinder *f, const uint8_t *member)
 {
-	if (d->skip_byte >= 0 && newlines_stay) {
-		const void *hit = std::memchr(p, d->skip_byte, end - p);
+	std::memset(f, 0, sizeof *f);
+	int32_t count = 0, ranges = 0;
+	for (int b = 0; b < 256; b++) {
+		f->member[b] = member[b] != 0;
+		if (!f->member[b])
+			continue;
+		count++;
+		if (b > 0 && f->member[b - 1]) {
+			if (ranges <= 4)
+				f->high[ranges - 1] = (uint8_t) b;
+			continue;
+		}
+		if (ranges < 4)
+			f->low[ranges] = f->high[ranges] = (uint8_t) b;
+		ranges++;
+	}
+	f->range_count = ranges;
+	f->kind = count == 1 ? ByteFinder::ONE_BYTE : ranges <= 4 && ranges > 0 ? ByteFinder::RANGES : ByteFinder::TABLE;
+	for (int i = 0; i < ranges && i < 4; i++) {
+		std::memset(f->low_vector[i], f->low[i], 16);
+		std::memset(f->span_vector[i], f->high[i] - f->low[i], 16);
+	}
+}
+
+#if defined(__SSE2__)
+static __m128i vector_at(const uint8_t *bytes)
+{
+	return _mm_load_si128(reinterpret_cast<const __m128i *>(bytes));
+}
+
+/*
+ * The bytes of the sixteen at block that lie in the finder's ranges, as a
+ * bit mask. An aligned block never crosses a page, so its bytes outside
+ * the text may be read (which the address sanitizer cannot know); the
+ * caller masks them off.
+ */
+__attribute__((no_sanitize_address)) static unsigned range_hits(const ByteFinder *f, const unsigned char *block)
+{
+	__m128i x = _mm_load_si128(reinterpret_cast<const __m128i *>(block));
+	__m128i hit = _mm_setzero_si128();
+	for (int i = 0; i < f->range_count; i++) {
+		/* b is in [low, high] when min(b - low, high - low) is b - low. */
+		__m128i shifted = _mm_sub_epi8(x, vector_at(f->low_vector[i]));
+		hit = _mm_or_si128(hit, _mm_cmpeq_epi8(_mm_min_epu8(shifted, vector_at(f->span_vector[i])), shifted));
+	}
+	return (unsigned) _mm_movemask_epi8(hit);
+}
+
+/* Sixteen aligned bytes at a time; the bytes of the first and last blocks outside p .. end - 1 are masked off. */
+static const unsigned char *find_in_ranges(const ByteFinder *f, const unsigned char *p, const unsigned char *end)
+{
+	if (p >= end)
+		return end;
+	const unsigned char *block = p - ((uintptr_t) p & 15);
+	unsigned mask = range_hits(f, block) >> (p - block) << (p - block);
+	for (;;) {
+		ptrdiff_t left = end - block;
+		if (left <= 16) {
+			if (left < 16)
+				mask &= (1u << left) - 1;
+			return mask != 0 ? block + __builtin_ctz(mask) : end;
+		}
+		if (mask != 0)
+			return block + __builtin_ctz(mask);
+		block += 16;
+		mask = range_hits(f, block);
+	}
+}
+#endif
+
+const unsigned char *byte_finder_next(const ByteFinder *f, const unsigned char *p, const unsigned char *end)
+{
+#if defined(__SSE2__)
+	if (f->kind != ByteFinder::TABLE)
+		return find_in_ranges(f, p, end);
+#else
+	if (f->kind == ByteFinder::ONE_BYTE) {
+		const void *hit = std::memchr(p, f->low[0], end - p);
 		return hit != nullptr ? static_cast<const unsigned char *>(hit) : end;
 	}
+#endif
+	while (p < end && !f->member[*p])
+		p++;
+	return p;
+}
+
+/* ------------------------------------------------------- runs */
+
+/* Past the bytes from p on that keep state 0 where it is; newlines are passed only when not counted. */
+static const unsigned char *skip_state_zero(const DfaMatcher *d, const unsigned char *p, const unsigned char *end,
+					    bool count_newlines)
+{
+	if (!count_newlines)
+		return d->zero_exits_known ? byte_finder_next(&d->zero_exits, p, end) : p;
 	const int32_t *row = d->rows;
 	while (row[*p] == 0)
 		p++;
@@ -284,13 +377,11 @@ static const unsigned char *run_search(DfaMatcher *d, const unsigned char *begin
 	const unsigned char *p = begin;
 	for (;;) {
 		const int32_t *rows = d->rows;
-		bool newlines_stay = newlines == nullptr && (!allow_newline || d->newline_trans[0] <= 0) &&
-				     d->newline_trans[0] != DFA_GIVE_UP;
 		/* 64-bit, so that no sign extension lengthens the chain of loads. */
 		intptr_t v = dfa_row(s), pv = v;
 		for (;;) {
 			if (v == 0)
-				p = skip_state_zero(d, p, end, newlines_stay);
+				p = skip_state_zero(d, p, end, newlines != nullptr);
 			do {
 				pv = v;
 				v = rows[v + *p++];
@@ -369,10 +460,26 @@ char *dfaexec_after(DfaMatcher *d, char *begin, char *end, int before, int allow
 	return reinterpret_cast<char *>(const_cast<unsigned char *>(answer));
 }
 
-/* The length of the longest match of a non-searching record from begin, -1 for none, -2 to give up. */
-static ptrdiff_t run_longest(DfaMatcher *d, const unsigned char *begin, const unsigned char *end, int32_t s)
+static ptrdiff_t run_from(DfaMatcher *d, const unsigned char *begin, const unsigned char *end, int32_t s,
+			  const unsigned char **reached);
+
+/*
+ * The length of the longest match of a non-searching record from begin,
+ * -1 for none, -2 to give up; *work grows by the bytes read.
+ */
+static ptrdiff_t run_longest(DfaMatcher *d, const unsigned char *begin, const unsigned char *end, int32_t s,
+			     int64_t *work)
 {
 	const unsigned char *p = begin;
+	ptrdiff_t longest = run_from(d, begin, end, s, &p);
+	*work += p - begin;
+	return longest;
+}
+
+static ptrdiff_t run_from(DfaMatcher *d, const unsigned char *begin, const unsigned char *end, int32_t s,
+			  const unsigned char **reached)
+{
+	const unsigned char *&p = *reached;
 	ptrdiff_t longest = -1;
 	for (;;) {
 		const int32_t *rows = d->rows;
@@ -427,19 +534,14 @@ static const DfaStartInfo *start_info(DfaMatcher *d, int slot, int32_t s)
 	if (d->rows[dfa_row(s)] == DFA_UNBUILT)
 		build_state(s, d);
 	info->accepting = d->fails[s] != nullptr;
-	int32_t exits = 0;
+	uint8_t first[256];
 	for (int b = 0; b < 256; b++) {
 		int32_t next = info->accepting ? d->fails[s][b] : d->rows[dfa_row(s) + b];
 		if (b == eolbyte)
 			next = d->newline_trans[s];
-		info->first[b] = next != DFA_NO_STATE;
-		if (info->first[b]) {
-			info->only_byte = b;
-			exits++;
-		}
+		first[b] = next != DFA_NO_STATE;
 	}
-	if (exits != 1)
-		info->only_byte = -1;
+	byte_finder_init(&info->first, first);
 	info->known = true;
 	return info;
 }
@@ -447,13 +549,7 @@ static const DfaStartInfo *start_info(DfaMatcher *d, int slot, int32_t s)
 /* The first position from p, below limit, at which the start info admits a match; limit when none. */
 static int32_t next_candidate(const DfaStartInfo *info, const unsigned char *text, int32_t p, int32_t limit)
 {
-	if (info->only_byte >= 0) {
-		const void *hit = std::memchr(text + p, info->only_byte, limit - p);
-		return hit != nullptr ? (int32_t) (static_cast<const unsigned char *>(hit) - text) : limit;
-	}
-	while (p < limit && !info->first[text[p]])
-		p++;
-	return p;
+	return (int32_t) (byte_finder_next(&info->first, text + p, text + limit) - text);
 }
 
 /* Whether every start state is state 0, so that the first bytes are the same after any character. */
@@ -464,19 +560,28 @@ static bool start_uniform(DfaMatcher *d)
 	return d->start_uniform != 0;
 }
 
+/* Bytes read by the tries of the starts beyond which a search with no bound asks for one. */
+static bool over_budget(int64_t work, int32_t start, int32_t p, bool thrifty)
+{
+	return thrifty && work > 8 * (int64_t) (p - start) + 256;
+}
+
 /* The leftmost-longest match when every start is state 0: only the first bytes are visited. */
 static int leftmost_longest_uniform(DfaMatcher *d, const unsigned char *text, int32_t start, int32_t end,
-				    int32_t limit, int32_t *match_start, int32_t *match_end)
+				    int32_t limit, bool thrifty, int32_t *match_start, int32_t *match_end)
 {
 	const DfaStartInfo *info = start_info(d, 1, 0);
 	int32_t bound = limit < end ? limit + 1 : end;
+	int64_t work = 0;
 	for (int32_t p = start; p <= limit; p++) {
 		if (!info->accepting) {
 			p = next_candidate(info, text, p, bound);
 			if (p == bound)
 				return 0;
 		}
-		ptrdiff_t length = run_longest(d, text + p, text + end, 0);
+		if (over_budget(work, start, p, thrifty))
+			return 2;
+		ptrdiff_t length = run_longest(d, text + p, text + end, 0, &work);
 		if (length == -2)
 			return -1;
 		if (length >= 0) {
@@ -490,8 +595,10 @@ static int leftmost_longest_uniform(DfaMatcher *d, const unsigned char *text, in
 
 /* The same where the start depends on the character before: each position asks for its own. */
 static int leftmost_longest_by_context(DfaMatcher *d, const unsigned char *text, int32_t start, int32_t end,
-				       int32_t limit, bool not_bol, int32_t *match_start, int32_t *match_end)
+				       int32_t limit, bool not_bol, bool thrifty, int32_t *match_start,
+				       int32_t *match_end)
 {
+	int64_t work = 0;
 	for (int32_t p = start; p <= limit; p++) {
 		int before = p > 0 ? text[p - 1] : not_bol ? DFA_BEFORE_TEXT_START : DFA_BEFORE_LINE_START;
 		int context = context_before(before);
@@ -499,9 +606,11 @@ static int leftmost_longest_by_context(DfaMatcher *d, const unsigned char *text,
 		if (s == DFA_GIVE_UP)
 			return -1;
 		const DfaStartInfo *info = start_info(d, context == DFA_CTX_LETTER ? 0 : context == DFA_CTX_NEWLINE ? 1 : 2, s);
-		if (!info->accepting && (p == end || !info->first[text[p]]))
+		if (!info->accepting && (p == end || !info->first.member[text[p]]))
 			continue;
-		ptrdiff_t length = run_longest(d, text + p, text + end, s);
+		if (over_budget(work, start, p, thrifty))
+			return 2;
+		ptrdiff_t length = run_longest(d, text + p, text + end, s, &work);
 		if (length == -2)
 			return -1;
 		if (length >= 0) {
@@ -514,7 +623,7 @@ static int leftmost_longest_by_context(DfaMatcher *d, const unsigned char *text,
 }
 
 int dfa_leftmost_longest(DfaMatcher *d, char *text, int32_t start, int32_t end, int32_t limit, bool not_bol,
-			 int32_t *match_start, int32_t *match_end)
+			 bool thrifty, int32_t *match_start, int32_t *match_end)
 {
 	if (d->cannot_decide)
 		return -1;
@@ -522,9 +631,10 @@ int dfa_leftmost_longest(DfaMatcher *d, char *text, int32_t start, int32_t end, 
 	unsigned char *utext = reinterpret_cast<unsigned char *>(text);
 	unsigned char saved = utext[end];
 	utext[end] = eolbyte;
-	int found = start_uniform(d) ? leftmost_longest_uniform(d, utext, start, end, limit, match_start, match_end)
-				     : leftmost_longest_by_context(d, utext, start, end, limit, not_bol, match_start,
-								   match_end);
+	int found = start_uniform(d) ? leftmost_longest_uniform(d, utext, start, end, limit, thrifty, match_start,
+								match_end)
+				     : leftmost_longest_by_context(d, utext, start, end, limit, not_bol, thrifty,
+								   match_start, match_end);
 	utext[end] = saved;
 	return found;
 }

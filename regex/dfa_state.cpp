@@ -498,21 +498,18 @@ static void free_tables(DfaMatcher *d)
 		d->fails[i] = nullptr;
 	}
 	d->tables_built = 0;
-	d->skip_byte = -1;
+	d->zero_exits_known = false;
 }
 
-/* The one byte other than the end-of-line byte that leaves state 0, or -1. */
-static int32_t only_exit_of_state_zero(const DfaMatcher *d)
+/* The bytes that leave state 0; a newline inside the text is one unless it leads back to state 0. */
+static void find_zero_exits(DfaMatcher *d)
 {
-	int32_t exit = -1;
-	for (int b = 0; b < 256; b++) {
-		if (b == eolbyte || d->rows[b] == 0)
-			continue;
-		if (exit >= 0)
-			return -1;
-		exit = b;
-	}
-	return exit;
+	uint8_t member[256];
+	for (int b = 0; b < 256; b++)
+		member[b] = d->rows[b] != 0;
+	member[eolbyte] = d->newline_trans[0] != 0 && d->newline_trans[0] != DFA_NO_STATE;
+	byte_finder_init(&d->zero_exits, member);
+	d->zero_exits_known = true;
 }
 
 void build_state(int32_t s, DfaMatcher *d)
@@ -549,14 +546,14 @@ void build_state(int32_t s, DfaMatcher *d)
 		std::free(table);
 	}
 	if (s == 0)
-		d->skip_byte = only_exit_of_state_zero(d);
+		find_zero_exits(d);
 }
 
 void build_state_zero(DfaMatcher *d)
 {
 	d->table_slots = 0;
 	d->tables_built = 0;
-	d->skip_byte = -1;
+	d->zero_exits_known = false;
 	grow_slots(d, 0);
 	build_state(0, d);
 }

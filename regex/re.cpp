@@ -423,10 +423,11 @@ static int groups_at(CompiledRegex *rp, char *text, int32_t match_start, int32_t
 }
 
 /*
- * The DFA's answer. The searching DFA finds whether a match ends anywhere
- * and where the first one ends; the leftmost match begins at or before
- * that end, so the non-searching DFA tries the starts up to there and
- * takes the longest match of the first that matches. The engine then
+ * The DFA's answer. For a position, the non-searching DFA tries the starts
+ * in turn and takes the longest match of the first that matches. When
+ * those tries cost too much, the searching DFA finds whether a match ends
+ * anywhere and where the first one ends, and since the leftmost match
+ * begins at or before that end, the tries stop there. The engine then
  * only fills the registers of the groups, when they are wanted.
  */
 static int research_dfa(CompiledRegex *rp, char *text, int start, size_t length, int flags)
@@ -438,20 +439,33 @@ static int research_dfa(CompiledRegex *rp, char *text, int start, size_t length,
 	/* A start on a continuation byte may lie inside a character, where the engine starts no match. */
 	if (tesk_mb_cur_max > 1 && start > 0 && (text[start] & 0xc0) == 0x80)
 		return UNDECIDED;
-	int before = start > 0 ? (unsigned char) text[start - 1] : not_bol ? DFA_BEFORE_TEXT_START : DFA_BEFORE_LINE_START;
 	int32_t end = start + (int32_t) length;
-	int giveup = 0;
-	char *first_end = dfaexec_after(rp->dfa_matcher, text + start, text + end, before, 1, nullptr, &giveup);
-	if (first_end == nullptr)
-		return -1;
-	if (giveup)
-		return UNDECIDED;
-	if ((flags & SEARCH_WANT_POSITION) == 0)
-		return 1;
 	int32_t match_start, match_end;
-	if (dfa_leftmost_longest(position_matcher(rp), text, start, end, (int32_t) (first_end - text), not_bol,
-				 &match_start, &match_end) != 1)
+	int found = 2;
+	bool want_position = (flags & SEARCH_WANT_POSITION) != 0;
+	if (want_position)
+		found = dfa_leftmost_longest(position_matcher(rp), text, start, end, end, not_bol, true, &match_start,
+					     &match_end);
+	if (found == 2) {
+		int before = start > 0 ? (unsigned char) text[start - 1]
+				       : not_bol ? DFA_BEFORE_TEXT_START : DFA_BEFORE_LINE_START;
+		int giveup = 0;
+		char *first_end = dfaexec_after(rp->dfa_matcher, text + start, text + end, before, 1, nullptr, &giveup);
+		if (first_end == nullptr)
+			return -1;
+		if (giveup)
+			return UNDECIDED;
+		if (!want_position)
+			return 1;
+		/* A match begins by first_end: finding none there leaves the answer to the engine. */
+		if (dfa_leftmost_longest(position_matcher(rp), text, start, end, (int32_t) (first_end - text), not_bol,
+					 false, &match_start, &match_end) != 1)
+			return UNDECIDED;
+	} else if (found == 0) {
+		return -1;
+	} else if (found != 1) {
 		return UNDECIDED;
+	}
 	if ((flags & SEARCH_GROUPS) != 0 && rp->pat.group_count > 0)
 		return groups_at(rp, text, match_start, end, not_bol);
 	return set_match(rp, match_start, match_end);
@@ -475,11 +489,6 @@ int research(CompiledRegex *rp, char *text, int start, size_t length, int flags)
 					       : re_search_whole(&rp->pat, text, size, start, (int32_t) length, &rp->registers);
 	rp->pat.not_at_line_start = 0;
 	return res;
-}
-
-bool avoid_dfa(Node *re, char *text, size_t length)
-{
-	return re->regex_compiled->has_line_anchor && length > 0 && std::memchr(text, '\n', length) != nullptr;
 }
 
 bool reisstring(const char *text, size_t length, CompiledRegex *re, const char *buf)

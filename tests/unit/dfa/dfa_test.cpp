@@ -131,6 +131,12 @@ bool front_end_matches(CompiledRegex *rp, const std::string &subject, int start 
 	return research(rp, s.data(), start, subject.size() - start, flags) >= 0;
 }
 
+/* The whole match of an answer with groups. */
+std::string whole_of(const std::string &answer)
+{
+	return answer == "none" ? answer : answer.substr(0, answer.find(' ', 1));
+}
+
 /* Positions from the first, second and last place, at a line start or not, with groups and without. */
 void compare_positions(CompiledRegex *rp, const std::string &subject, const std::string &what)
 {
@@ -140,7 +146,7 @@ void compare_positions(CompiledRegex *rp, const std::string &subject, const std:
 			continue;
 		for (bool not_bol : {false, true}) {
 			std::string engine = engine_answer(rp, subject, start, not_bol);
-			std::string whole = engine == "none" ? engine : engine.substr(0, engine.find(' ', 1));
+			std::string whole = whole_of(engine);
 			int flags = not_bol ? SEARCH_NOT_BOL : 0;
 			std::string where = what + " from " + std::to_string(start) + (not_bol ? " not at a line start" : "");
 			EXPECT_EQ(front_end_answer(rp, subject, start, flags | SEARCH_GROUPS), engine) << where;
@@ -369,6 +375,12 @@ TEST(DfaBounds, HostilePatternsStayBoundedAndAgree)
 		CompiledRegex *rp = compile(pattern, false);
 		ASSERT_NE(rp, nullptr) << pattern;
 		EXPECT_EQ(front_end_matches(rp, shorter), engine_matches(rp, shorter)) << pattern;
+		/* Tries of starts that fail late make the search bound itself first. */
+		for (const std::string &text : {shorter, shorter + "c", "c" + shorter}) {
+			std::string engine = engine_answer(rp, text);
+			EXPECT_EQ(front_end_answer(rp, text, 0, SEARCH_GROUPS), engine) << pattern;
+			EXPECT_EQ(front_end_answer(rp, text, 0, 0), whole_of(engine)) << pattern;
+		}
 		Verdict v = dfa_verdict(rp, longer);
 		DfaMatcher *d = rp->dfa_matcher;
 		EXPECT_LE(d->state_count, 4096) << pattern;

@@ -238,17 +238,18 @@ void free_regex(Node *n)
 	freenode(n);
 }
 
-TEST(Hints, AvoidDfaOnlyForAnchorsOverNewlines)
+TEST(Hints, AnchorsHoldOnlyAtTheEndsOverNewlines)
 {
 	char two_lines[] = "b\na";
-	char one_line[] = "ba";
-	Node *anchored = constant_regex("^a");
-	Node *plain = constant_regex("a");
-	EXPECT_TRUE(avoid_dfa(anchored, two_lines, 3));
-	EXPECT_FALSE(avoid_dfa(anchored, one_line, 2));
-	EXPECT_FALSE(avoid_dfa(plain, two_lines, 3));
-	free_regex(anchored);
-	free_regex(plain);
+	Node *start = constant_regex("^a");
+	Node *end = constant_regex("b$");
+	Node *both = constant_regex("^b\na$");
+	EXPECT_EQ(research(start->regex_compiled, two_lines, 0, 3, 0), -1);
+	EXPECT_EQ(research(end->regex_compiled, two_lines, 0, 3, 0), -1);
+	EXPECT_EQ(research(both->regex_compiled, two_lines, 0, 3, 0), 1);
+	free_regex(start);
+	free_regex(end);
+	free_regex(both);
 }
 
 TEST(Hints, PlainStringPatterns)
