@@ -186,11 +186,13 @@ struct SubRequest {
 
 /*
  * Replaces the wanted matches of rp in the target; answers the count of
- * replacements and, when there was a match, the new text in *result.
+ * replacements and, when there was a match, the new text in *result,
+ * which lies in a buffer kept for the next call.
  */
 static long substitute(CompiledRegex *rp, Node *target, Replacement &r, EscapeRule escape, SubRequest req,
 		       Output *result)
 {
+	static Output o = { nullptr, 0, 0 };
 	char *text = target->stptr;
 	size_t textlen = target->stlen;
 	parse_replacement(r, escape);
@@ -199,9 +201,11 @@ static long substitute(CompiledRegex *rp, Node *target, Replacement &r, EscapeRu
 	if (res < 0 || (size_t) res > textlen)
 		return 0;
 	target->flags |= STRING;
-	Output o = { nullptr, textlen + 4, 0 };
-	emalloc(o.buf, char *, o.size, "do_sub");
-	o.buf[textlen + 2] = o.buf[textlen + 3] = '\0';
+	if (o.buf == nullptr) {
+		o.size = 256;
+		emalloc(o.buf, char *, o.size, "do_sub");
+	}
+	o.len = 0;
 
 	const MatchRegisters &regs = rp->registers;
 	size_t scan = 0;
@@ -238,10 +242,8 @@ static long substitute(CompiledRegex *rp, Node *target, Replacement &r, EscapeRu
 			break;
 	}
 	size_t rest = textlen - scan;
-	o.size = o.len + rest + 2;
-	erealloc(o.buf, char *, o.size, "do_sub");
+	reserve(o, rest);
 	append(o, text + scan, rest);
-	o.buf[o.len] = '\0';
 	*result = o;
 	return count;
 }
@@ -307,21 +309,16 @@ Node *do_sub(int, unsigned int flags)
 	DEREF(repl);
 
 	if ((flags & GENSUB) != 0) {
-		if (count == 0) {
-			efree(o.buf);
+		if (count == 0)
 			return target;
-		}
 		DEREF(target);
-		return make_str_node(o.buf, o.len, STR_ADOPT);
+		return make_string(o.buf, o.len);
 	}
 	if (lhs == nullptr) {
 		DEREF(target);
-		efree(o.buf);
 	} else if (count > 0) {
 		unref(*lhs);
-		*lhs = make_str_node(o.buf, o.len, STR_ADOPT);
-	} else {
-		efree(o.buf);
+		*lhs = make_string(o.buf, o.len);
 	}
 	return make_number((double) count);
 }
