@@ -67,6 +67,11 @@ struct ByteFinder {
 	uint8_t member[256];
 };
 
+/* Prepares a finder of the bytes whose member entry is not 0. */
+void byte_finder_init(ByteFinder *f, const uint8_t *member);
+/* The first byte of the set in p .. end - 1, or end. */
+const unsigned char *byte_finder_next(const ByteFinder *f, const unsigned char *p, const unsigned char *end);
+
 /* Where a match may begin from one start state of a non-searching record. */
 struct DfaStartInfo {
 	bool known;
@@ -157,6 +162,14 @@ char *dfaexec_after(DfaMatcher *d, char *begin, char *end, int before, int allow
  */
 int dfa_leftmost_longest(DfaMatcher *d, char *text, int32_t start, int32_t end, int32_t limit, bool not_bol,
 			 bool thrifty, int32_t *match_start, int32_t *match_end);
+/* How a pattern of one byte set is repeated. */
+enum DfaRepeat : int { DFA_ONCE, DFA_ONE_OR_MORE, DFA_ANY_NUMBER };
+/*
+ * True when the record's pattern is one byte or byte set, alone or under
+ * + or *, with no context to test: member gets its bytes, *repeat how it
+ * is repeated. Such a pattern's leftmost-longest match is a run of them.
+ */
+bool dfa_byte_run(const DfaMatcher *d, uint8_t *member, DfaRepeat *repeat);
 /* Frees what the record holds, not the record. */
 void dfafree(DfaMatcher *d);
 

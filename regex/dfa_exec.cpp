@@ -242,6 +242,27 @@ void dfafree(DfaMatcher *d)
 	}
 }
 
+bool dfa_byte_run(const DfaMatcher *d, uint8_t *member, DfaRepeat *repeat)
+{
+	if (d->cannot_decide || d->has_defer_bytes || d->token_count < 3 || d->token_count > 4)
+		return false;
+	const int32_t *t = d->tokens;
+	int32_t leaf = t[0];
+	if ((leaf >= DFA_EMPTY && leaf < DFA_SET) || (leaf >= DFA_SET && d->partial_sets[leaf - DFA_SET]))
+		return false;
+	*repeat = DFA_ONCE;
+	if (d->token_count == 4) {
+		if (t[1] != DFA_PLUS && t[1] != DFA_STAR)
+			return false;
+		*repeat = t[1] == DFA_PLUS ? DFA_ONE_OR_MORE : DFA_ANY_NUMBER;
+	}
+	if (t[d->token_count - 2] != DFA_END || t[d->token_count - 1] != DFA_CAT)
+		return false;
+	for (int b = 0; b < 256; b++)
+		member[b] = leaf >= DFA_SET ? tstbit(b, d->sets[leaf - DFA_SET]) : b == leaf;
+	return true;
+}
+
 /* ------------------------------------------------------- search */
 
 /* The context of the character before a text: DFA_BEFORE_* or that character. */

@@ -100,11 +100,6 @@ int32_t charclass_index(DfaMatcher *d, const Charclass &c, bool partial = false)
 bool using_utf8();
 bool multibyte_locale();
 
-/* Prepares a finder of the bytes whose member entry is not 0. */
-void byte_finder_init(ByteFinder *f, const uint8_t *member);
-/* The first byte of the set in p .. end - 1, or end. */
-const unsigned char *byte_finder_next(const ByteFinder *f, const unsigned char *p, const unsigned char *end);
-
 /* Conditions on constraints. */
 inline bool succeeds_in_context(int32_t c, int prev, int next)
 {

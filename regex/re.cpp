@@ -254,6 +254,18 @@ static bool characters_are_bytes_or_valid_utf8(const char *s, size_t length)
 
 /* ------------------------------------------------------- compilation */
 
+/* A pattern that is one byte set, alone or repeated, is searched as a run of its bytes. */
+static void note_byte_run(CompiledRegex *rp)
+{
+	uint8_t member[256];
+	DfaRepeat repeat;
+	if (!dfa_byte_run(rp->dfa_matcher, member, &repeat))
+		return;
+	emalloc(rp->run_bytes, ByteFinder *, sizeof(ByteFinder), "make_regexp");
+	byte_finder_init(rp->run_bytes, member);
+	rp->run_repeat = (int16_t) repeat;
+}
+
 /* Multibyte locales fold by characters in the engine, single-byte ones through casetable. */
 static void set_case_folding(CompiledRegex *rp, bool ignorecase)
 {
@@ -311,6 +323,7 @@ CompiledRegex *make_regexp(const char *text, size_t length, bool ignorecase, boo
 		rp->use_dfa = 1;
 		rp->dfa_matcher = dfaalloc();
 		dfacomp(buf, len, rp->dfa_matcher, 1);
+		note_byte_run(rp);
 	}
 	rp->has_line_anchor = notes.line_anchor;
 	rp->has_buffer_anchor = notes.buffer_anchor;
@@ -341,6 +354,7 @@ void refree(CompiledRegex *rp)
 		efree(rp->position_matcher);
 	}
 	efree(rp->text);
+	efree(rp->run_bytes);
 	efree(rp);
 }
 
@@ -402,6 +416,31 @@ static int research_literal(CompiledRegex *rp, char *text, int start, size_t len
 	return set_match(rp, at, at + (int32_t) rp->text_length);
 }
 
+/* The engine's registers of the groups, for the match that the DFA found at match_start. */
+static int groups_at(CompiledRegex *rp, char *text, int32_t match_start, int32_t end, bool not_bol);
+
+/* One byte set, alone or repeated: the leftmost match begins at the first of its bytes, the longest ends with them. */
+static int research_byte_run(CompiledRegex *rp, char *text, int start, size_t length, int flags)
+{
+	const ByteFinder *run = rp->run_bytes;
+	const unsigned char *from = reinterpret_cast<unsigned char *>(text) + start, *end = from + length;
+	const unsigned char *first = rp->run_repeat == DFA_ANY_NUMBER ? from : byte_finder_next(run, from, end);
+	if (first == end && rp->run_repeat != DFA_ANY_NUMBER)
+		return -1;
+	if ((flags & SEARCH_WANT_POSITION) == 0)
+		return 1;
+	const unsigned char *last = first;
+	if (rp->run_repeat == DFA_ONCE)
+		last++;
+	else
+		while (last < end && run->member[*last])
+			last++;
+	int32_t match_start = (int32_t) (first - reinterpret_cast<unsigned char *>(text));
+	if ((flags & SEARCH_GROUPS) != 0 && rp->pat.group_count > 0)
+		return groups_at(rp, text, match_start, start + (int32_t) length, (flags & SEARCH_NOT_BOL) != 0);
+	return set_match(rp, match_start, match_start + (int32_t) (last - first));
+}
+
 static DfaMatcher *position_matcher(CompiledRegex *rp)
 {
 	if (rp->position_matcher == nullptr) {
@@ -413,7 +452,6 @@ static DfaMatcher *position_matcher(CompiledRegex *rp)
 	return rp->position_matcher;
 }
 
-/* The engine's registers of the groups, for the match that the DFA found at match_start. */
 static int groups_at(CompiledRegex *rp, char *text, int32_t match_start, int32_t end, bool not_bol)
 {
 	rp->pat.not_at_line_start = not_bol;
@@ -435,9 +473,6 @@ static int research_dfa(CompiledRegex *rp, char *text, int start, size_t length,
 	bool not_bol = (flags & SEARCH_NOT_BOL) != 0;
 	/* The DFA takes \` and \' for ^ and $, which differ only at a text start that is no line start. */
 	if (not_bol && start == 0 && rp->has_buffer_anchor)
-		return UNDECIDED;
-	/* A start on a continuation byte may lie inside a character, where the engine starts no match. */
-	if (tesk_mb_cur_max > 1 && start > 0 && (text[start] & 0xc0) == 0x80)
 		return UNDECIDED;
 	int32_t end = start + (int32_t) length;
 	int32_t match_start, match_end;
@@ -474,9 +509,13 @@ static int research_dfa(CompiledRegex *rp, char *text, int start, size_t length,
 int research(CompiledRegex *rp, char *text, int start, size_t length, int flags)
 {
 	int answer = UNDECIDED;
+	/* A start on a continuation byte may lie inside a character, where the engine starts no match. */
+	bool inside_char = tesk_mb_cur_max > 1 && start > 0 && (text[start] & 0xc0) == 0x80;
 	if (rp->literal)
 		answer = research_literal(rp, text, start, length, flags);
-	else if (rp->use_dfa)
+	else if (rp->run_bytes != nullptr && !inside_char)
+		answer = research_byte_run(rp, text, start, length, flags);
+	else if (rp->use_dfa && !inside_char)
 		answer = research_dfa(rp, text, start, length, flags);
 	if (answer != UNDECIDED)
 		return answer;

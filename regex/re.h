@@ -10,6 +10,7 @@
 #include "regex/regex.h"
 
 struct DfaMatcher;
+struct ByteFinder;
 
 /* One compiled regular expression, owned by whoever holds it. */
 struct CompiledRegex {
@@ -29,6 +30,8 @@ struct CompiledRegex {
 	RegexSyntax dfa_syntax;		/* what the position DFA is compiled with */
 	bool dfa_fold;
 	DfaMatcher *position_matcher;	/* the non-searching DFA of match positions, built on first use */
+	ByteFinder *run_bytes;		/* a pattern of one byte set: its bytes, repeated as run_repeat says */
+	int16_t run_repeat;
 	int32_t users;			/* holders of the record: refree frees it with the last */
 };
 
