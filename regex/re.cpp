@@ -14,6 +14,9 @@
 #include <cstring>
 #include <cwchar>
 #include <langinfo.h>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 /* The syntax chosen by resetup; RE_ICASE follows each compilation. */
 static RegexSyntax syn;
@@ -402,12 +405,46 @@ static int set_match(CompiledRegex *rp, int32_t start, int32_t end)
 	return start;
 }
 
+/*
+ * The first place of a string of two or more bytes in a text, or none.
+ * Sixteen places at a time are tested for the string's first and last
+ * bytes together, and only where both are there are the bytes between
+ * compared.
+ */
+static const char *find_string(const char *text, size_t length, const char *string, size_t n)
+{
+	if (n > length)
+		return nullptr;
+	size_t last_start = length - n;
+	size_t i = 0;
+#if defined(__SSE2__)
+	__m128i first = _mm_set1_epi8(string[0]), last = _mm_set1_epi8(string[n - 1]);
+	for (; i + 16 <= last_start + 1; i += 16) {
+		__m128i at_first = _mm_loadu_si128(reinterpret_cast<const __m128i *>(text + i));
+		__m128i at_last = _mm_loadu_si128(reinterpret_cast<const __m128i *>(text + i + n - 1));
+		unsigned mask = (unsigned) _mm_movemask_epi8(
+			_mm_and_si128(_mm_cmpeq_epi8(at_first, first), _mm_cmpeq_epi8(at_last, last)));
+		for (; mask != 0; mask &= mask - 1) {
+			size_t at = i + __builtin_ctz(mask);
+			if (std::memcmp(text + at + 1, string + 1, n - 2) == 0)
+				return text + at;
+		}
+	}
+#endif
+	for (; i <= last_start; i++)
+		if (text[i] == string[0] && text[i + n - 1] == string[n - 1] &&
+		    std::memcmp(text + i + 1, string + 1, n - 2) == 0)
+			return text + i;
+	return nullptr;
+}
+
 /* A plain string: found where its bytes are. */
 static int research_literal(CompiledRegex *rp, char *text, int start, size_t length, int flags)
 {
 	const char *from = text + start;
-	const void *hit = rp->text_length == 1 ? std::memchr(from, rp->text[0], length)
-					       : memmem(from, length, rp->text, rp->text_length);
+	const void *hit = rp->text_length == 0 ? from
+			  : rp->text_length == 1 ? std::memchr(from, rp->text[0], length)
+						 : find_string(from, length, rp->text, rp->text_length);
 	if (hit == nullptr)
 		return -1;
 	if ((flags & SEARCH_WANT_POSITION) == 0)

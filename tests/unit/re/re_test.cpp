@@ -324,6 +324,32 @@ TEST(Search, RegistersOfAPositionalSearch)
 	refree(rp);
 }
 
+/* A plain string is found at every place of texts long and short, also among near misses. */
+TEST(Search, PlainStringsAtEveryPlace)
+{
+	for (const char *needle : {"ab", "aba", "abcab", "0123456789abcdefgh"}) {
+		CompiledRegex *rp = compile(needle);
+		ASSERT_EQ(rp->literal, 1) << needle;
+		std::string n = needle;
+		/* A near miss: the string with one byte changed, its first and last kept where it is long enough. */
+		std::string miss = n;
+		miss[n.size() > 2 ? n.size() / 2 : 1] = 'q';
+		for (size_t length = 0; length < 70; length++) {
+			for (size_t at = 0; at + n.size() <= length + n.size(); at++) {
+				std::string text(length, 'b');
+				for (size_t i = 0; i + n.size() <= at; i += n.size() + 1)
+					text.replace(i, n.size(), miss);
+				if (at + n.size() <= length)
+					text.replace(at, n.size(), n);
+				size_t expected = text.find(n);
+				Span want = expected == std::string::npos ? none : Span{(int) expected, (int) (expected + n.size())};
+				ASSERT_EQ(find(rp, text), want) << needle << " in " << text;
+			}
+		}
+		refree(rp);
+	}
+}
+
 TEST(Search, AnswerWithoutPosition)
 {
 	CompiledRegex *rp = compile("b");
