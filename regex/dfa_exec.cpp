@@ -303,7 +303,12 @@ void byte_finder_init(ByteFinder *f, const uint8_t *member)
 		ranges++;
 	}
 	f->range_count = ranges;
-	f->kind = count == 1 ? ByteFinder::ONE_BYTE : ranges <= 4 && ranges > 0 ? ByteFinder::RANGES : ByteFinder::TABLE;
+	if (count == 1)
+		f->kind = ByteFinder::ONE_BYTE;
+	else if (ranges > 0 && ranges <= 4)
+		f->kind = ByteFinder::RANGES;
+	else
+		f->kind = ByteFinder::TABLE;
 	for (int i = 0; i < ranges && i < 4; i++) {
 		std::memset(f->low_vector[i], f->low[i], 16);
 		std::memset(f->span_vector[i], f->high[i] - f->low[i], 16);
@@ -481,24 +486,12 @@ char *dfaexec_after(DfaMatcher *d, char *begin, char *end, int before, int allow
 	return reinterpret_cast<char *>(const_cast<unsigned char *>(answer));
 }
 
-static ptrdiff_t run_from(DfaMatcher *d, const unsigned char *begin, const unsigned char *end, int32_t s,
-			  const unsigned char **reached);
-
 /*
  * The length of the longest match of a non-searching record from begin,
- * -1 for none, -2 to give up; *work grows by the bytes read.
+ * -1 for none, -2 to give up; *reached is left past the last byte read.
  */
-static ptrdiff_t run_longest(DfaMatcher *d, const unsigned char *begin, const unsigned char *end, int32_t s,
-			     int64_t *work)
-{
-	const unsigned char *p = begin;
-	ptrdiff_t longest = run_from(d, begin, end, s, &p);
-	*work += p - begin;
-	return longest;
-}
-
-static ptrdiff_t run_from(DfaMatcher *d, const unsigned char *begin, const unsigned char *end, int32_t s,
-			  const unsigned char **reached)
+static ptrdiff_t longest_from(DfaMatcher *d, const unsigned char *begin, const unsigned char *end, int32_t s,
+			      const unsigned char **reached)
 {
 	const unsigned char *&p = *reached;
 	ptrdiff_t longest = -1;
@@ -542,6 +535,16 @@ static ptrdiff_t run_from(DfaMatcher *d, const unsigned char *begin, const unsig
 		if (s == DFA_NO_STATE)
 			return longest;
 	}
+}
+
+/* longest_from, with *work grown by the bytes read. */
+static ptrdiff_t run_longest(DfaMatcher *d, const unsigned char *begin, const unsigned char *end, int32_t s,
+			     int64_t *work)
+{
+	const unsigned char *p = begin;
+	ptrdiff_t longest = longest_from(d, begin, end, s, &p);
+	*work += p - begin;
+	return longest;
 }
 
 /* What a start state admits: every position when it accepts, else the positions of its first bytes. */
@@ -626,7 +629,8 @@ static int leftmost_longest_by_context(DfaMatcher *d, const unsigned char *text,
 		int32_t s = dfa_start_state(d, context);
 		if (s == DFA_GIVE_UP)
 			return -1;
-		const DfaStartInfo *info = start_info(d, context == DFA_CTX_LETTER ? 0 : context == DFA_CTX_NEWLINE ? 1 : 2, s);
+		int slot = context == DFA_CTX_LETTER ? 0 : context == DFA_CTX_NEWLINE ? 1 : 2;
+		const DfaStartInfo *info = start_info(d, slot, s);
 		if (!info->accepting && (p == end || !info->first.member[text[p]]))
 			continue;
 		if (over_budget(work, start, p, thrifty))

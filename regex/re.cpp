@@ -240,7 +240,8 @@ static bool characters_are_bytes_or_valid_utf8(const char *s, size_t length)
 	const unsigned char *p = reinterpret_cast<const unsigned char *>(s), *end = p + length;
 	while (p < end) {
 		unsigned char c = *p;
-		int more = c < 0x80 ? 0 : c >= 0xc2 && c <= 0xdf ? 1 : c >= 0xe0 && c <= 0xef ? 2 : c >= 0xf0 && c <= 0xf4 ? 3 : -1;
+		/* The continuation bytes that the lead byte c announces; -1 for a byte that leads none. */
+		int more = c < 0x80 ? 0 : c < 0xc2 ? -1 : c < 0xe0 ? 1 : c < 0xf0 ? 2 : c < 0xf5 ? 3 : -1;
 		if (more < 0 || end - p <= more)
 			return false;
 		unsigned char low = c == 0xe0 ? 0xa0 : c == 0xf0 ? 0x90 : 0x80;
@@ -453,8 +454,14 @@ static int research_literal(CompiledRegex *rp, char *text, int start, size_t len
 	return set_match(rp, at, at + (int32_t) rp->text_length);
 }
 
-/* The engine's registers of the groups, for the match that the DFA found at match_start. */
-static int groups_at(CompiledRegex *rp, char *text, int32_t match_start, int32_t end, bool not_bol);
+/* The engine's registers of the groups, for a match that a fast way found at match_start. */
+static int groups_at(CompiledRegex *rp, char *text, int32_t match_start, int32_t end, bool not_bol)
+{
+	rp->pat.not_at_line_start = not_bol;
+	int res = re_search(&rp->pat, text, end, match_start, 0, &rp->registers);
+	rp->pat.not_at_line_start = 0;
+	return res;
+}
 
 /* One byte set, alone or repeated: the leftmost match begins at the first of its bytes, the longest ends with them. */
 static int research_byte_run(CompiledRegex *rp, char *text, int start, size_t length, int flags)
@@ -489,14 +496,6 @@ static DfaMatcher *position_matcher(CompiledRegex *rp)
 	return rp->position_matcher;
 }
 
-static int groups_at(CompiledRegex *rp, char *text, int32_t match_start, int32_t end, bool not_bol)
-{
-	rp->pat.not_at_line_start = not_bol;
-	int res = re_search(&rp->pat, text, end, match_start, 0, &rp->registers);
-	rp->pat.not_at_line_start = 0;
-	return res;
-}
-
 /*
  * The DFA's answer. For a position, the non-searching DFA tries the starts
  * in turn and takes the longest match of the first that matches. When
@@ -522,7 +521,8 @@ static int research_dfa(CompiledRegex *rp, char *text, int start, size_t length,
 		int before = start > 0 ? (unsigned char) text[start - 1]
 				       : not_bol ? DFA_BEFORE_TEXT_START : DFA_BEFORE_LINE_START;
 		int giveup = 0;
-		char *first_end = dfaexec_after(rp->dfa_matcher, text + start, text + end, before, 1, nullptr, &giveup);
+		char *first_end =
+			dfaexec_after(rp->dfa_matcher, text + start, text + end, before, 1, nullptr, &giveup);
 		if (first_end == nullptr)
 			return -1;
 		if (giveup)
@@ -561,8 +561,8 @@ int research(CompiledRegex *rp, char *text, int start, size_t length, int flags)
 	if ((flags & SEARCH_NOT_BOL) != 0)
 		rp->pat.not_at_line_start = 1;
 	int32_t size = start + (int32_t) length;
-	int res = (flags & SEARCH_GROUPS) != 0 ? re_search(&rp->pat, text, size, start, (int32_t) length, &rp->registers)
-					       : re_search_whole(&rp->pat, text, size, start, (int32_t) length, &rp->registers);
+	auto search = (flags & SEARCH_GROUPS) != 0 ? re_search : re_search_whole;
+	int res = search(&rp->pat, text, size, start, (int32_t) length, &rp->registers);
 	rp->pat.not_at_line_start = 0;
 	return res;
 }
