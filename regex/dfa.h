@@ -1,9 +1,10 @@
 /*
  * dfa.h: the DFA pre-matcher, which answers quickly whether a text holds a
- * match of a regular expression, or that it cannot decide and leaves the
- * text to the engine (regex/regex.h). Its record, the syntax settings
- * every compilation reads, and compilation, search and freeing. The
- * lexer, parser and automaton behind these are in regex/dfa_*.cpp.
+ * match of a regular expression and where the leftmost-longest one lies,
+ * or that it cannot decide and leaves the text to the engine
+ * (regex/regex.h). Its record, the syntax settings every compilation
+ * reads, compilation, the searches and freeing, and the byte finders.
+ * The lexer, parser and automaton behind these are in regex/dfa_*.cpp.
  */
 #ifndef TESK_REGEX_DFA_H
 #define TESK_REGEX_DFA_H

@@ -1,8 +1,10 @@
 /*
  * dfa_exec.cpp: the outside of the DFA pre-matcher: the syntax settings,
- * the life of a record (allocation, compilation, freeing), the search over
- * the lazily built automaton of dfa_state.cpp, and the allocators of all
- * the DFA files.
+ * the life of a record (allocation, compilation, freeing), the searches
+ * over the lazily built automaton of dfa_state.cpp (where the first match
+ * ends, and the leftmost-longest match of a non-searching record), the
+ * byte finders that skip to the next byte of interest, and the
+ * allocators of all the DFA files.
  */
 #include "regex/dfa_internal.h"
 

@@ -1,9 +1,10 @@
 /*
  * dfa_state.cpp: the DFA pre-matcher's automaton: position sets, the
  * follow sets of the postfix token array, the closure over empty-width
- * positions, states, and the transition table of a state, built when the
- * search (dfa_exec.cpp) first reaches it. Sizes stay bounded: past the
- * bounds a transition hands the decision to the engine.
+ * positions, states and their starts after each kind of character, and
+ * the row of transitions of a state, built when a search (dfa_exec.cpp)
+ * first reaches it. Sizes stay bounded: past the bounds a transition
+ * hands the decision to the engine.
  */
 #include "regex/dfa_internal.h"
 

@@ -2,9 +2,12 @@
  * re.cpp: the AWK front end of the regular expressions. It rewrites AWK
  * escapes into the engine's form, chooses how case is folded, compiles
  * with the engine (regex/regex.h), searches, keeps a regex node's
- * compiled form current, chooses the syntax from the run modes and warns
- * about doubtful bracket expressions. Yes-or-no searches try the DFA
- * pre-matcher (regex/dfa.h) first when the record has one.
+ * compiled form current (through a small cache of compiled texts),
+ * chooses the syntax from the run modes and warns about doubtful bracket
+ * expressions. Searches take the fast ways first, each with the engine's
+ * answers: a plain string is found as such, a run of one byte set by its
+ * bytes, anything else through the DFA pre-matcher (regex/dfa.h); the
+ * engine answers what they cannot, and fills in the groups.
  */
 #include "regex/re.h"
 
