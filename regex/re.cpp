@@ -413,7 +413,9 @@ static int set_match(CompiledRegex *rp, int32_t start, int32_t end)
  * The first place of a string of two or more bytes in a text, or none.
  * Sixteen places at a time are tested for the string's first and last
  * bytes together, and only where both are there are the bytes between
- * compared.
+ * compared. Should those comparisons come to cost more than a few passes
+ * over the text (a string of one repeated byte in a run of it), memmem,
+ * which is linear, takes over.
  */
 static const char *find_string(const char *text, size_t length, const char *string, size_t n)
 {
@@ -422,6 +424,7 @@ static const char *find_string(const char *text, size_t length, const char *stri
 	size_t last_start = length - n;
 	size_t i = 0;
 #if defined(__SSE2__)
+	size_t compared = 0;
 	__m128i first = _mm_set1_epi8(string[0]), last = _mm_set1_epi8(string[n - 1]);
 	for (; i + 16 <= last_start + 1; i += 16) {
 		__m128i at_first = _mm_loadu_si128(reinterpret_cast<const __m128i *>(text + i));
@@ -432,7 +435,10 @@ static const char *find_string(const char *text, size_t length, const char *stri
 			size_t at = i + __builtin_ctz(mask);
 			if (std::memcmp(text + at + 1, string + 1, n - 2) == 0)
 				return text + at;
+			compared += n;
 		}
+		if (compared > 4 * i + 256)
+			return static_cast<const char *>(memmem(text + i + 16, length - i - 16, string, n));
 	}
 #endif
 	for (; i <= last_start; i++)

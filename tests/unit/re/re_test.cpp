@@ -348,6 +348,13 @@ TEST(Search, PlainStringsAtEveryPlace)
 		}
 		refree(rp);
 	}
+	/* Where its first and last bytes are everywhere, the string is still found, and late. */
+	std::string needle = std::string(30, 'a') + "b" + std::string(29, 'a');
+	CompiledRegex *rp = compile(needle.c_str());
+	std::string text = std::string(5000, 'a') + "b" + std::string(29, 'a');
+	EXPECT_EQ(find(rp, text), (Span{4970, 5030}));
+	EXPECT_EQ(find(rp, std::string(5000, 'a')), none);
+	refree(rp);
 }
 
 TEST(Search, AnswerWithoutPosition)
