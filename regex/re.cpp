@@ -494,6 +494,17 @@ static int research_byte_run(CompiledRegex *rp, char *text, int start, size_t le
 	return set_match(rp, match_start, match_start + (int32_t) (last - first));
 }
 
+/* Counts a position search that found a match or none, up to a bound either way. */
+static void note_search(CompiledRegex *rp, bool position, bool found)
+{
+	if (!position)
+		return;
+	if (found && rp->misses > -8)
+		rp->misses--;
+	else if (!found && rp->misses < 8)
+		rp->misses++;
+}
+
 static DfaMatcher *position_matcher(CompiledRegex *rp)
 {
 	if (rp->position_matcher == nullptr) {
@@ -507,11 +518,13 @@ static DfaMatcher *position_matcher(CompiledRegex *rp)
 
 /*
  * The DFA's answer. For a position, the non-searching DFA tries the starts
- * in turn and takes the longest match of the first that matches. When
- * those tries cost too much, the searching DFA finds whether a match ends
- * anywhere and where the first one ends, and since the leftmost match
- * begins at or before that end, the tries stop there. The engine then
- * only fills the registers of the groups, when they are wanted.
+ * in turn and takes the longest match of the first that matches. The
+ * searching DFA finds whether a match ends anywhere and where the first
+ * one ends, and since the leftmost match begins at or before that end,
+ * the tries stop there. That pass comes first where searches mostly find
+ * nothing, or when the tries cost too much; where they mostly find a
+ * match, the tries come alone. The engine then only fills the registers
+ * of the groups, when they are wanted.
  */
 static int research_dfa(CompiledRegex *rp, char *text, int start, size_t length, int flags)
 {
@@ -523,7 +536,7 @@ static int research_dfa(CompiledRegex *rp, char *text, int start, size_t length,
 	int32_t match_start, match_end;
 	int found = 2;
 	bool want_position = (flags & SEARCH_WANT_POSITION) != 0;
-	if (want_position)
+	if (want_position && rp->misses <= 0)
 		found = dfa_leftmost_longest(position_matcher(rp), text, start, end, end, not_bol, true, &match_start,
 					     &match_end);
 	if (found == 2) {
@@ -532,8 +545,10 @@ static int research_dfa(CompiledRegex *rp, char *text, int start, size_t length,
 		int giveup = 0;
 		char *first_end =
 			dfaexec_after(rp->dfa_matcher, text + start, text + end, before, 1, nullptr, &giveup);
-		if (first_end == nullptr)
+		if (first_end == nullptr) {
+			note_search(rp, want_position, false);
 			return -1;
+		}
 		if (giveup)
 			return UNDECIDED;
 		if (!want_position)
@@ -543,10 +558,12 @@ static int research_dfa(CompiledRegex *rp, char *text, int start, size_t length,
 					 false, &match_start, &match_end) != 1)
 			return UNDECIDED;
 	} else if (found == 0) {
+		note_search(rp, want_position, false);
 		return -1;
 	} else if (found != 1) {
 		return UNDECIDED;
 	}
+	note_search(rp, want_position, true);
 	if ((flags & SEARCH_GROUPS) != 0 && rp->pat.group_count > 0)
 		return groups_at(rp, text, match_start, end, not_bol);
 	return set_match(rp, match_start, match_end);

@@ -32,6 +32,7 @@ struct CompiledRegex {
 	DfaMatcher *position_matcher;	/* the non-searching DFA of match positions, built on first use */
 	ByteFinder *run_bytes;		/* a pattern of one byte set: its bytes, repeated as run_repeat says */
 	int16_t run_repeat;
+	int16_t misses;			/* recent position searches without a match, less those with one */
 	int32_t users;			/* holders of the record: refree frees it with the last */
 };
 

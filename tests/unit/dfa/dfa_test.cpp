@@ -137,14 +137,20 @@ std::string whole_of(const std::string &answer)
 	return answer == "none" ? answer : answer.substr(0, answer.find(' ', 1));
 }
 
-/* Positions from the first, second and last place, at a line start or not, with groups and without. */
+/*
+ * Positions from the first, second and last place, at a line start or
+ * not, with groups and without, both with the searching DFA's pass first
+ * (as after searches that found nothing) and without it.
+ */
 void compare_positions(CompiledRegex *rp, const std::string &subject, const std::string &what)
 {
 	int last = (int) subject.size();
 	for (int start : {0, 1, last}) {
 		if (start > last || (start == last && start <= 1))
 			continue;
-		for (bool not_bol : {false, true}) {
+		for (int mode = 0; mode < 4; mode++) {
+			bool not_bol = mode & 1;
+			rp->misses = (mode & 2) ? 8 : -8;
 			std::string engine = engine_answer(rp, subject, start, not_bol);
 			std::string whole = whole_of(engine);
 			int flags = not_bol ? SEARCH_NOT_BOL : 0;
