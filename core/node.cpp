@@ -50,28 +50,30 @@ void *more_blocks(int id)
 /* ------------------------------------------------------------ text buffers */
 
 /*
- * Texts of up to 256 bytes are kept on shelves by size when their value
+ * Texts of up to 248 bytes are kept on shelves by size when their value
  * is freed and handed out again, which spares the allocator's own
- * bookkeeping on the commonest path. Every buffer stays a block of the
- * standard allocator, so code that frees or grows a text the usual way
- * still may. A sanitizer build shelves nothing, so that it sees every
- * use after free.
+ * bookkeeping on the commonest path. The shelves step by 16 bytes from
+ * 24, the room the allocator gives a block of that size anyway, so that
+ * a text asks for no more memory than it would from the allocator. Every
+ * buffer stays a block of the standard allocator, so code that frees or
+ * grows a text the usual way still may. A sanitizer build shelves
+ * nothing, so that it sees every use after free.
  */
 namespace {
 
-enum { SHELVES = 5, SHELF_ROOM = 64, LEAST_SHELF = 16 };
+enum { SHELVES = 15, SHELF_ROOM = 32, LEAST_SHELF = 24, SHELF_STEP = 16 };
 
 struct Shelf {
 	void *head;	/* chained through each buffer's first word */
 	uint32_t count;
 };
 
-Shelf shelves[SHELVES];	/* buffers of at least 16, 32, 64, 128 and 256 bytes */
+Shelf shelves[SHELVES];	/* buffers of at least 24, 40, 56, ... 248 bytes */
 
 /* Frees left to go before the shelves are tried again, after a full one refused a buffer. */
 uint32_t frees_unshelved;
 
-size_t shelf_size(int k) { return (size_t) LEAST_SHELF << k; }
+size_t shelf_size(size_t k) { return LEAST_SHELF + SHELF_STEP * k; }
 
 #ifdef __SANITIZE_ADDRESS__
 constexpr bool shelving = false;
@@ -84,7 +86,7 @@ constexpr bool shelving = true;
 char *new_text(size_t size, const char *where)
 {
 	if (shelving && size <= shelf_size(SHELVES - 1)) {
-		int k = size <= LEAST_SHELF ? 0 : 60 - __builtin_clzll(size - 1);	/* the least shelf that fits */
+		size_t k = size <= LEAST_SHELF ? 0 : (size - LEAST_SHELF + SHELF_STEP - 1) / SHELF_STEP;	/* the least that fits */
 		Shelf &sh = shelves[k];
 		if (sh.head != nullptr) {
 			void *p = sh.head;
@@ -95,7 +97,10 @@ char *new_text(size_t size, const char *where)
 		}
 		size = shelf_size(k);
 	}
-	return static_cast<char *>(emalloc_real(size, where, "text", __FILE__, __LINE__));
+	void *p = std::malloc(size);
+	if (p == nullptr)	/* asked again, to report the failure */
+		p = emalloc_real(size, where, "text", __FILE__, __LINE__);
+	return static_cast<char *>(p);
 }
 
 void free_text(char *text)
@@ -107,7 +112,7 @@ void free_text(char *text)
 	}
 	size_t usable = shelving ? malloc_usable_size(text) : 0;
 	if (usable >= LEAST_SHELF) {
-		int k = 59 - __builtin_clzll(usable);	/* the largest shelf it fills */
+		size_t k = (usable - LEAST_SHELF) / SHELF_STEP;	/* the largest it fills */
 		if (k < SHELVES) {
 			if (shelves[k].count < SHELF_ROOM) {
 				std::memcpy(text, &shelves[k].head, sizeof(void *));
@@ -246,22 +251,20 @@ static bool short_decimal(const char *cp, const char *end, double *out)
 {
 	static const double powers_of_ten[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7,
 					       1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
-	bool negative = false;
-	if (cp < end && (*cp == '+' || *cp == '-'))
-		negative = *cp++ == '-';
+	bool negative = *cp == '-';
+	if (*cp == '-' || *cp == '+')
+		cp++;
+	const char *start = cp;
 	uint64_t digits = 0;
-	int count = 0, fraction = 0;
-	bool point = false;
-	for (; cp < end; cp++) {
-		unsigned d = (unsigned) (unsigned char) *cp - '0';
-		if (d <= 9) {
-			digits = digits * 10 + d;
-			count++;
-			fraction += point;
-		} else if (*cp == '.' && !point && !use_lc_numeric)
-			point = true;
-		else
-			break;
+	for (; cp < end && (unsigned) (*cp - '0') <= 9; cp++)
+		digits = digits * 10 + (unsigned) (*cp - '0');
+	size_t count = (size_t) (cp - start), fraction = 0;
+	if (cp < end && *cp == '.' && !use_lc_numeric) {
+		const char *point = ++cp;
+		for (; cp < end && (unsigned) (*cp - '0') <= 9; cp++)
+			digits = digits * 10 + (unsigned) (*cp - '0');
+		fraction = (size_t) (cp - point);
+		count += fraction;
 	}
 	if (count == 0 || count > 15)
 		return false;
@@ -269,7 +272,7 @@ static bool short_decimal(const char *cp, const char *end, double *out)
 		cp++;
 	if (cp != end)
 		return false;
-	double v = (double) digits / powers_of_ten[fraction];
+	double v = fraction == 0 ? (double) digits : (double) digits / powers_of_ten[fraction];
 	*out = negative ? -v : v;
 	return true;
 }
