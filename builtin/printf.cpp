@@ -772,19 +772,21 @@ Step spec_star(Call *c, Spec *sp, size_t *pos)
 		return DONE;
 
 	/* A width beyond 32 bits or not a number cannot be honoured; a negative precision is none. */
-	double d = double_to_int(force_number(arg)->numval);
+	double d = force_number(arg)->numval;
 	bool width = sp->cur == &sp->fw;
-	if (std::isnan(d) || d > INT32_MAX || (width && d < -INT32_MAX))
+	int64_t v;
+	if (!width && std::trunc(d) < 0)
+		v = -1;
+	else if (!double_to_bounded_int(d, width ? -INT32_MAX : 0, INT32_MAX, &v))
 		too_large(c);
-	int32_t v = d < -INT32_MAX ? -1 : (int32_t) d;
 	if (width) {
 		if (v < 0) {
 			v = -v;
 			sp->lj = true;
 		}
-		sp->fw = v;
+		sp->fw = (int32_t) v;
 	} else {
-		sp->prec = v;
+		sp->prec = (int32_t) v;
 		sp->have_prec = v >= 0;
 		sp->cur = nullptr;
 	}

@@ -513,7 +513,7 @@ Node *r_format_val(const char *format, int index, Node *s);
 int cmp_awknums(const Node *t1, const Node *t2);
 int parse_escape(const char **string_ptr);
 Node *str2wstr(Node *n, size_t **ptr);
-Node *wstr2str(Node *n);
+Node *wstr2str(Node *n);	/* for a value that owns its text */
 void r_free_wstr(Node *n);
 /* Drops what is cached about a text (its wide form, its character count) when the text changes. */
 inline void free_wstr(Node *n)
