@@ -356,7 +356,30 @@ extern FILE *output_fp;
 extern bool output_is_tty;
 extern const char *source;
 extern int sourceline;
-extern int currule;
+
+/*
+ * The kinds of rule, each with its name in ruletab: the kind of the rule
+ * being parsed, the in_rule of an Op_rule and the running rule currule.
+ * RULE_NONE is no rule: before any rule runs, and while a user
+ * comparison function sorts.
+ */
+#define TESK_RULE_KINDS(X)		\
+	X(RULE_NONE, "?")		\
+	X(RULE_BEGIN, "BEGIN")		\
+	X(RULE_MAIN, "Rule")		\
+	X(RULE_END, "END")		\
+	X(RULE_BEGINFILE, "BEGINFILE")	\
+	X(RULE_ENDFILE, "ENDFILE")
+
+enum RuleKind : int {
+#define X(kind, name) kind,
+	TESK_RULE_KINDS(X)
+#undef X
+	RULE_KIND_COUNT
+};
+
+extern const char *const ruletab[RULE_KIND_COUNT];
+extern RuleKind currule;
 extern Instruction *code_block;
 extern const char *myname;
 extern int tesk_mb_cur_max;

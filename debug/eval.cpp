@@ -118,7 +118,7 @@ static bool is_pattern_rule(Context *ctxt)
 	if (entry == nullptr || entry->next != nullptr)
 		return false;
 	Instruction *rp = rule_of_entry(entry);
-	if (rp->opcode != Op_rule || rp->in_rule != 2)	/* 2: a main rule, neither BEGIN nor END */
+	if (rp->opcode != Op_rule || rp->in_rule != RULE_MAIN)
 		return false;
 	for (Instruction *ip = rp->next; ip != nullptr && ip != rule_action_start(rp); ip = ip->next)
 		if (ip->opcode == Op_jmp_false && ip->target_jmp == rule_code_end(rp))

@@ -63,7 +63,7 @@ static bool lint_once(bool *warned)
 
 program
 	: %empty
-	| program item		{ rule = 0; yyerrok; }
+	| program item		{ rule = RULE_NONE; yyerrok; }
 	| program nls
 	| program T_END_OF_INPUT
 	  {
@@ -71,14 +71,14 @@ program
 		if (sourcefile == srcfiles)
 			process_deferred();
 	  }
-	| program error		{ rule = 0; }
+	| program error		{ rule = RULE_NONE; }
 	;
 
 item
 	: pattern action	{ append_rule($1, $2); }
 	| pattern stmt_end
 	  {
-		if (rule != 2) {
+		if (rule != RULE_MAIN) {
 			msg(_("%s blocks must have an action part"), ruletab[rule]);
 			errcount++;
 		} else if ($1 == nullptr) {
@@ -129,15 +129,15 @@ load_name
 	;
 
 pattern
-	: %empty		{ rule = 2; $$ = nullptr; }
-	| exp			{ rule = 2; $$ = $1; }
-	| exp comma exp		{ $$ = mk_range($1, nullptr, $3); rule = 2; }
+	: %empty		{ rule = RULE_MAIN; $$ = nullptr; }
+	| exp			{ rule = RULE_MAIN; $$ = $1; }
+	| exp comma exp		{ $$ = mk_range($1, nullptr, $3); rule = RULE_MAIN; }
 	| T_BEGIN
 	  {
 		static int begin_seen = 0;
 		if (do_lint_old() && ++begin_seen == 2)
 			warning_ln($1->source_line, _("old awk does not support multiple `BEGIN' or `END' rules"));
-		$1->in_rule = rule = 1;
+		$1->in_rule = rule = RULE_BEGIN;
 		$1->source_file = const_cast<char *>(source);
 		$$ = $1;
 	  }
@@ -146,19 +146,19 @@ pattern
 		static int end_seen = 0;
 		if (do_lint_old() && ++end_seen == 2)
 			warning_ln($1->source_line, _("old awk does not support multiple `BEGIN' or `END' rules"));
-		$1->in_rule = rule = 3;
+		$1->in_rule = rule = RULE_END;
 		$1->source_file = const_cast<char *>(source);
 		$$ = $1;
 	  }
 	| T_BEGINFILE
 	  {
-		$1->in_rule = rule = 4;
+		$1->in_rule = rule = RULE_BEGINFILE;
 		$1->source_file = const_cast<char *>(source);
 		$$ = $1;
 	  }
 	| T_ENDFILE
 	  {
-		$1->in_rule = rule = 5;
+		$1->in_rule = rule = RULE_ENDFILE;
 		$1->source_file = const_cast<char *>(source);
 		$$ = $1;
 	  }
@@ -313,14 +313,14 @@ plain_stmt
 	  }
 	| T_NEXT stmt_end
 	  {
-		if (rule != 0 && rule != 2)
+		if (rule != RULE_NONE && rule != RULE_MAIN)
 			error_ln($1->source_line, _("`next' used in %s action"), ruletab[rule]);
 		$1->target_jmp = ip_rec;
 		$$ = list_create($1);
 	  }
 	| T_NEXTFILE stmt_end
 	  {
-		if (rule == 1 || rule == 3 || rule == 5)
+		if (rule == RULE_BEGIN || rule == RULE_END || rule == RULE_ENDFILE)
 			error_ln($1->source_line, _("`nextfile' used in %s action"), ruletab[rule]);
 		$1->target_newfile = ip_newfile;
 		$1->target_endfile = ip_endfile;
@@ -538,13 +538,13 @@ simple_exp
 	| simple_exp '-' simple_exp	{ $$ = mk_binary($1, $3, $2); }
 	| T_GETLINE opt_variable input_redir
 	  {
-		if ($3 == nullptr && (rule == 4 || rule == 5)) {
+		if ($3 == nullptr && (rule == RULE_BEGINFILE || rule == RULE_ENDFILE)) {
 			if ($2 == nullptr)
 				error_ln($1->source_line, _("`getline' invalid inside `%s' rule"), ruletab[rule]);
 			else
 				error_ln($1->source_line, _("`getline var' invalid inside `%s' rule"), ruletab[rule]);
 		}
-		if (do_lint() && rule == 3 && $3 == nullptr)
+		if (do_lint() && rule == RULE_END && $3 == nullptr)
 			lintwarn_ln($1->source_line, _("non-redirected `getline' undefined inside END action"));
 		$$ = mk_getline($1, $2, $3, REDIR_INPUT);
 	  }

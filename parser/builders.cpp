@@ -1021,7 +1021,7 @@ Instruction *mk_print(Instruction *printp, Instruction *args, Instruction *redir
 			args = nullptr;
 		} else {
 			static bool warned = false;
-			if (do_lint() && (rule == 1 || rule == 3) && !warned) {
+			if (do_lint() && (rule == RULE_BEGIN || rule == RULE_END) && !warned) {
 				warned = true;
 				lintwarn_ln(printp->source_line,
 					    _("plain `print' in BEGIN or END rule should probably be `print \"\"'"));

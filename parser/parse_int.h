@@ -31,7 +31,7 @@ void lexer_restart_source();
 
 /* ------------------------------------------------------- grammar state */
 
-extern int rule;
+extern RuleKind rule;
 extern int action_first_line;	/* the line of the "{" of the action being parsed */
 extern char *func_name_defined;
 extern int sub_counter;

@@ -77,7 +77,6 @@ extern long max_args;
 
 /* The fixed steps of the main program, which the interpreter jumps to. */
 extern Instruction *ip_end, *ip_endfile, *ip_beginfile, *ip_rec, *ip_newfile, *ip_atexit;
-extern const char *const ruletab[];
 
 /* ----------------------------------------------------- functions, names */
 

@@ -9,18 +9,20 @@
 
 #include <climits>
 
-enum RuleKind { BEGIN = 1, Rule = 2, END = 3, BEGINFILE = 4, ENDFILE = 5, MAXRULE = 6 };
-
-const char *const ruletab[] = {"?", "BEGIN", "Rule", "END", "BEGINFILE", "ENDFILE"};
+const char *const ruletab[RULE_KIND_COUNT] = {
+#define X(kind, name) name,
+	TESK_RULE_KINDS(X)
+#undef X
+};
 
 Instruction *code_block;
 Instruction *ip_end, *ip_endfile, *ip_beginfile, *ip_rec, *ip_newfile, *ip_atexit;
-int rule;
+RuleKind rule;
 int action_first_line;
 char *func_name_defined;
 int sub_counter;
 
-static Instruction *rule_block[MAXRULE];
+static Instruction *rule_block[RULE_KIND_COUNT];
 
 /* The smallest positive, or the largest, source line of a pattern's code. */
 static int find_line(Instruction *pattern, bool first)
@@ -73,7 +75,7 @@ Instruction *append_rule(Instruction *pattern, Instruction *action)
 {
 	Instruction *rp;
 	Instruction *ip;
-	if (rule != Rule) {
+	if (rule != RULE_MAIN) {
 		rp = pattern;
 		if (do_pretty_print())
 			list_append(action, instruction(Op_no_op, 0));
@@ -84,7 +86,7 @@ Instruction *append_rule(Instruction *pattern, Instruction *action)
 		ip = list_prepend(action, rp);
 	} else {
 		rp = bcalloc(Op_rule, 3, 0);
-		rp->in_rule = Rule;
+		rp->in_rule = RULE_MAIN;
 		rp->source_file = const_cast<char *>(source);
 		ip = close_main_rule(rp, pattern, action);
 	}
@@ -129,17 +131,17 @@ static Instruction *begin_only_program(Instruction *begin_block, Instruction *en
 
 static Instruction *main_program()
 {
-	Instruction *end_block = rule_block[END];
-	Instruction *prog_block = rule_block[Rule];
-	if (rule_block[ENDFILE] != nullptr)
+	Instruction *end_block = rule_block[RULE_END];
+	Instruction *prog_block = rule_block[RULE_MAIN];
+	if (rule_block[RULE_ENDFILE] != nullptr)
 		ip_rec->has_endfile = 1;
-	Instruction *endfile_block = with_marker(rule_block[ENDFILE], ip_endfile);
-	Instruction *beginfile_block = with_marker(rule_block[BEGINFILE], ip_beginfile);
+	Instruction *endfile_block = with_marker(rule_block[RULE_ENDFILE], ip_endfile);
+	Instruction *beginfile_block = with_marker(rule_block[RULE_BEGINFILE], ip_beginfile);
 
 	if (prog_block == nullptr) {
-		if (end_block->next == end_block->lasti && rule_block[BEGINFILE] == nullptr
-		    && rule_block[ENDFILE] == nullptr)
-			return begin_only_program(rule_block[BEGIN], end_block, beginfile_block, endfile_block);
+		if (end_block->next == end_block->lasti && rule_block[RULE_BEGINFILE] == nullptr
+		    && rule_block[RULE_ENDFILE] == nullptr)
+			return begin_only_program(rule_block[RULE_BEGIN], end_block, beginfile_block, endfile_block);
 		prog_block = list_create(instruction(Op_no_op, 0));
 	}
 	list_append(endfile_block, instruction(Op_after_endfile, 0));
@@ -152,7 +154,7 @@ static Instruction *main_program()
 	list_prepend(cp, ip_newfile);
 	list_merge(cp, endfile_block);
 	list_merge(cp, end_block);
-	cp = join(rule_block[BEGIN], cp);
+	cp = join(rule_block[RULE_BEGIN], cp);
 	list_append(cp, ip_atexit);
 	list_append(cp, instruction(Op_stop, 0));
 	return cp;
@@ -160,10 +162,10 @@ static Instruction *main_program()
 
 Instruction *mk_program()
 {
-	rule_block[END] = with_marker(rule_block[END], ip_end);
+	rule_block[RULE_END] = with_marker(rule_block[RULE_END], ip_end);
 	Instruction *cp;
 	if (!in_main_context()) {
-		cp = join(join(rule_block[BEGIN], rule_block[Rule]), rule_block[END]);
+		cp = join(join(rule_block[RULE_BEGIN], rule_block[RULE_MAIN]), rule_block[RULE_END]);
 		list_append(cp, instruction(Op_stop, 0));
 	} else {
 		cp = main_program();
@@ -204,7 +206,7 @@ int parse_program(Instruction **pcode)
 	for (auto &block : rule_block)
 		block = nullptr;
 	errcount = 0;
-	rule = 0;
+	rule = RULE_NONE;
 	func_name_defined = nullptr;
 
 	int ret = yyparse();
