@@ -305,18 +305,41 @@ enum DoFlag : uint32_t {
 	DF_BIGNUM = 0x4000
 };
 
-extern uint32_t do_flags;
-inline bool do_lint() { return (do_flags & (DF_LINT_INVALID | DF_LINT_ALL)) != 0; }
-inline bool do_lint_extensions() { return (do_flags & DF_LINT_ALL) != 0; }
-inline bool do_lint_old() { return (do_flags & DF_LINT_OLD) != 0; }
-inline bool do_traditional() { return (do_flags & DF_TRADITIONAL) != 0; }
-inline bool do_posix() { return (do_flags & DF_POSIX) != 0; }
-inline bool do_non_decimal_data() { return (do_flags & DF_NON_DECIMAL_DATA) != 0; }
-inline bool do_pretty_print() { return (do_flags & DF_PRETTY_PRINT) != 0; }
-inline bool do_profile() { return (do_flags & DF_PROFILE) != 0; }
-inline bool do_debug() { return (do_flags & DF_DEBUG) != 0; }
-inline bool do_sandbox() { return (do_flags & DF_SANDBOX) != 0; }
-inline bool do_tidy_mem() { return (do_flags & DF_TIDY_MEMORY) != 0; }
+/*
+ * The run modes and the rest of the command line that other subsystems
+ * read, set by start-up (main.cpp). The bits of do_flags are read through
+ * the accessors below; the LINT hook and the debugger, which clears them
+ * while it runs its own code, write them directly.
+ */
+struct RunModes {
+	uint32_t do_flags = 0;			/* DoFlag bits */
+	bool use_lc_numeric = false;		/* -N and POSIX mode: the locale's decimal point */
+	bool disallow_var_assigns = false;	/* -E: var=value operands are file names */
+	int do_optimize = 1;			/* -O */
+	const char *varfile = "awkvars.out";	/* -d dump file */
+	const char *command_file = nullptr;	/* -D script */
+	char **d_argv = nullptr;		/* the arguments, for the debugger's restart */
+	gid_t *groupset = nullptr;		/* the supplementary groups, until PROCINFO shows them */
+	int ngroups = 0;
+};
+
+extern RunModes run_modes;
+
+inline bool do_lint() { return (run_modes.do_flags & (DF_LINT_INVALID | DF_LINT_ALL)) != 0; }
+inline bool do_lint_extensions() { return (run_modes.do_flags & DF_LINT_ALL) != 0; }
+inline bool do_lint_old() { return (run_modes.do_flags & DF_LINT_OLD) != 0; }
+inline bool do_traditional() { return (run_modes.do_flags & DF_TRADITIONAL) != 0; }
+inline bool do_posix() { return (run_modes.do_flags & DF_POSIX) != 0; }
+inline bool do_gen_pot() { return (run_modes.do_flags & DF_GEN_POT) != 0; }
+inline bool do_non_decimal_data() { return (run_modes.do_flags & DF_NON_DECIMAL_DATA) != 0; }
+inline bool do_re_interval() { return (run_modes.do_flags & DF_RE_INTERVAL) != 0; }
+inline bool do_pretty_print() { return (run_modes.do_flags & DF_PRETTY_PRINT) != 0; }
+inline bool do_dump_vars() { return (run_modes.do_flags & DF_DUMP_VARIABLES) != 0; }
+inline bool do_tidy_mem() { return (run_modes.do_flags & DF_TIDY_MEMORY) != 0; }
+inline bool do_sandbox() { return (run_modes.do_flags & DF_SANDBOX) != 0; }
+inline bool do_profile() { return (run_modes.do_flags & DF_PROFILE) != 0; }
+inline bool do_debug() { return (run_modes.do_flags & DF_DEBUG) != 0; }
+inline bool do_bignum() { return (run_modes.do_flags & DF_BIGNUM) != 0; }
 
 /* ---------------------------------------------------- special variables */
 
@@ -554,14 +577,6 @@ uintmax_t adjust_uint(uintmax_t n);
 /* ---------------------------------------- start-up state (globals.cpp) */
 
 extern struct lconv loc;		/* the locale's conventions, saved at start-up */
-extern bool use_lc_numeric;		/* -N and POSIX mode: the locale's decimal point */
-extern bool disallow_var_assigns;	/* -E: var=value operands are file names */
-extern int do_optimize;
-extern gid_t *groupset;
-extern int ngroups;
-extern char **d_argv;			/* the arguments, for the debugger's restart */
-extern const char *command_file;	/* -D script */
-extern const char *varfile;		/* -d dump file */
 
 /* -------------------------------- platform helpers (posix/teskmisc.cpp) */
 

@@ -118,16 +118,16 @@ static void init_fds()
 
 static void init_groupset()
 {
-	ngroups = getgroups(0, nullptr);
-	if (ngroups <= 0) {
-		ngroups = 0;
+	run_modes.ngroups = getgroups(0, nullptr);
+	if (run_modes.ngroups <= 0) {
+		run_modes.ngroups = 0;
 		return;
 	}
-	groupset = static_cast<gid_t *>(emalloc_real(ngroups * sizeof(gid_t), "init_groupset", "groupset", __FILE__, __LINE__));
-	if (getgroups(ngroups, groupset) < 0) {
-		efree(groupset);
-		groupset = nullptr;
-		ngroups = 0;
+	run_modes.groupset = static_cast<gid_t *>(emalloc_real(run_modes.ngroups * sizeof(gid_t), "init_groupset", "groupset", __FILE__, __LINE__));
+	if (getgroups(run_modes.ngroups, run_modes.groupset) < 0) {
+		efree(run_modes.groupset);
+		run_modes.groupset = nullptr;
+		run_modes.ngroups = 0;
 	}
 }
 
@@ -153,10 +153,10 @@ static void init_locale(struct lconv *l)
 
 static void save_argv(int argc, char **argv)
 {
-	d_argv = static_cast<char **>(emalloc_real((argc + 1) * sizeof(char *), "save_argv", "d_argv", __FILE__, __LINE__));
+	run_modes.d_argv = static_cast<char **>(emalloc_real((argc + 1) * sizeof(char *), "save_argv", "d_argv", __FILE__, __LINE__));
 	for (int i = 0; i < argc; i++)
-		d_argv[i] = copy_text(argv[i]);
-	d_argv[argc] = nullptr;
+		run_modes.d_argv[i] = copy_text(argv[i]);
+	run_modes.d_argv[argc] = nullptr;
 }
 
 /* ------------------------------------------------------------- options */
@@ -187,14 +187,14 @@ static void add_program_file(int argc, char **argv)
 
 static void set_lint(const char *arg)
 {
-	do_flags |= DF_LINT_ALL;
+	run_modes.do_flags |= DF_LINT_ALL;
 	if (arg == nullptr)
 		return;
 	if (std::strcmp(arg, "fatal") == 0) {
 		lintfunc = r_fatal;
 	} else if (std::strcmp(arg, "invalid") == 0) {
-		do_flags &= ~DF_LINT_ALL;
-		do_flags |= DF_LINT_INVALID;
+		run_modes.do_flags &= ~DF_LINT_ALL;
+		run_modes.do_flags |= DF_LINT_INVALID;
 	}
 }
 
@@ -256,22 +256,22 @@ static OptionStep handle_option(int c, int start, int argc, char **argv)
 	case 'F': add_preassign(PRE_ASSIGN_FS, optarg); break;
 	case 'E':
 		add_program_file(argc, argv);
-		disallow_var_assigns = true;
+		run_modes.disallow_var_assigns = true;
 		return OPT_STOP;
 	case 'f': add_program_file(argc, argv); break;
 	case 'v': add_preassign(PRE_ASSIGN, optarg); break;
 	case 'b': do_binary = true; break;
-	case 'c': do_flags |= DF_TRADITIONAL; break;
+	case 'c': run_modes.do_flags |= DF_TRADITIONAL; break;
 	case 'C': copyleft();
 	case 'd':
-		do_flags |= DF_DUMP_VARIABLES;
+		run_modes.do_flags |= DF_DUMP_VARIABLES;
 		if (optarg != nullptr && optarg[0] != '\0')
-			varfile = optarg;
+			run_modes.varfile = optarg;
 		break;
 	case 'D':
-		do_flags |= DF_DEBUG;
+		run_modes.do_flags |= DF_DEBUG;
 		if (optarg != nullptr && optarg[0] != '\0')
-			command_file = optarg;
+			run_modes.command_file = optarg;
 		break;
 	case 'e':
 		if (optarg[0] == '\0')
@@ -279,30 +279,30 @@ static OptionStep handle_option(int c, int start, int argc, char **argv)
 		else
 			add_source(SOURCE_CMDLINE, optarg);
 		break;
-	case 'g': do_flags |= DF_GEN_POT; break;
+	case 'g': run_modes.do_flags |= DF_GEN_POT; break;
 	case 'h': usage(EXIT_SUCCESS, stdout);
 	case 'i': add_source(SOURCE_INCLUDE, optarg); break;
 	case 'l': add_source(SOURCE_EXTLIB, optarg); break;
 	case 'L': set_lint(optarg); break;
-	case 'n': do_flags |= DF_NON_DECIMAL_DATA; break;
+	case 'n': run_modes.do_flags |= DF_NON_DECIMAL_DATA; break;
 	case 'M': break;
-	case 'N': use_lc_numeric = true; break;
+	case 'N': run_modes.use_lc_numeric = true; break;
 	case 'o':
-		do_flags |= DF_PRETTY_PRINT;
+		run_modes.do_flags |= DF_PRETTY_PRINT;
 		set_prof_file(optarg != nullptr ? optarg : "awkprof.out");
 		break;
-	case 'O': do_optimize = 1; break;
+	case 'O': run_modes.do_optimize = 1; break;
 	case 'p':
-		do_flags |= DF_PROFILE | DF_PRETTY_PRINT;
+		run_modes.do_flags |= DF_PROFILE | DF_PRETTY_PRINT;
 		set_prof_file(optarg != nullptr ? optarg : "awkprof.out");
 		break;
 	case 'P':
-		do_flags |= DF_POSIX;
+		run_modes.do_flags |= DF_POSIX;
 		opterr = 1;	/* from here on the parser reports option errors itself */
 		break;
-	case 'r': do_flags |= DF_RE_INTERVAL; break;
-	case 'S': do_flags |= DF_SANDBOX; break;
-	case 't': do_flags |= DF_LINT_OLD; break;
+	case 'r': run_modes.do_flags |= DF_RE_INTERVAL; break;
+	case 'S': run_modes.do_flags |= DF_SANDBOX; break;
+	case 't': run_modes.do_flags |= DF_LINT_OLD; break;
 	case 'V': do_version = true; break;
 	case 0: break;	/* a long option that sets its flag: --nostalgia */
 	default:
@@ -329,19 +329,19 @@ static void parse_args(int argc, char **argv)
 static void reconcile_modes()
 {
 	if (!do_posix() && getenv("POSIXLY_CORRECT") != nullptr) {
-		do_flags |= DF_POSIX;
+		run_modes.do_flags |= DF_POSIX;
 		if (do_lint())
 			lintwarn(_("environment variable `POSIXLY_CORRECT' set: turning on `--posix'"));
 	}
 	if (do_posix()) {
-		use_lc_numeric = true;
+		run_modes.use_lc_numeric = true;
 		if (do_traditional())
 			warning(_("`--posix' overrides `--traditional'"));
 		else
-			do_flags |= DF_TRADITIONAL;
+			run_modes.do_flags |= DF_TRADITIONAL;
 	}
 	if (do_traditional() && do_non_decimal_data()) {
-		do_flags &= ~DF_NON_DECIMAL_DATA;
+		run_modes.do_flags &= ~DF_NON_DECIMAL_DATA;
 		warning(_("`--posix'/`--traditional' overrides `--non-decimal-data'"));
 	}
 	if (do_lint() && os_is_setuid())
@@ -406,8 +406,8 @@ static void run_program()
 		dump_prog(code_block);
 		dump_funcs();
 	}
-	if ((do_flags & DF_DUMP_VARIABLES) != 0)
-		dump_vars(varfile);
+	if (do_dump_vars())
+		dump_vars(run_modes.varfile);
 	if (do_tidy_mem())
 		release_all_vars();
 }
@@ -415,7 +415,7 @@ static void run_program()
 int main(int argc, char **argv)
 {
 	if (getenv("TIDYMEM") != nullptr)
-		do_flags |= DF_TIDY_MEMORY;
+		run_modes.do_flags |= DF_TIDY_MEMORY;
 	init_start_locale();
 	signal(SIGFPE, catchsig);
 	signal(SIGBUS, catchsig);
@@ -473,7 +473,7 @@ int main(int argc, char **argv)
 	setlocale(LC_NUMERIC, "C");
 	if (parse_program(&code_block) != 0)
 		std::exit(EXIT_FAILURE);
-	if ((do_flags & DF_GEN_POT) != 0)
+	if (do_gen_pot())
 		std::exit(EXIT_SUCCESS);
 	if (do_lint()) {
 		shadow_funcs();
@@ -483,7 +483,7 @@ int main(int argc, char **argv)
 	load_symbols();
 	if (do_profile())
 		init_profiling_signals();
-	if (use_lc_numeric)
+	if (run_modes.use_lc_numeric)
 		setlocale(LC_NUMERIC, "");
 	init_io();
 	output_fp = stdout;

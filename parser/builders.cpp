@@ -1267,7 +1267,7 @@ static bool snode_special(Instruction *subn, Instruction *call, int nexp)
 		snode_split(subn, call, nexp, FPAT_node, false);
 	} else if (fn == do_close) {
 		return snode_close(nexp);
-	} else if ((do_flags & DF_GEN_POT) != 0 && (fn == do_dcgettext || fn == do_dcngettext)) {
+	} else if (do_gen_pot() && (fn == do_dcgettext || fn == do_dcngettext)) {
 		snode_gettext(subn, fn, nexp);
 	} else if (fn == do_asort || fn == do_asorti) {
 		Instruction *arg = subn->next;

@@ -295,7 +295,7 @@ static int scan_string(bool intlstr)
 	yylval->memory = make_str_node(tokstart, tok - tokstart, esc_seen ? STR_SCAN : 0);
 	if (intlstr) {
 		yylval->memory->flags |= INTLSTR;
-		if ((do_flags & DF_GEN_POT) != 0)
+		if (do_gen_pot())
 			dumpintlstr(yylval->memory->stptr, yylval->memory->stlen);
 	}
 	return lasttok = T_STRING;
