@@ -71,9 +71,8 @@ const char *getfname(BuiltinFunc fptr);
 
 /* Parses every source of the current context; 0 on success, 1 on errors. */
 int parse_program(Instruction **pcode);
-
-extern int errcount;
-extern long max_args;
+/* The parser's state, the lexer's included, as at the start of a run. */
+void reset_parser();
 
 /* The fixed steps of the main program, which the interpreter jumps to. */
 extern Instruction *ip_end, *ip_endfile, *ip_beginfile, *ip_rec, *ip_newfile, *ip_atexit;

@@ -17,12 +17,13 @@ const char *const ruletab[RULE_KIND_COUNT] = {
 
 Instruction *code_block;
 Instruction *ip_end, *ip_endfile, *ip_beginfile, *ip_rec, *ip_newfile, *ip_atexit;
-RuleKind rule;
-int action_first_line;
-char *func_name_defined;
-int sub_counter;
+ParserState parse_state;
 
-static Instruction *rule_block[RULE_KIND_COUNT];
+void reset_parser()
+{
+	reset_lexer();
+	parse_state = ParserState{};
+}
 
 /* The smallest positive, or the largest, source line of a pattern's code. */
 static int find_line(Instruction *pattern, bool first)
@@ -42,12 +43,12 @@ static Instruction *close_main_rule(Instruction *rp, Instruction *pattern, Instr
 	Instruction *end = instruction(Op_no_op, 0);
 	if (pattern == nullptr) {
 		if (do_pretty_print())
-			list_prepend(action, mk_exec_count(action_first_line));
+			list_prepend(action, mk_exec_count(parse_state.action_first_line));
 		(rp + 1)->action_start = action->next;
 		(rp + 1)->code_end = end;
-		(rp + 2)->source_line = action_first_line;
-		(rp + 2)->last_line = lastline;
-		rp->source_line = action_first_line;
+		(rp + 2)->source_line = parse_state.action_first_line;
+		(rp + 2)->last_line = lexer.lastline;
+		rp->source_line = parse_state.action_first_line;
 		return list_prepend(list_append(action, end), rp);
 	}
 	list_append(pattern, instruction(Op_jmp_false, end_line(pattern)));
@@ -60,7 +61,7 @@ static Instruction *close_main_rule(Instruction *rp, Instruction *pattern, Instr
 		if (do_pretty_print())
 			list_prepend(action, mk_exec_count(rp->source_line));
 	} else {
-		(rp + 2)->last_line = lastline;
+		(rp + 2)->last_line = lexer.lastline;
 	}
 	if (do_pretty_print()) {
 		list_prepend(pattern, mk_exec_count(rp->source_line));
@@ -75,14 +76,14 @@ Instruction *append_rule(Instruction *pattern, Instruction *action)
 {
 	Instruction *rp;
 	Instruction *ip;
-	if (rule != RULE_MAIN) {
+	if (parse_state.rule != RULE_MAIN) {
 		rp = pattern;
 		if (do_pretty_print())
 			list_append(action, instruction(Op_no_op, 0));
 		(rp + 1)->action_start = action->next;
 		(rp + 1)->code_end = action->lasti;
 		(rp + 2)->source_line = pattern->source_line;
-		(rp + 2)->last_line = lastline;
+		(rp + 2)->last_line = lexer.lastline;
 		ip = list_prepend(action, rp);
 	} else {
 		rp = bcalloc(Op_rule, 3, 0);
@@ -91,11 +92,12 @@ Instruction *append_rule(Instruction *pattern, Instruction *action)
 		ip = close_main_rule(rp, pattern, action);
 	}
 	list_append(rule_list, rp + 1);
-	if (rule_block[rule] == nullptr)
-		rule_block[rule] = ip;
+	Instruction *&block = parse_state.rule_block[parse_state.rule];
+	if (block == nullptr)
+		block = ip;
 	else
-		list_merge(rule_block[rule], ip);
-	return rule_block[rule];
+		list_merge(block, ip);
+	return block;
 }
 
 /* Appends l2 to l1 when both exist; answers the joined list. */
@@ -131,17 +133,18 @@ static Instruction *begin_only_program(Instruction *begin_block, Instruction *en
 
 static Instruction *main_program()
 {
-	Instruction *end_block = rule_block[RULE_END];
-	Instruction *prog_block = rule_block[RULE_MAIN];
-	if (rule_block[RULE_ENDFILE] != nullptr)
+	Instruction *const *blocks = parse_state.rule_block;
+	Instruction *end_block = blocks[RULE_END];
+	Instruction *prog_block = blocks[RULE_MAIN];
+	if (blocks[RULE_ENDFILE] != nullptr)
 		ip_rec->has_endfile = 1;
-	Instruction *endfile_block = with_marker(rule_block[RULE_ENDFILE], ip_endfile);
-	Instruction *beginfile_block = with_marker(rule_block[RULE_BEGINFILE], ip_beginfile);
+	Instruction *endfile_block = with_marker(blocks[RULE_ENDFILE], ip_endfile);
+	Instruction *beginfile_block = with_marker(blocks[RULE_BEGINFILE], ip_beginfile);
 
 	if (prog_block == nullptr) {
-		if (end_block->next == end_block->lasti && rule_block[RULE_BEGINFILE] == nullptr
-		    && rule_block[RULE_ENDFILE] == nullptr)
-			return begin_only_program(rule_block[RULE_BEGIN], end_block, beginfile_block, endfile_block);
+		if (end_block->next == end_block->lasti && blocks[RULE_BEGINFILE] == nullptr
+		    && blocks[RULE_ENDFILE] == nullptr)
+			return begin_only_program(blocks[RULE_BEGIN], end_block, beginfile_block, endfile_block);
 		prog_block = list_create(instruction(Op_no_op, 0));
 	}
 	list_append(endfile_block, instruction(Op_after_endfile, 0));
@@ -154,7 +157,7 @@ static Instruction *main_program()
 	list_prepend(cp, ip_newfile);
 	list_merge(cp, endfile_block);
 	list_merge(cp, end_block);
-	cp = join(rule_block[RULE_BEGIN], cp);
+	cp = join(blocks[RULE_BEGIN], cp);
 	list_append(cp, ip_atexit);
 	list_append(cp, instruction(Op_stop, 0));
 	return cp;
@@ -162,10 +165,11 @@ static Instruction *main_program()
 
 Instruction *mk_program()
 {
-	rule_block[RULE_END] = with_marker(rule_block[RULE_END], ip_end);
+	Instruction **blocks = parse_state.rule_block;
+	blocks[RULE_END] = with_marker(blocks[RULE_END], ip_end);
 	Instruction *cp;
 	if (!in_main_context()) {
-		cp = join(join(rule_block[RULE_BEGIN], rule_block[RULE_MAIN]), rule_block[RULE_END]);
+		cp = join(join(blocks[RULE_BEGIN], blocks[RULE_MAIN]), blocks[RULE_END]);
 		list_append(cp, instruction(Op_stop, 0));
 	} else {
 		cp = main_program();
@@ -196,18 +200,19 @@ static void make_fixed_steps()
 int parse_program(Instruction **pcode)
 {
 	make_fixed_steps();
-	sourcefile = srcfiles->next;
-	while (sourcefile != srcfiles && sourcefile->kind == SOURCE_EXTLIB)
-		sourcefile = sourcefile->next;
+	SourceFile *first = srcfiles->next;
+	while (first != srcfiles && first->kind == SOURCE_EXTLIB)
+		first = first->next;
+	parse_state.sourcefile = first;
 
-	lexer_reset();
+	lexer_begin_parse();
 	sourceline = 0;
 	source = nullptr;
-	for (auto &block : rule_block)
+	for (auto &block : parse_state.rule_block)
 		block = nullptr;
-	errcount = 0;
-	rule = RULE_NONE;
-	func_name_defined = nullptr;
+	parse_state.errcount = 0;
+	parse_state.rule = RULE_NONE;
+	parse_state.func_name_defined = nullptr;
 
 	int ret = yyparse();
 	*pcode = mk_program();
@@ -217,8 +222,8 @@ int parse_program(Instruction **pcode)
 		check_funcs();
 
 	if (args_array == nullptr)
-		emalloc(args_array, Node **, (max_args + 2) * sizeof(Node *), "parse_program");
+		emalloc(args_array, Node **, (parse_state.max_args + 2) * sizeof(Node *), "parse_program");
 	else
-		erealloc(args_array, Node **, (max_args + 2) * sizeof(Node *), "parse_program");
-	return (ret != 0 || errcount != 0) ? 1 : 0;
+		erealloc(args_array, Node **, (parse_state.max_args + 2) * sizeof(Node *), "parse_program");
+	return (ret != 0 || parse_state.errcount != 0) ? 1 : 0;
 }

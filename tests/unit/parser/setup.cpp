@@ -40,6 +40,7 @@ Compiled compile_sources(const std::vector<std::pair<int, std::string>> &sources
 {
 	test_startup();
 	forget_program();
+	reset_parser();
 	RunModes saved_modes = run_modes;
 	run_modes.do_flags = flags;
 	for (const auto &s : sources)
