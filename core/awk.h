@@ -315,7 +315,6 @@ struct RunModes {
 	uint32_t do_flags = 0;			/* DoFlag bits */
 	bool use_lc_numeric = false;		/* -N and POSIX mode: the locale's decimal point */
 	bool disallow_var_assigns = false;	/* -E: var=value operands are file names */
-	int do_optimize = 1;			/* -O */
 	const char *varfile = "awkvars.out";	/* -d dump file */
 	const char *command_file = nullptr;	/* -D script */
 	char **d_argv = nullptr;		/* the arguments, for the debugger's restart */
@@ -569,9 +568,6 @@ void init_btowc_cache();
 extern wint_t btowc_cache[256];
 inline wint_t btowc_cached(unsigned char c) { return btowc_cache[c]; }
 int get_numbase(const char *s, bool use_locale);
-void dump_wstr(FILE *fp, const wchar_t *str, size_t len);
-double Floor(double d);
-double Ceil(double d);
 uintmax_t adjust_uint(uintmax_t n);
 
 /* ---------------------------------------- start-up state (globals.cpp) */

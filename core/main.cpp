@@ -278,13 +278,13 @@ static OptionStep handle_option(int c, int start, int argc, char **argv)
 	case 'l': add_source(SOURCE_EXTLIB, optarg); break;
 	case 'L': set_lint(optarg); break;
 	case 'n': run_modes.do_flags |= DF_NON_DECIMAL_DATA; break;
-	case 'M': break;
+	case 'M': break;	/* accepted; arbitrary precision is not built */
 	case 'N': run_modes.use_lc_numeric = true; break;
 	case 'o':
 		run_modes.do_flags |= DF_PRETTY_PRINT;
 		set_prof_file(optarg != nullptr ? optarg : "awkprof.out");
 		break;
-	case 'O': run_modes.do_optimize = 1; break;
+	case 'O': break;	/* accepted; the code is always optimised */
 	case 'p':
 		run_modes.do_flags |= DF_PROFILE | DF_PRETTY_PRINT;
 		set_prof_file(optarg != nullptr ? optarg : "awkprof.out");
