@@ -85,7 +85,7 @@ bool register_array_func(const ArrayMethods *afunc)
 void array_init()
 {
 	register_array_func(&str_array_func);
-	if ((do_flags & DF_BIGNUM) == 0) {
+	if (!do_bignum()) {
 		register_array_func(&int_array_func);
 		register_array_func(&cint_array_func);
 	}

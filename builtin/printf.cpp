@@ -356,7 +356,7 @@ void format_float(Call *c, const Spec *sp, double val, char letter)
 	if ((size_t) prec + 450 >= INT_MAX || sp->fw >= INT_MAX)
 		too_large(c);
 	out_need(c, (size_t) sp->fw + (size_t) prec + 11);
-	bool local_numeric = sp->quote_flag && !use_lc_numeric;
+	bool local_numeric = sp->quote_flag && !run_modes.use_lc_numeric;
 	if (local_numeric)
 		std::setlocale(LC_NUMERIC, "");
 	int n;
