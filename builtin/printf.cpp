@@ -293,7 +293,7 @@ bool locale_groups()
  */
 bool quick_float(Call *c, const Spec *sp, double val, char letter, int prec)
 {
-	if (!std::isfinite(val) || sp->alt || sp->quote_flag || use_lc_numeric || prec > 100)
+	if (!std::isfinite(val) || sp->alt || sp->quote_flag || run_modes.use_lc_numeric || prec > 100)
 		return false;
 	char lower = (char) (letter | 0x20);
 	std::chars_format form = lower == 'f' ? std::chars_format::fixed

@@ -259,7 +259,7 @@ static bool short_decimal(const char *cp, const char *end, double *out)
 	for (; cp < end && (unsigned) (*cp - '0') <= 9; cp++)
 		digits = digits * 10 + (unsigned) (*cp - '0');
 	size_t count = (size_t) (cp - start), fraction = 0;
-	if (cp < end && *cp == '.' && !use_lc_numeric) {
+	if (cp < end && *cp == '.' && !run_modes.use_lc_numeric) {
 		const char *point = ++cp;
 		for (; cp < end && (unsigned) (*cp - '0') <= 9; cp++)
 			digits = digits * 10 + (unsigned) (*cp - '0');
