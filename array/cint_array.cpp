@@ -4,7 +4,9 @@
  * without hashing: a top table of 32 entries by the subscript's bit
  * length, under each a power-of-two tree whose lowest level are leaves
  * of consecutive slots. Other subscripts, and integers whose leaves would
- * leave too much room empty, go to an overflow sub-array (xarray).
+ * leave too much room empty, go to an overflow sub-array (xarray). A
+ * leaf gets a table of numbers beside its slots when a plain number is
+ * first kept unboxed in it. Also the refill that split uses.
  */
 #include "array/variant.h"
 
@@ -30,7 +32,7 @@ const ArrayMethods cint_array_func = {
 	cint_list,
 	cint_copy,
 	cint_dump,
-	nullptr,
+	unbox_stored,
 };
 
 enum { TOP_ENTRIES = 32 };
@@ -118,37 +120,60 @@ static size_t tree_slot_count(const Node *tree)
 	return (tree->flags & HALFHAT) != 0 ? tree->array_size / 2 : tree->array_size;
 }
 
+static ElementRef leaf_element(Node *leaf, long k)
+{
+	size_t i = static_cast<size_t>(k - leaf->array_base);
+	double *num = leaf->leaf_numbers != nullptr ? &leaf->leaf_numbers[i] : nullptr;
+	return { &slots(leaf)[i], num, leaf };
+}
+
+double *leaf_number(Node *leaf, Node **slot)
+{
+	if (leaf->leaf_numbers == nullptr)
+		emalloc(leaf->leaf_numbers, double *, leaf->array_size * sizeof(double), "leaf_number");
+	return &leaf->leaf_numbers[slot - slots(leaf)];
+}
+
+/* Gives back a leaf's slots and numbers; the slots are all null. */
+static void free_leaf_tables(Node *leaf)
+{
+	free_slots(slots(leaf), leaf->array_size);
+	leaf->nodes = nullptr;
+	efree(leaf->leaf_numbers);
+	leaf->leaf_numbers = nullptr;
+}
+
 /* ------------------------------------------------------------ finding */
 
-static Node **tree_find(Node *tree, long k)
+static ElementRef tree_find(Node *tree, long k)
 {
 	while (tree->nodes != nullptr) {
 		long base = tree->array_base;
 		Node *child = slots(tree)[(k - base) / static_cast<long>(tree->array_size)];
 		if (child == nullptr)
-			return nullptr;
+			return {};
 		if (child->type == Node_array_tree) {
 			tree = child;
 			continue;
 		}
 		if (child->nodes == nullptr)
-			return nullptr;
-		Node **slot = &slots(child)[k - child->array_base];
-		return *slot != nullptr ? slot : nullptr;
+			return {};
+		ElementRef e = leaf_element(child, k);
+		return *e.slot != nullptr ? e : ElementRef{};
 	}
-	return nullptr;
+	return {};
 }
 
-static Node **cint_find(Node *symbol, long k, int h)
+static ElementRef cint_find(Node *symbol, long k, int h)
 {
 	if (symbol->nodes == nullptr || top_table(symbol)[h] == nullptr)
-		return nullptr;
+		return {};
 	return tree_find(top_table(symbol)[h], k);
 }
 
 /* ------------------------------------------------------------ lookup */
 
-static Node **leaf_lookup(Node *symbol, Node *leaf, long k, size_t size, long base)
+static ElementRef leaf_lookup(Node *symbol, Node *leaf, long k, size_t size, long base)
 {
 	if (leaf->nodes == nullptr) {
 		leaf->table_size = 0;
@@ -157,16 +182,16 @@ static Node **leaf_lookup(Node *symbol, Node *leaf, long k, size_t size, long ba
 		leaf->nodes = new_slots(size, "leaf_lookup");
 		symbol->array_capacity += size;
 	}
-	Node **slot = &slots(leaf)[k - leaf->array_base];
-	if (*slot == nullptr) {
+	ElementRef e = leaf_element(leaf, k);
+	if (*e.slot == nullptr) {
 		leaf->table_size++;
-		*slot = dupnode(Nnull_string);
+		*e.slot = dupnode(Nnull_string);
 	}
-	return slot;
+	return e;
 }
 
 /* Places k, known to be absent, below a tree covering 2^p integers from base. */
-static Node **tree_lookup(Node *symbol, Node *tree, long k, long p, long base)
+static ElementRef tree_lookup(Node *symbol, Node *tree, long k, long p, long base)
 {
 	long q = (p + 1) / 2;
 	if (tree->table_size == 0) {
@@ -206,54 +231,59 @@ static bool fits_in_tree(const Node *symbol, int h)
 	return static_cast<long long>(symbol->array_capacity) + (1LL << m) - in_tree <= THRESHOLD;
 }
 
-static Node **cint_lookup(Node *symbol, Node *subs)
+/* Places k, known to be absent, in the tree of entry h. */
+static ElementRef tree_insert(Node *symbol, long k, int h)
+{
+	if (symbol->nodes == nullptr) {
+		symbol->nodes = new_slots(TOP_ENTRIES, "cint_lookup");
+		symbol->array_capacity = 0;
+	}
+	symbol->table_size++;
+	Node **tree = &top_table(symbol)[h];
+	if (*tree == nullptr)
+		*tree = make_node(Node_array_tree);
+	if (h == NHAT)
+		return tree_lookup(symbol, *tree, k, NHAT, 0);
+	return tree_lookup(symbol, *tree, k, h - 1, 1L << (h - 1));
+}
+
+static ElementRef cint_element(Node *symbol, Node *subs, bool create)
 {
 	long k = -1;
 	int h = 0;
 	if (is_uinteger(symbol, subs) != nullptr) {
 		k = static_cast<long>(subs->numval);
 		h = cint_hash(k);
-		Node **slot = cint_find(symbol, k, h);
-		if (slot != nullptr)
-			return slot;
+		ElementRef e = cint_find(symbol, k, h);
+		if (e.slot != nullptr)
+			return e;
 	}
 	Node *xn = symbol->xarray;
 	if (xn != nullptr) {
-		Node **slot = xn->array_func->exists(xn, subs);
-		if (slot != nullptr)
-			return slot;
+		ElementRef e = raw_of(xn)->element(xn, subs, false);
+		if (e.slot != nullptr)
+			return e;
 	}
-	if (k >= 0 && fits_in_tree(symbol, h)) {
-		if (symbol->nodes == nullptr) {
-			symbol->nodes = new_slots(TOP_ENTRIES, "cint_lookup");
-			symbol->array_capacity = 0;
-		}
-		symbol->table_size++;
-		Node **tree = &top_table(symbol)[h];
-		if (*tree == nullptr)
-			*tree = make_node(Node_array_tree);
-		if (h == NHAT)
-			return tree_lookup(symbol, *tree, k, NHAT, 0);
-		return tree_lookup(symbol, *tree, k, h - 1, 1L << (h - 1));
-	}
+	if (!create)
+		return {};
+	if (k >= 0 && fits_in_tree(symbol, h))
+		return tree_insert(symbol, k, h);
 	symbol->table_size++;
 	if (xn == nullptr) {
 		xn = make_xarray(symbol);
 		xn->array_func = is_integer(xn, subs) != nullptr ? &int_array_func : &str_array_func;
 	}
-	return xn->array_func->lookup(xn, subs);
+	return raw_of(xn)->element(xn, subs, true);
+}
+
+static Node **cint_lookup(Node *symbol, Node *subs)
+{
+	return remember_lookup(symbol, subs, cint_element(symbol, subs, true));
 }
 
 static Node **cint_exists(Node *symbol, Node *subs)
 {
-	if (is_uinteger(symbol, subs) != nullptr) {
-		long k = static_cast<long>(subs->numval);
-		Node **slot = cint_find(symbol, k, cint_hash(k));
-		if (slot != nullptr)
-			return slot;
-	}
-	Node *xn = symbol->xarray;
-	return xn != nullptr ? xn->array_func->exists(xn, subs) : nullptr;
+	return boxed_slot(cint_element(symbol, subs, false));
 }
 
 /* ------------------------------------------------------------ removal */
@@ -265,8 +295,7 @@ static bool leaf_remove(Node *symbol, Node *leaf, long k)
 		return false;
 	*slot = nullptr;
 	if (--leaf->table_size == 0) {
-		free_slots(slots(leaf), leaf->array_size);
-		leaf->nodes = nullptr;
+		free_leaf_tables(leaf);
 		symbol->array_capacity -= leaf->array_size;
 		leaf->array_size = 0;
 	}
@@ -298,23 +327,30 @@ static bool tree_remove(Node *symbol, Node *tree, long k)
 	return true;
 }
 
+/* Takes k out of its tree; false when absent. The value is the caller's. */
+static bool cint_take_out(Node *symbol, long k)
+{
+	if (symbol->nodes == nullptr)
+		return false;
+	Node **tree = &top_table(symbol)[cint_hash(k)];
+	if (*tree == nullptr || !tree_remove(symbol, *tree, k))
+		return false;
+	if ((*tree)->table_size == 0) {
+		freenode(*tree);
+		*tree = nullptr;
+	}
+	symbol->table_size--;
+	return true;
+}
+
 static Node **cint_remove(Node *symbol, Node *subs)
 {
 	if (symbol->table_size == 0)
 		return nullptr;
-	if (is_uinteger(symbol, subs) != nullptr && symbol->nodes != nullptr) {
-		long k = static_cast<long>(subs->numval);
-		int h = cint_hash(k);
-		Node **tree = &top_table(symbol)[h];
-		if (*tree != nullptr && tree_remove(symbol, *tree, k)) {
-			if ((*tree)->table_size == 0) {
-				freenode(*tree);
-				*tree = nullptr;
-			}
-			symbol->table_size--;
-			settle_after_remove(symbol);
-			return array_ok();
-		}
+	forget_lookup();
+	if (is_uinteger(symbol, subs) != nullptr && cint_take_out(symbol, static_cast<long>(subs->numval))) {
+		settle_after_remove(symbol);
+		return array_ok();
 	}
 	return remove_from_xarray(symbol, subs);
 }
@@ -332,8 +368,7 @@ static void leaf_clear(Node *leaf)
 			s[i] = nullptr;
 			left--;
 		}
-	free_slots(s, leaf->array_size);
-	leaf->nodes = nullptr;
+	free_leaf_tables(leaf);
 }
 
 static void tree_clear(Node *tree)
@@ -360,6 +395,7 @@ static void tree_clear(Node *tree)
 
 static Node **cint_clear(Node *symbol, Node *unused)
 {
+	forget_lookup();
 	size_t left = symbol->table_size - (symbol->xarray != nullptr ? symbol->xarray->table_size : 0);
 	free_xarray(symbol);
 	Node **top = top_table(symbol);
@@ -390,6 +426,11 @@ static Node *leaf_copy(const Node *leaf, Node *newsymb)
 		if (slots(leaf)[i] != nullptr)
 			s[i] = copy_element(slots(leaf)[i], newsymb);
 	nl->nodes = s;
+	if (leaf->leaf_numbers != nullptr) {
+		size_t bytes = leaf->array_size * sizeof(double);
+		emalloc(nl->leaf_numbers, double *, bytes, "leaf_copy");
+		memcpy(nl->leaf_numbers, leaf->leaf_numbers, bytes);
+	}
 	return nl;
 }
 
@@ -425,44 +466,69 @@ static Node **cint_copy(Node *symbol, Node *newsymb)
 	return nullptr;
 }
 
+/* ------------------------------------------------------------ walking */
+
+/* A walk over the elements in the trees, in ascending or descending order. */
+struct TreeWalk {
+	bool descending;
+	bool (*visit)(TreeWalk *w, Node *leaf, size_t i);	/* false stops the walk */
+};
+
+static bool leaf_walk(Node *leaf, TreeWalk *w)
+{
+	size_t n = leaf->array_size;
+	for (size_t j = 0; j < n; j++) {
+		size_t i = w->descending ? n - 1 - j : j;
+		if (slots(leaf)[i] != nullptr && !w->visit(w, leaf, i))
+			return false;
+	}
+	return true;
+}
+
+static bool tree_walk(const Node *tree, TreeWalk *w)
+{
+	size_t n = tree_slot_count(tree);
+	for (size_t j = 0; j < n; j++) {
+		Node *child = slots(tree)[w->descending ? n - 1 - j : j];
+		if (child == nullptr)
+			continue;
+		bool more = child->type == Node_array_tree ? tree_walk(child, w)
+			: child->nodes == nullptr || leaf_walk(child, w);
+		if (!more)
+			return false;
+	}
+	return true;
+}
+
+static void cint_walk(const Node *symbol, TreeWalk *w)
+{
+	Node **top = top_table(symbol);
+	int first = static_cast<int>(NHAT);
+	for (int j = 0; top != nullptr && j < TOP_ENTRIES - first; j++) {
+		const Node *tree = top[w->descending ? TOP_ENTRIES - 1 - j : first + j];
+		if (tree != nullptr && !tree_walk(tree, w))
+			return;
+	}
+}
+
 /* ------------------------------------------------------------ listing */
 
-/* Where a list walk writes and when it stops. */
 struct ListWalk {
+	TreeWalk walk;
 	Node **list;
 	size_t k;
 	size_t limit;
 	uint32_t kind;
-	bool descending;
 };
 
-static void leaf_list(const Node *leaf, ListWalk *w)
+static bool list_one(TreeWalk *tw, Node *leaf, size_t i)
 {
-	size_t n = leaf->array_size;
-	long base = leaf->array_base;
-	for (size_t j = 0; j < n && w->k < w->limit; j++) {
-		size_t i = w->descending ? n - 1 - j : j;
-		Node *value = slots(leaf)[i];
-		if (value == nullptr)
-			continue;
-		w->list[w->k++] = make_int_index(base + static_cast<long>(i), (w->kind & LIST_INDEX_STR) != 0);
-		if ((w->kind & LIST_VALUE) != 0)
-			w->list[w->k++] = list_value(value, w->kind);
-	}
-}
-
-static void tree_list(const Node *tree, ListWalk *w)
-{
-	size_t n = tree_slot_count(tree);
-	for (size_t j = 0; j < n && w->k < w->limit; j++) {
-		const Node *child = slots(tree)[w->descending ? n - 1 - j : j];
-		if (child == nullptr)
-			continue;
-		if (child->type == Node_array_tree)
-			tree_list(child, w);
-		else if (child->nodes != nullptr)
-			leaf_list(child, w);
-	}
+	ListWalk *w = reinterpret_cast<ListWalk *>(tw);
+	long k = leaf->array_base + static_cast<long>(i);
+	w->list[w->k++] = make_int_index(k, (w->kind & LIST_INDEX_STR) != 0);
+	if ((w->kind & LIST_VALUE) != 0)
+		w->list[w->k++] = list_value(*boxed_slot(leaf_element(leaf, k)), w->kind);
+	return w->k < w->limit;
 }
 
 static Node **cint_list(Node *symbol, Node *t)
@@ -482,15 +548,90 @@ static Node **cint_list(Node *symbol, Node *t)
 		t->flags &= ~(LIST_ASCENDING | LIST_DESCENDING);
 	w.kind = t->flags;
 	w.limit = want * elem;
-	w.descending = (w.kind & LIST_DESCENDING) != 0;
-	Node **top = top_table(symbol);
-	int first = static_cast<int>(NHAT);
-	for (int j = 0; top != nullptr && j < TOP_ENTRIES - first && w.k < w.limit; j++) {
-		const Node *tree = top[w.descending ? TOP_ENTRIES - 1 - j : first + j];
-		if (tree != nullptr)
-			tree_list(tree, &w);
-	}
+	w.walk = { (w.kind & LIST_DESCENDING) != 0, list_one };
+	if (w.k < w.limit)
+		cint_walk(symbol, &w.walk);
 	return w.list;
+}
+
+struct KeysWalk {
+	TreeWalk walk;
+	ForInList *list;
+};
+
+static bool key_one(TreeWalk *tw, Node *leaf, size_t i)
+{
+	forin_add_int(reinterpret_cast<KeysWalk *>(tw)->list, leaf->array_base + static_cast<long>(i));
+	return true;
+}
+
+/* The for-in snapshot, in the order of cint_list. */
+static void cint_keys(Node *symbol, ForInList *list)
+{
+	Node *xn = symbol->xarray;
+	if (xn != nullptr)
+		raw_of(xn)->keys(xn, list);
+	forin_reserve(list, 0, symbol->table_size - (xn != nullptr ? xn->table_size : 0));
+	KeysWalk w = { { false, key_one }, list };
+	cint_walk(symbol, &w.walk);
+}
+
+const VariantRaw cint_array_raw = { &cint_array_func, cint_element, cint_keys };
+
+/* ------------------------------------------------------------ refill */
+
+Node **cint_fill_slot(Node *symbol, long k)
+{
+	int h = cint_hash(k);
+	ElementRef e = cint_find(symbol, k, h);
+	return e.slot != nullptr ? e.slot : tree_insert(symbol, k, h).slot;
+}
+
+bool cint_drop(Node *symbol, long k)
+{
+	ElementRef e = cint_find(symbol, k, cint_hash(k));
+	if (e.slot == nullptr)
+		return false;
+	release_value(*e.slot);
+	return cint_take_out(symbol, k);
+}
+
+struct OutsideWalk {
+	TreeWalk walk;
+	long lo, hi;
+	long *keys;
+	size_t count;
+};
+
+static bool outside_one(TreeWalk *tw, Node *leaf, size_t i)
+{
+	OutsideWalk *w = reinterpret_cast<OutsideWalk *>(tw);
+	long k = leaf->array_base + static_cast<long>(i);
+	if (k < w->lo || k > w->hi)
+		w->keys[w->count++] = k;
+	return true;
+}
+
+/* Keys below lo and a short run above hi are tried one by one, which is
+ * all a refill usually leaves; anything else is found by a walk. */
+void cint_trim(Node *symbol, long lo, long hi)
+{
+	forget_lookup();
+	size_t want = hi >= lo ? static_cast<size_t>(hi - lo + 1) : 0;
+	for (long k = 0; k < lo && symbol->table_size > want; k++)
+		cint_drop(symbol, k);
+	for (long k = hi + 1; k <= hi + 64 && symbol->table_size > want; k++)
+		cint_drop(symbol, k);
+	if (symbol->table_size > want) {
+		OutsideWalk w = { { false, outside_one }, lo, hi, nullptr, 0 };
+		emalloc(w.keys, long *, symbol->table_size * sizeof(long), "cint_trim");
+		cint_walk(symbol, &w.walk);
+		for (size_t i = 0; i < w.count; i++)
+			cint_drop(symbol, w.keys[i]);
+		efree(w.keys);
+	}
+	if (symbol->table_size == 0)
+		settle_after_remove(symbol);
 }
 
 static Node **cint_dump(Node *symbol, Node *unused)
