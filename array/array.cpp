@@ -5,9 +5,9 @@
  * SUBSEP hook, subscript joining, and delete with the protection of the
  * array parameters of active calls; the unboxed numbers of elements, the
  * raw element access behind the in operator and element reads, the
- * for-in snapshots, and the refill of split's target. The variants are
- * in str_array.cpp, int_array.cpp and cint_array.cpp; sorted listing is
- * in sort.cpp.
+ * for-in snapshots. The variants are in str_array.cpp, int_array.cpp
+ * and cint_array.cpp (with split's refill); sorted listing is in
+ * sort.cpp.
  */
 #include "array/variant.h"
 #include "interp/interp.h"
@@ -357,71 +357,6 @@ void free_forin_list(ForInList *list)
 	efree(list->strs);
 	efree(list->ints);
 	efree(list);
-}
-
-/* ------------------------------------------------------------- refill */
-
-/* The array a refill fills, and the highest element it stored. */
-static struct {
-	Node *array;
-	long filled;
-} refilling;
-
-static bool compact_registered()
-{
-	return num_array_types > 0 && array_types[num_array_types - 1] == &cint_array_func;
-}
-
-void refill_begin(Node *array)
-{
-	adjust_fcall_stack(array, 0);
-	if (array->array_func != &cint_array_func || array->xarray != nullptr)
-		assoc_clear(array);
-	refilling.array = array;
-	refilling.filled = 0;
-}
-
-/* Any other array, or element, is stored as a lookup stores it. */
-static void set_by_lookup(Node *array, long k, Node *value)
-{
-	Node *subs = make_number(static_cast<double>(k));
-	Node **lhs = assoc_lookup(array, subs);
-	release_value(*lhs);
-	*lhs = value;
-	if (array->array_func->store != nullptr)
-		array->array_func->store(array, subs);
-	unref(subs);
-}
-
-void refill_set(Node *array, long k, Node *value)
-{
-	if (array != refilling.array || k < 1 || !compact_registered()) {
-		set_by_lookup(array, k, value);
-		return;
-	}
-	/* an empty array's first positive integer makes it compact */
-	if (array->array_func == &null_array_func)
-		array->array_func = &cint_array_func;
-	for (long gap = refilling.filled + 1; gap < k; gap++)
-		cint_drop(array, gap);
-	Node **slot = cint_fill_slot(array, k);
-	release_value(*slot);
-	*slot = value;
-	if (k > refilling.filled)
-		refilling.filled = k;
-}
-
-void refill_end(Node *array)
-{
-	if (array != refilling.array)
-		return;
-	refilling.array = nullptr;
-	if (array->array_func != &cint_array_func)
-		return;
-	if (refilling.filled == 0)
-		assoc_clear(array);
-	else
-		cint_trim(array, 1, refilling.filled);
 }
 
 /* ------------------------------------------------------------ names */

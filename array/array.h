@@ -114,8 +114,9 @@ void free_forin_list(ForInList *list);
  * did not reach, so the array ends as if cleared and filled afresh.
  */
 void refill_begin(Node *array);
-/* Element k takes value (the reference is taken over). */
-void refill_set(Node *array, long k, Node *value);
+/* Element k takes the piece text as a string value marked MAYBE_NUM;
+ * any other array takes it through its lookup. */
+void refill_set(Node *array, long k, const char *text, size_t len);
 void refill_end(Node *array);
 
 /* Buckets come from row BLOCK_BUCKET of the block allocator. */

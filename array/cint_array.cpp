@@ -10,7 +10,9 @@
  */
 #include "array/variant.h"
 
+#include <climits>
 #include <cstring>
+#include <malloc.h>
 
 static Node **cint_array_init(Node *symbol, Node *unused);
 static Node **cint_lookup(Node *symbol, Node *subs);
@@ -114,6 +116,12 @@ static void free_slots(Node **s, size_t count)
 		efree(s);
 }
 
+/* The slot of a tree that covers k: each covers a power of two of integers. */
+static long child_index(const Node *tree, long k)
+{
+	return (k - tree->array_base) >> __builtin_ctzl(tree->array_size);
+}
+
 /* The number of slots a tree node allocated: half of them with HALFHAT. */
 static size_t tree_slot_count(const Node *tree)
 {
@@ -148,8 +156,7 @@ static void free_leaf_tables(Node *leaf)
 static ElementRef tree_find(Node *tree, long k)
 {
 	while (tree->nodes != nullptr) {
-		long base = tree->array_base;
-		Node *child = slots(tree)[(k - base) / static_cast<long>(tree->array_size)];
+		Node *child = slots(tree)[child_index(tree, k)];
 		if (child == nullptr)
 			return {};
 		if (child->type == Node_array_tree) {
@@ -206,7 +213,7 @@ static ElementRef tree_lookup(Node *symbol, Node *tree, long k, long p, long bas
 		tree->nodes = new_slots(count, "tree_lookup");
 	}
 	long size = static_cast<long>(tree->array_size);
-	long i = (k - tree->array_base) / size;
+	long i = child_index(tree, k);
 	long child_base = tree->array_base + i * size;
 	Node **child = &slots(tree)[i];
 	tree->table_size++;
@@ -306,7 +313,7 @@ static bool tree_remove(Node *symbol, Node *tree, long k)
 {
 	if (tree->nodes == nullptr)
 		return false;
-	long i = (k - tree->array_base) / static_cast<long>(tree->array_size);
+	long i = child_index(tree, k);
 	Node **child = &slots(tree)[i];
 	if (*child == nullptr)
 		return false;
@@ -580,58 +587,243 @@ const VariantRaw cint_array_raw = { &cint_array_func, cint_element, cint_keys };
 
 /* ------------------------------------------------------------ refill */
 
-Node **cint_fill_slot(Node *symbol, long k)
-{
-	int h = cint_hash(k);
-	ElementRef e = cint_find(symbol, k, h);
-	return e.slot != nullptr ? e.slot : tree_insert(symbol, k, h).slot;
-}
-
-bool cint_drop(Node *symbol, long k)
-{
-	ElementRef e = cint_find(symbol, k, cint_hash(k));
-	if (e.slot == nullptr)
-		return false;
-	release_value(*e.slot);
-	return cint_take_out(symbol, k);
-}
-
-struct OutsideWalk {
-	TreeWalk walk;
+/* A removal of the elements lo .. hi, of which at most left remain to be
+ * found; by a refill, whose spare piece values are kept for its next one. */
+struct RangeRemoval {
 	long lo, hi;
-	long *keys;
-	size_t count;
+	size_t left;
+	bool refill;
 };
 
-static bool outside_one(TreeWalk *tw, Node *leaf, size_t i)
+static void release_removed(Node *value, const RangeRemoval *r);
+
+/* Takes them out below a leaf, releasing their values; answers how many. */
+static size_t leaf_remove_range(Node *symbol, Node *leaf, RangeRemoval *r)
 {
-	OutsideWalk *w = reinterpret_cast<OutsideWalk *>(tw);
-	long k = leaf->array_base + static_cast<long>(i);
-	if (k < w->lo || k > w->hi)
-		w->keys[w->count++] = k;
-	return true;
+	if (leaf->nodes == nullptr)
+		return 0;
+	long base = leaf->array_base;
+	long first = r->lo > base ? r->lo : base;
+	long last = base + static_cast<long>(leaf->array_size) - 1;
+	if (r->hi < last)
+		last = r->hi;
+	size_t removed = 0;
+	for (long k = first; k <= last && removed < r->left; k++) {
+		Node **slot = &slots(leaf)[k - base];
+		if (*slot != nullptr) {
+			release_removed(*slot, r);
+			*slot = nullptr;
+			removed++;
+		}
+	}
+	r->left -= removed;
+	leaf->table_size -= removed;
+	if (leaf->table_size == 0) {
+		free_leaf_tables(leaf);
+		symbol->array_capacity -= leaf->array_size;
+		leaf->array_size = 0;
+	}
+	return removed;
 }
 
-/* Keys below lo and a short run above hi are tried one by one, which is
- * all a refill usually leaves; anything else is found by a walk. */
-void cint_trim(Node *symbol, long lo, long hi)
+/* The same below a tree, giving back what is left empty. */
+static size_t tree_remove_range(Node *symbol, Node *tree, RangeRemoval *r)
 {
-	forget_lookup();
-	size_t want = hi >= lo ? static_cast<size_t>(hi - lo + 1) : 0;
-	for (long k = 0; k < lo && symbol->table_size > want; k++)
-		cint_drop(symbol, k);
-	for (long k = hi + 1; k <= hi + 64 && symbol->table_size > want; k++)
-		cint_drop(symbol, k);
-	if (symbol->table_size > want) {
-		OutsideWalk w = { { false, outside_one }, lo, hi, nullptr, 0 };
-		emalloc(w.keys, long *, symbol->table_size * sizeof(long), "cint_trim");
-		cint_walk(symbol, &w.walk);
-		for (size_t i = 0; i < w.count; i++)
-			cint_drop(symbol, w.keys[i]);
-		efree(w.keys);
+	if (tree->nodes == nullptr)
+		return 0;
+	long base = tree->array_base;
+	long size = static_cast<long>(tree->array_size);
+	long end = base + static_cast<long>(tree_slot_count(tree)) * size - 1;
+	long first = r->lo > base ? r->lo : base;
+	long last = r->hi < end ? r->hi : end;
+	size_t removed = 0;
+	for (long i = child_index(tree, first), n = child_index(tree, last); first <= last && i <= n && r->left > 0; i++) {
+		Node **child = &slots(tree)[i];
+		if (*child == nullptr)
+			continue;
+		removed += (*child)->type == Node_array_tree ? tree_remove_range(symbol, *child, r)
+			: leaf_remove_range(symbol, *child, r);
+		if ((*child)->table_size == 0) {
+			freenode(*child);
+			*child = nullptr;
+		}
+	}
+	tree->table_size -= removed;
+	if (removed > 0 && tree->table_size == 0) {
+		free_slots(slots(tree), tree_slot_count(tree));
+		memset(tree, 0, sizeof(*tree));
+		tree->type = Node_array_tree;
+	}
+	return removed;
+}
+
+/* Takes out the elements lo .. hi, at most left of them, of an array
+ * without overflow sub-array being refilled. */
+static void cint_remove_range(Node *symbol, long lo, long hi, size_t left)
+{
+	RangeRemoval r = { lo, hi, left, true };
+	Node **top = top_table(symbol);
+	int last = cint_hash(hi) < TOP_ENTRIES ? cint_hash(hi) : TOP_ENTRIES - 1;
+	for (int j = cint_hash(lo); top != nullptr && j <= last && r.left > 0; j++) {
+		if (top[j] == nullptr)
+			continue;
+		symbol->table_size -= tree_remove_range(symbol, top[j], &r);
+		if (top[j]->table_size == 0) {
+			freenode(top[j]);
+			top[j] = nullptr;
+		}
 	}
 	if (symbol->table_size == 0)
 		settle_after_remove(symbol);
+}
+
+/* The array split refills, whether it may be compact, the highest element
+ * stored so far, and the leaf that held the last one. */
+static struct {
+	Node *array;
+	bool compact;
+	long filled;
+	Node *leaf;
+} refilling;
+
+/* Piece values that a refill took out, kept for the pieces of the next. */
+static constexpr size_t SPARE_PIECES = 64;
+static Node *spare_pieces[SPARE_PIECES];
+static size_t spare_count;
+
+/* A value whose cell and text a new piece may take over: only its element holds it. */
+static bool reusable_piece(const Node *v)
+{
+	return v->type == Node_val && v->refcount == 1 && (v->flags & (MALLOC | STRCUR | FIELD)) == (MALLOC | STRCUR);
+}
+
+static void release_removed(Node *value, const RangeRemoval *r)
+{
+	if (r->refill && spare_count < SPARE_PIECES && reusable_piece(value))
+		spare_pieces[spare_count++] = value;
+	else
+		release_value(value);
+}
+
+void refill_begin(Node *array)
+{
+	adjust_fcall_stack(array, 0);
+	if (array->array_func != &cint_array_func || array->xarray != nullptr)
+		assoc_clear(array);
+	refilling.array = array;
+	refilling.compact = num_array_types > 0 && array_types[num_array_types - 1] == &cint_array_func;
+	refilling.filled = 0;
+	refilling.leaf = nullptr;
+}
+
+static Node *piece_value(const char *text, size_t len)
+{
+	Node *it = make_string(text, len);
+	it->flags |= MAYBE_NUM;
+	return it;
+}
+
+/* Any other array, or element, is stored as a lookup stores it. */
+[[gnu::noinline]] static void set_by_lookup(Node *array, long k, const char *text, size_t len)
+{
+	Node *subs = make_number(static_cast<double>(k));
+	Node **lhs = assoc_lookup(array, subs);
+	release_value(*lhs);
+	*lhs = piece_value(text, len);
+	if (array->array_func->store != nullptr)
+		array->array_func->store(array, subs);
+	unref(subs);
+}
+
+[[gnu::noinline]] static void replace_piece(Node **slot, const char *text, size_t len)
+{
+	release_value(*slot);
+	*slot = piece_value(text, len);
+}
+
+/*
+ * The old value's cell and text buffer serve the new piece when only the
+ * element holds them (a buffer that is too small grows, with room to
+ * spare for the next lines); else the old value is released. An owned
+ * text is a malloc block, as the in-place append of the interpreter has it.
+ */
+static void store_piece(Node **slot, const char *text, size_t len)
+{
+	Node *v = *slot;
+	if (!reusable_piece(v)) {
+		replace_piece(slot, text, len);
+		return;
+	}
+	if (malloc_usable_size(v->stptr) < len + 2)
+		erealloc(v->stptr, char *, len + 2 + len / 2 + 16, "refill_set");
+	free_wstr(v);
+	memcpy(v->stptr, text, len);
+	v->stptr[len] = '\0';
+	v->stlen = len;
+	v->numval = 0;
+	v->stfmt = -1;
+	v->flags = MALLOC | STRING | STRCUR | MAYBE_NUM;
+}
+
+/* The slot of k, placed in the tree whatever its room; a new one takes a spare piece. */
+[[gnu::noinline]] static Node **fill_slot(Node *symbol, long k)
+{
+	if (k > refilling.filled + 1)
+		cint_remove_range(symbol, refilling.filled + 1, k - 1, symbol->table_size);
+	/* an empty array's first positive integer makes it compact */
+	if (symbol->array_func == &null_array_func)
+		symbol->array_func = &cint_array_func;
+	int h = cint_hash(k);
+	ElementRef e = cint_find(symbol, k, h);
+	if (e.slot == nullptr) {
+		e = tree_insert(symbol, k, h);
+		if (spare_count > 0) {
+			unref(*e.slot);
+			*e.slot = spare_pieces[--spare_count];
+		}
+	}
+	refilling.leaf = e.leaf;
+	return e.slot;
+}
+
+void refill_set(Node *array, long k, const char *text, size_t len)
+{
+	if (array != refilling.array || k < 1 || !refilling.compact) {
+		set_by_lookup(array, k, text, len);
+		return;
+	}
+	Node *leaf = refilling.leaf;
+	Node **slot = nullptr;
+	if (leaf != nullptr && k <= refilling.filled + 1 && k >= leaf->array_base
+	    && k - leaf->array_base < static_cast<long>(leaf->array_size))
+		slot = &slots(leaf)[k - leaf->array_base];
+	if (slot == nullptr || *slot == nullptr)
+		slot = fill_slot(array, k);
+	store_piece(slot, text, len);
+	if (k > refilling.filled)
+		refilling.filled = k;
+}
+
+/* The elements above the last piece go, as if the array had been cleared. */
+void refill_end(Node *array)
+{
+	if (array != refilling.array)
+		return;
+	refilling.array = nullptr;
+	refilling.leaf = nullptr;
+	if (array->array_func != &cint_array_func)
+		return;
+	forget_lookup();
+	if (refilling.filled == 0) {
+		assoc_clear(array);
+		return;
+	}
+	/* elements 1 .. filled are all there: the others are above, or 0 */
+	size_t filled = static_cast<size_t>(refilling.filled);
+	if (array->table_size > filled)
+		cint_remove_range(array, refilling.filled + 1, LONG_MAX, array->table_size - filled);
+	if (array->table_size > filled)
+		cint_remove_range(array, 0, 0, 1);
 }
 
 static Node **cint_dump(Node *symbol, Node *unused)

@@ -172,13 +172,4 @@ Node **start_list(Node *symbol, Node *t, size_t want, size_t elem, size_t *fille
 Node *make_int_index(long k, bool as_string);
 Node *list_value(Node *value, uint32_t kind);
 
-/* ---------------------------------------------- split's refill (cint) */
-
-/* The slot of k, placed in the tree whatever its room; counted when new. */
-Node **cint_fill_slot(Node *symbol, long k);
-/* Takes k out, releasing its value; false when absent. */
-bool cint_drop(Node *symbol, long k);
-/* With every element of lo .. hi present, takes out the others, releasing their values. */
-void cint_trim(Node *symbol, long lo, long hi);
-
 #endif

@@ -11,9 +11,7 @@
 /* The target array was prepared by refill_begin; the pieces come in order. */
 void set_element(long num, char *s, long len, Node *n)
 {
-	Node *it = make_string(s, len);
-	it->flags |= MAYBE_NUM;
-	refill_set(n, num, it);
+	refill_set(n, num, s, static_cast<size_t>(len));
 }
 
 static bool is_inside(const Node *inner, const Node *outer)
