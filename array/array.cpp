@@ -199,23 +199,19 @@ void end_sort_hold()
 Node unboxed_number[2];
 LastLookup last_lookup;
 
-bool unboxable(const Node *v)
+bool unboxable_with_text(const Node *v)
 {
-	if (v->type != Node_val || (v->flags & ~(NUMINT | STRCUR | WSTRCUR)) != (MALLOC | NUMCUR | NUMBER))
+	if (v->type != Node_val || (v->flags & ~(NUMINT | STRCUR | WSTRCUR)) != (MALLOC | NUMCUR | NUMBER | STRCUR))
 		return false;
-	if ((v->flags & STRCUR) == 0 || v->stfmt != -1)
+	if (v->stfmt != -1)
 		return true;
 	double d;
 	return integer_text(v->stptr, v->stlen, &d) && d == v->numval;
 }
 
-Node *box_number(const Node *stand_in, double num)
-{
-	Node *n = make_number(num);
-	if (stand_in == &unboxed_number[1])
-		n->flags |= NUMINT;
-	return n;
-}
+/* Below this many elements an array keeps its values boxed: the cells
+ * are few, and a hot element is not boxed again at each update. */
+static constexpr size_t UNBOX_MIN = 256;
 
 /*
  * Only the store that follows a lookup of the same element unboxes: no
@@ -224,16 +220,21 @@ Node *box_number(const Node *stand_in, double num)
  */
 Node **unbox_stored(Node *symbol, Node *subs)
 {
-	if (last_lookup.array != symbol || last_lookup.subs != subs || do_debug())
+	if (symbol->table_size < UNBOX_MIN || last_lookup.array != symbol || last_lookup.subs != subs)
 		return nullptr;
 	const ElementRef &e = last_lookup.element;
 	Node *v = *e.slot;
-	if (!unboxable(v))
+	if (!unboxable(v) || do_debug())
 		return nullptr;
-	double *num = e.num != nullptr ? e.num : leaf_number(e.leaf, e.slot);
+	double *num = e.leaf != nullptr ? leaf_number(e.leaf, e.slot) : number_word(e);
 	*num = v->numval;
 	*e.slot = &unboxed_number[(v->flags & NUMINT) != 0 ? 1 : 0];
-	DEREF(v);
+	if (v->refcount-- == 1) {
+		if ((v->flags & ~NUMINT) == (MALLOC | NUMCUR | NUMBER))
+			freenode(v);
+		else
+			r_unref(v);
+	}
 	return nullptr;
 }
 
@@ -256,11 +257,14 @@ static const VariantRaw null_array_raw = { &null_array_func, null_element, null_
 
 const VariantRaw *raw_of(const Node *symbol)
 {
-	static const VariantRaw *const raws[] = { &null_array_raw, &str_array_raw, &int_array_raw, &cint_array_raw };
-	for (const VariantRaw *r : raws)
-		if (symbol->array_func == r->table)
-			return r;
-	return nullptr;
+	const ArrayMethods *t = symbol->array_func;
+	if (t == &cint_array_func)
+		return &cint_array_raw;
+	if (t == &str_array_func)
+		return &str_array_raw;
+	if (t == &int_array_func)
+		return &int_array_raw;
+	return t == &null_array_func ? &null_array_raw : nullptr;
 }
 
 bool assoc_has(Node *array, Node *subs)
@@ -281,7 +285,7 @@ Node *assoc_value(Node *array, Node *subs)
 		ElementRef e = raw->element(array, subs, true);
 		r = *e.slot;
 		if (is_unboxed(r))
-			return box_number(r, *e.num);
+			return box_number(r, *number_word(e));
 	}
 	if (r->type == Node_val)
 		r->refcount++;

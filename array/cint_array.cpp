@@ -130,9 +130,12 @@ static size_t tree_slot_count(const Node *tree)
 
 static ElementRef leaf_element(Node *leaf, long k)
 {
-	size_t i = static_cast<size_t>(k - leaf->array_base);
-	double *num = leaf->leaf_numbers != nullptr ? &leaf->leaf_numbers[i] : nullptr;
-	return { &slots(leaf)[i], num, leaf };
+	return { &slots(leaf)[k - leaf->array_base], leaf };
+}
+
+double *leaf_number_of(Node *leaf, Node **slot)
+{
+	return leaf->leaf_numbers != nullptr ? &leaf->leaf_numbers[slot - slots(leaf)] : nullptr;
 }
 
 double *leaf_number(Node *leaf, Node **slot)

@@ -125,7 +125,7 @@ static size_t pairs_in(const Bucket *b)
 
 static ElementRef pair_element(ElementSlot *pair)
 {
-	return { &pair->value, &pair->num, nullptr };
+	return { &pair->value, nullptr };
 }
 
 static ElementSlot *int_find(Node *symbol, int32_t k, size_t chain)

@@ -196,11 +196,11 @@ static const char *key_text(const Bucket *b)
 
 static bool same_key(const Bucket *b, const char *text, size_t len)
 {
-	uint32_t meta = b->s.meta;
-	if ((meta & KEY_LEN_MASK) != (len < KEY_LEN_MASK ? len : KEY_LEN_MASK))
-		return false;
-	if (key_inline(meta))
+	uint32_t meta = b->s.meta & (KEY_KEPT | KEY_LEN_MASK);
+	if (meta == len && len <= INLINE_KEY)	/* a short key held in the bucket */
 		return memcmp(b->s.key, text, len) == 0;
+	if ((meta & KEY_LEN_MASK) != (len < KEY_LEN_MASK ? len : KEY_LEN_MASK) || key_inline(b->s.meta))
+		return false;
 	size_t head = len < KEY_PREFIX ? len : KEY_PREFIX;
 	if (memcmp(b->s.key, text, head) != 0)
 		return false;
@@ -343,10 +343,28 @@ static Bucket *str_find(Node *symbol, const Node *subs, uint32_t code, size_t ch
 
 static ElementRef bucket_element(Bucket *b)
 {
-	return { &b->s.value, &b->s.num, nullptr };
+	return { &b->s.cell.value, nullptr };
 }
 
-static ElementRef str_element(Node *symbol, Node *subs, bool create)
+/* Adds the subscript, known to be absent, at the head of its chain. */
+[[gnu::noinline]] static ElementRef str_insert(Node *symbol, Node *subs, size_t code, size_t chain)
+{
+	symbol->table_size++;
+	if ((symbol->flags & ARRAYMAXED) == 0
+	    && static_cast<long>(symbol->table_size / symbol->array_size) > STR_CHAIN_MAX) {
+		grow_table(symbol);
+		chain = code % symbol->array_size;
+	}
+	Bucket *b = getbucket();
+	set_key(b, subs);
+	b->s.code = static_cast<uint32_t>(code);
+	b->s.cell.value = dupnode(Nnull_string);
+	b->next = buckets(symbol)[chain];
+	buckets(symbol)[chain] = b;
+	return bucket_element(b);
+}
+
+[[gnu::always_inline]] inline static ElementRef str_element(Node *symbol, Node *subs, bool create)
 {
 	if (!create && symbol->table_size == 0)
 		return {};
@@ -358,22 +376,7 @@ static ElementRef str_element(Node *symbol, Node *subs, bool create)
 	Bucket *found = str_find(symbol, subs, static_cast<uint32_t>(code), chain);
 	if (found != nullptr)
 		return bucket_element(found);
-	if (!create)
-		return {};
-
-	symbol->table_size++;
-	if ((symbol->flags & ARRAYMAXED) == 0
-	    && static_cast<long>(symbol->table_size / symbol->array_size) > STR_CHAIN_MAX) {
-		grow_table(symbol);
-		chain = code % symbol->array_size;
-	}
-	Bucket *b = getbucket();
-	set_key(b, subs);
-	b->s.code = static_cast<uint32_t>(code);
-	b->s.value = dupnode(Nnull_string);
-	b->next = buckets(symbol)[chain];
-	buckets(symbol)[chain] = b;
-	return bucket_element(b);
+	return create ? str_insert(symbol, subs, code, chain) : ElementRef{};
 }
 
 static Node **str_lookup(Node *symbol, Node *subs)
@@ -418,7 +421,7 @@ static Node **str_clear(Node *symbol, Node *unused)
 		Bucket *next;
 		for (Bucket *b = table[i]; b != nullptr; b = next) {
 			next = b->next;
-			release_value(b->s.value);
+			release_value(b->s.cell.value);
 			free_key(b);
 			freebucket(b);
 		}
@@ -441,8 +444,8 @@ static Node **str_copy(Node *symbol, Node *newsymb)
 			Bucket *nb = getbucket();
 			copy_key(nb, b);
 			nb->s.code = b->s.code;
-			nb->s.value = copy_element(b->s.value, newsymb);
-			nb->s.num = b->s.num;
+			nb->s.cell.value = copy_element(b->s.cell.value, newsymb);
+			nb->s.cell.num = b->s.cell.num;
 			nb->next = nullptr;
 			*tail = nb;
 			tail = &nb->next;
@@ -524,6 +527,6 @@ static Node **str_dump(Node *symbol, Node *unused)
 	for (size_t i = 0; table != nullptr && i < symbol->array_size; i++)
 		for (Bucket *b = table[i]; b != nullptr; b = b->next)
 			fprintf(output_fp, "\t[\"%.*s\"]%s\n", static_cast<int>(key_length(b)), key_text(b),
-				b->s.value->type == Node_var_array ? " (array)" : "");
+				b->s.cell.value->type == Node_var_array ? " (array)" : "");
 	return nullptr;
 }

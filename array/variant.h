@@ -41,28 +41,53 @@ inline bool is_unboxed(const Node *v)
 
 /* A number value that a store may take out of its node: one without
  * text, or whose text formatting the number would give again. */
-bool unboxable(const Node *v);
+bool unboxable_with_text(const Node *v);
+inline bool unboxable(const Node *v)
+{
+	if ((v->flags & ~NUMINT) == (MALLOC | NUMCUR | NUMBER))
+		return v->type == Node_val;
+	return unboxable_with_text(v);
+}
 
 /* The number of a text that is a decimal integer held exactly by a
  * double and written as a number prints. */
 bool integer_text(const char *s, size_t len, double *value);
 
 /* A new value node for the number a stand-in stands for. */
-Node *box_number(const Node *stand_in, double num);
+inline Node *box_number(const Node *stand_in, double num)
+{
+	uint32_t flags = MALLOC | NUMCUR | NUMBER;
+	if (stand_in == &unboxed_number[1])
+		flags |= NUMINT;
+	if (make_number != r_make_number) {
+		Node *n = make_number(num);
+		n->flags = flags;
+		return n;
+	}
+	return new_value_cell(flags, num);
+}
 
-/* Where an element lives: its value slot (null when absent) and the word
- * beside it for an unboxed number (null in a compact leaf without one). */
+/* Where an element lives: its value slot (null when absent), the first
+ * word of an ElementSlot unless leaf names the compact leaf that holds it. */
 struct ElementRef {
 	Node **slot;
-	double *num;
-	Node *leaf;	/* the compact leaf that holds the slot */
+	Node *leaf;
 };
+
+/* The number word beside a slot; in a leaf without one, null. */
+double *leaf_number_of(Node *leaf, Node **slot);
+inline double *number_word(const ElementRef &e)
+{
+	if (e.leaf != nullptr)
+		return leaf_number_of(e.leaf, e.slot);
+	return &reinterpret_cast<ElementSlot *>(e.slot)->num;
+}
 
 /* The element's slot with a node in it, as lookup and exists answer it. */
 inline Node **boxed_slot(const ElementRef &e)
 {
 	if (e.slot != nullptr && is_unboxed(*e.slot))
-		*e.slot = box_number(*e.slot, *e.num);
+		*e.slot = box_number(*e.slot, *number_word(e));
 	return e.slot;
 }
 

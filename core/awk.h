@@ -384,8 +384,7 @@ struct Bucket {
 	union {
 		void *free_link;
 		struct {
-			Node *value;
-			double num;
+			ElementSlot cell;	/* the element's value, and an unboxed number */
 			uint32_t code;	/* full hash code of the key */
 			uint32_t meta;	/* key length and kind (array/str_array.cpp) */
 			char key[16];	/* a short key itself; else its first 8 bytes and where the rest is */
