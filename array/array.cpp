@@ -201,7 +201,8 @@ LastLookup last_lookup;
 
 bool unboxable_with_text(const Node *v)
 {
-	if (v->type != Node_val || (v->flags & ~(NUMINT | STRCUR | WSTRCUR)) != (MALLOC | NUMCUR | NUMBER | STRCUR))
+	if (v->type != Node_val || (v->flags & ~(NUMINT | STRCUR | WSTRCUR)) != (MALLOC | NUMCUR | NUMBER)
+	    || (v->flags & STRCUR) == 0)
 		return false;
 	if (v->stfmt != -1)
 		return true;
