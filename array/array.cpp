@@ -42,12 +42,6 @@ Node **null_afunc(Node *symbol, Node *arg)
 	return nullptr;
 }
 
-Node **array_ok()
-{
-	static Node *ok_cell;
-	return &ok_cell;
-}
-
 Node **null_length(Node *symbol, Node *unused)
 {
 	static Node *length_cell;

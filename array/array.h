@@ -76,7 +76,11 @@ void do_delete_loop(Node *array, Node **lhs);
 
 Node **null_afunc(Node *array, Node *arg);
 /* A non-null answer for the slots that answer only true or false. */
-Node **array_ok();
+inline Node **array_ok()
+{
+	static Node *ok_cell;
+	return &ok_cell;
+}
 Node **null_length(Node *array, Node *arg);
 
 inline Node **assoc_lookup(Node *array, Node *subs) { return array->array_func->lookup(array, subs); }

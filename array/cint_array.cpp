@@ -12,6 +12,7 @@
 
 #include <climits>
 #include <cstring>
+#include <iterator>
 #include <malloc.h>
 
 static Node **cint_array_init(Node *symbol, Node *unused);
@@ -39,6 +40,8 @@ const ArrayMethods cint_array_func = {
 
 enum { TOP_ENTRIES = 32 };
 
+static void set_leaf_exponents();
+
 long NHAT = 10;
 /* 2^(NHAT+1) in 64 bits: NHAT may be 31. */
 long long THRESHOLD = 1LL << 11;
@@ -50,6 +53,7 @@ static Node **cint_array_init(Node *symbol, Node *unused)
 		if (v >= 2 && v <= 31)
 			NHAT = v;
 		THRESHOLD = 1LL << (NHAT + 1);
+		set_leaf_exponents();
 	} else
 		null_array(symbol);
 	return array_ok();
@@ -156,9 +160,14 @@ static void free_leaf_tables(Node *leaf)
 
 /* ------------------------------------------------------------ finding */
 
-static ElementRef tree_find(Node *tree, long k)
+LeafPath last_leaf;
+
+/* Finds k below a tree, noting the way down in path. */
+static ElementRef tree_find(Node *tree, long k, LeafPath *path)
 {
-	while (tree->nodes != nullptr) {
+	path->depth = 0;
+	while (tree->nodes != nullptr && path->depth < static_cast<int>(std::size(path->trees))) {
+		path->trees[path->depth++] = tree;
 		Node *child = slots(tree)[child_index(tree, k)];
 		if (child == nullptr)
 			return {};
@@ -168,22 +177,58 @@ static ElementRef tree_find(Node *tree, long k)
 		}
 		if (child->nodes == nullptr)
 			return {};
+		path->leaf = child;
 		ElementRef e = leaf_element(child, k);
 		return *e.slot != nullptr ? e : ElementRef{};
 	}
 	return {};
 }
 
+/* Keeps the way to an element of symbol as last_leaf. */
+static void remember_leaf(const Node *symbol, LeafPath *path)
+{
+	path->array = symbol;
+	path->top = symbol->nodes;
+	last_leaf = *path;
+}
+
+/* Finds k in the tree of entry h. */
 static ElementRef cint_find(Node *symbol, long k, int h)
 {
 	if (symbol->nodes == nullptr || top_table(symbol)[h] == nullptr)
 		return {};
-	return tree_find(top_table(symbol)[h], k);
+	LeafPath path;
+	ElementRef e = tree_find(top_table(symbol)[h], k, &path);
+	if (e.slot != nullptr)
+		remember_leaf(symbol, &path);
+	return e;
+}
+
+/* The slot of k in the leaf of last_leaf, or null when k is beyond that leaf. */
+static Node **cached_slot(const Node *symbol, long k)
+{
+	if (last_leaf.array != symbol || last_leaf.top != symbol->nodes)
+		return nullptr;
+	Node *leaf = last_leaf.leaf;
+	unsigned long off = static_cast<unsigned long>(k - leaf->array_base);
+	return off < leaf->array_size ? &slots(leaf)[off] : nullptr;
+}
+
+/* Places k in the empty slot of it that cached_slot found. */
+static ElementRef place_in_cached_leaf(Node *symbol, Node **slot)
+{
+	*slot = dupnode(Nnull_string);
+	last_leaf.leaf->table_size++;
+	for (int i = 0; i < last_leaf.depth; i++)
+		last_leaf.trees[i]->table_size++;
+	symbol->table_size++;
+	return { slot, last_leaf.leaf };
 }
 
 /* ------------------------------------------------------------ lookup */
 
-static ElementRef leaf_lookup(Node *symbol, Node *leaf, long k, size_t size, long base)
+/* The slot of k in a leaf, made when absent (*added then set). */
+static ElementRef leaf_place(Node *symbol, Node *leaf, long k, size_t size, long base, bool *added)
 {
 	if (leaf->nodes == nullptr) {
 		leaf->table_size = 0;
@@ -196,18 +241,19 @@ static ElementRef leaf_lookup(Node *symbol, Node *leaf, long k, size_t size, lon
 	if (*e.slot == nullptr) {
 		leaf->table_size++;
 		*e.slot = dupnode(Nnull_string);
+		*added = true;
 	}
 	return e;
 }
 
-/* Places k, known to be absent, below a tree covering 2^p integers from base. */
-static ElementRef tree_lookup(Node *symbol, Node *tree, long k, long p, long base)
+/* The same below a tree covering 2^p integers from base; a tree without
+ * elements is set up first, and the counts grow on the way back. */
+static ElementRef tree_place(Node *symbol, Node *tree, long k, long p, long base, bool *added)
 {
 	long q = (p + 1) / 2;
 	if (tree->table_size == 0) {
 		tree->array_base = base;
 		tree->array_size = static_cast<size_t>(1) << q;
-		tree->table_size = 0;
 		size_t count = tree->array_size;
 		if (p / 2 < q) {
 			tree->flags |= HALFHAT;
@@ -219,51 +265,84 @@ static ElementRef tree_lookup(Node *symbol, Node *tree, long k, long p, long bas
 	long i = child_index(tree, k);
 	long child_base = tree->array_base + i * size;
 	Node **child = &slots(tree)[i];
-	tree->table_size++;
+	ElementRef e;
 	if (q > NHAT) {
 		if (*child == nullptr)
 			*child = make_node(Node_array_tree);
-		return tree_lookup(symbol, *child, k, q, child_base);
+		e = tree_place(symbol, *child, k, q, child_base, added);
+	} else {
+		if (*child == nullptr)
+			*child = make_node(Node_array_leaf);
+		e = leaf_place(symbol, *child, k, static_cast<size_t>(size), child_base, added);
 	}
-	if (*child == nullptr)
-		*child = make_node(Node_array_leaf);
-	return leaf_lookup(symbol, *child, k, static_cast<size_t>(size), child_base);
+	if (*added)
+		tree->table_size++;
+	return e;
+}
+
+/* The exponent of the leaves under each top entry, for the room test. */
+static long leaf_exponents[TOP_ENTRIES];
+
+static void set_leaf_exponents()
+{
+	for (int h = 0; h < TOP_ENTRIES; h++) {
+		long m = h - 1 > NHAT ? h - 1 : NHAT;
+		while (m >= NHAT)
+			m = (m + 1) / 2;
+		leaf_exponents[h] = m;
+	}
 }
 
 /* Whether a new element below entry h keeps the empty leaf room within THRESHOLD. */
 static bool fits_in_tree(const Node *symbol, int h)
 {
-	long m = h - 1 > NHAT ? h - 1 : NHAT;
-	while (m >= NHAT)
-		m = (m + 1) / 2;
 	size_t xsize = symbol->xarray != nullptr ? symbol->xarray->table_size : 0;
 	long long in_tree = static_cast<long long>(symbol->table_size - xsize);
-	return static_cast<long long>(symbol->array_capacity) + (1LL << m) - in_tree <= THRESHOLD;
+	return static_cast<long long>(symbol->array_capacity) + (1LL << leaf_exponents[h]) - in_tree <= THRESHOLD;
 }
 
-/* Places k, known to be absent, in the tree of entry h. */
-static ElementRef tree_insert(Node *symbol, long k, int h)
+/* The slot of k in the tree of entry h, placed there when absent. */
+static ElementRef cint_place(Node *symbol, long k, int h, bool *added)
 {
 	if (symbol->nodes == nullptr) {
 		symbol->nodes = new_slots(TOP_ENTRIES, "cint_lookup");
 		symbol->array_capacity = 0;
 	}
-	symbol->table_size++;
 	Node **tree = &top_table(symbol)[h];
 	if (*tree == nullptr)
 		*tree = make_node(Node_array_tree);
-	if (h == NHAT)
-		return tree_lookup(symbol, *tree, k, NHAT, 0);
-	return tree_lookup(symbol, *tree, k, h - 1, 1L << (h - 1));
+	ElementRef e = h == NHAT ? tree_place(symbol, *tree, k, NHAT, 0, added)
+		: tree_place(symbol, *tree, k, h - 1, 1L << (h - 1), added);
+	if (*added)
+		symbol->table_size++;
+	LeafPath path;
+	tree_find(*tree, k, &path);
+	remember_leaf(symbol, &path);
+	return e;
 }
 
-static ElementRef cint_element(Node *symbol, Node *subs, bool create)
+/* is_uinteger, with a number's test in line. */
+static inline bool uinteger_subscript(Node *symbol, Node *subs)
 {
-	long k = -1;
-	int h = 0;
-	if (is_uinteger(symbol, subs) != nullptr) {
-		k = static_cast<long>(subs->numval);
-		h = cint_hash(k);
+	if ((subs->flags & (NUMINT | NUMBER)) == 0 || subs == Nnull_string || (do_flags & DF_BIGNUM) != 0)
+		return is_uinteger(symbol, subs) != nullptr;
+	double d = subs->numval;
+	if (!(d >= INT32_MIN && d <= INT32_MAX) || d != static_cast<double>(static_cast<int32_t>(d)))
+		return false;
+	subs->flags |= NUMINT;
+	return d >= 0;
+}
+
+/* The element of a subscript beyond the leaf of the last one: k is -1 for a
+ * subscript that is no integer of at least 0. */
+[[gnu::noinline]] static ElementRef cint_element_slow(Node *symbol, Node *subs, long k, bool create)
+{
+	int h = k >= 0 ? cint_hash(k) : 0;
+	bool added = false;
+	if (k >= 0) {
+		/* without overflow elements, found or placed in one descent */
+		if (create && symbol->xarray == nullptr && fits_in_tree(symbol, h))
+			return cint_place(symbol, k, h, &added);
 		ElementRef e = cint_find(symbol, k, h);
 		if (e.slot != nullptr)
 			return e;
@@ -277,13 +356,28 @@ static ElementRef cint_element(Node *symbol, Node *subs, bool create)
 	if (!create)
 		return {};
 	if (k >= 0 && fits_in_tree(symbol, h))
-		return tree_insert(symbol, k, h);
+		return cint_place(symbol, k, h, &added);
 	symbol->table_size++;
 	if (xn == nullptr) {
 		xn = make_xarray(symbol);
 		xn->array_func = is_integer(xn, subs) != nullptr ? &int_array_func : &str_array_func;
 	}
 	return raw_of(xn)->element(xn, subs, true);
+}
+
+static ElementRef cint_element(Node *symbol, Node *subs, bool create)
+{
+	if (!uinteger_subscript(symbol, subs))
+		return cint_element_slow(symbol, subs, -1, create);
+	long k = static_cast<long>(subs->numval);
+	Node **slot = cached_slot(symbol, k);
+	if (slot != nullptr) {
+		if (*slot != nullptr)
+			return { slot, last_leaf.leaf };
+		if (create && symbol->xarray == nullptr && fits_in_tree(symbol, cint_hash(k)))
+			return place_in_cached_leaf(symbol, slot);
+	}
+	return cint_element_slow(symbol, subs, k, create);
 }
 
 static Node **cint_lookup(Node *symbol, Node *subs)
@@ -664,6 +758,7 @@ static size_t tree_remove_range(Node *symbol, Node *tree, RangeRemoval *r)
  * without overflow sub-array being refilled. */
 static void cint_remove_range(Node *symbol, long lo, long hi, size_t left)
 {
+	forget_lookup();
 	RangeRemoval r = { lo, hi, left, true };
 	Node **top = top_table(symbol);
 	int last = cint_hash(hi) < TOP_ENTRIES ? cint_hash(hi) : TOP_ENTRIES - 1;
@@ -776,14 +871,11 @@ static void store_piece(Node **slot, const char *text, size_t len)
 	/* an empty array's first positive integer makes it compact */
 	if (symbol->array_func == &null_array_func)
 		symbol->array_func = &cint_array_func;
-	int h = cint_hash(k);
-	ElementRef e = cint_find(symbol, k, h);
-	if (e.slot == nullptr) {
-		e = tree_insert(symbol, k, h);
-		if (spare_count > 0) {
-			unref(*e.slot);
-			*e.slot = spare_pieces[--spare_count];
-		}
+	bool added = false;
+	ElementRef e = cint_place(symbol, k, cint_hash(k), &added);
+	if (added && spare_count > 0) {
+		unref(*e.slot);
+		*e.slot = spare_pieces[--spare_count];
 	}
 	refilling.leaf = e.leaf;
 	return e.slot;

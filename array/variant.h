@@ -107,10 +107,23 @@ inline Node **remember_lookup(Node *symbol, Node *subs, const ElementRef &e)
 	return boxed_slot(e);
 }
 
+/* The compact leaf that held the last element found or placed, with the
+ * trees above it from the top entry's down: loops walk arrays in order.
+ * It is kept while the array's top table is the one it was found in. */
+struct LeafPath {
+	const Node *array;
+	const void *top;
+	Node *leaf;
+	Node *trees[8];
+	int depth;
+};
+extern LeafPath last_leaf;
+
 /* Called wherever element storage is freed or moved. */
 inline void forget_lookup()
 {
 	last_lookup.array = nullptr;
+	last_leaf.array = nullptr;
 }
 
 /* The store slot of the three variants: a plain number just stored

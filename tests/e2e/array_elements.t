@@ -93,3 +93,14 @@ y
 'BEGIN { for (i = 0; i < 300; i++) a[i] = i; for (i = 0; i < 300; i++) delete a[i]; a["x"] = 1; for (k in a) print k, a[k], length(a) }'
 --- stdout
 x 1 1
+
+=== a getline into an element while BEGINFILE stores into the same element
+--- file f1
+x1
+--- file f2
+y1
+y2
+--- args
+'BEGIN { for (i = 0; i < 300; i++) a[i] = i } BEGINFILE { a[0] = 1000; c[FILENAME]++ } FNR == 1 && FILENAME == "f1" { while ((getline a[0]) > 0) { n++; last = a[0] } } END { print n, last, a[0], c["f1"], c["f2"], length(a) }' f1 f2
+--- stdout
+2 y2 y2 1 1 300
