@@ -228,8 +228,10 @@ static ElementRef place_in_cached_leaf(Node *symbol, Node **slot)
 /* ------------------------------------------------------------ lookup */
 
 /* The slot of k in a leaf, made when absent (*added then set). */
-static ElementRef leaf_place(Node *symbol, Node *leaf, long k, size_t size, long base, bool *added)
+static ElementRef leaf_place(Node *symbol, Node *leaf, long k, size_t size, long base, bool *added,
+			     LeafPath *path)
 {
+	path->leaf = leaf;
 	if (leaf->nodes == nullptr) {
 		leaf->table_size = 0;
 		leaf->array_size = size;
@@ -246,10 +248,13 @@ static ElementRef leaf_place(Node *symbol, Node *leaf, long k, size_t size, long
 	return e;
 }
 
-/* The same below a tree covering 2^p integers from base; a tree without
- * elements is set up first, and the counts grow on the way back. */
-static ElementRef tree_place(Node *symbol, Node *tree, long k, long p, long base, bool *added)
+/* The same below a tree covering 2^p integers from base, noting the way
+ * down in path; a tree without elements is set up first, and the counts
+ * grow on the way back. */
+static ElementRef tree_place(Node *symbol, Node *tree, long k, long p, long base, bool *added,
+			     LeafPath *path)
 {
+	path->trees[path->depth++] = tree;
 	long q = (p + 1) / 2;
 	if (tree->table_size == 0) {
 		tree->array_base = base;
@@ -269,11 +274,11 @@ static ElementRef tree_place(Node *symbol, Node *tree, long k, long p, long base
 	if (q > NHAT) {
 		if (*child == nullptr)
 			*child = make_node(Node_array_tree);
-		e = tree_place(symbol, *child, k, q, child_base, added);
+		e = tree_place(symbol, *child, k, q, child_base, added, path);
 	} else {
 		if (*child == nullptr)
 			*child = make_node(Node_array_leaf);
-		e = leaf_place(symbol, *child, k, static_cast<size_t>(size), child_base, added);
+		e = leaf_place(symbol, *child, k, static_cast<size_t>(size), child_base, added, path);
 	}
 	if (*added)
 		tree->table_size++;
@@ -311,12 +316,12 @@ static ElementRef cint_place(Node *symbol, long k, int h, bool *added)
 	Node **tree = &top_table(symbol)[h];
 	if (*tree == nullptr)
 		*tree = make_node(Node_array_tree);
-	ElementRef e = h == NHAT ? tree_place(symbol, *tree, k, NHAT, 0, added)
-		: tree_place(symbol, *tree, k, h - 1, 1L << (h - 1), added);
+	LeafPath path;
+	path.depth = 0;
+	ElementRef e = h == NHAT ? tree_place(symbol, *tree, k, NHAT, 0, added, &path)
+		: tree_place(symbol, *tree, k, h - 1, 1L << (h - 1), added, &path);
 	if (*added)
 		symbol->table_size++;
-	LeafPath path;
-	tree_find(*tree, k, &path);
 	remember_leaf(symbol, &path);
 	return e;
 }
@@ -775,13 +780,12 @@ static void cint_remove_range(Node *symbol, long lo, long hi, size_t left)
 		settle_after_remove(symbol);
 }
 
-/* The array split refills, whether it may be compact, the highest element
- * stored so far, and the leaf that held the last one. */
+/* The array split refills, whether it may be compact, and the highest
+ * element stored so far. */
 static struct {
 	Node *array;
 	bool compact;
 	long filled;
-	Node *leaf;
 } refilling;
 
 /* Piece values that a refill took out, kept for the pieces of the next. */
@@ -811,7 +815,6 @@ void refill_begin(Node *array)
 	refilling.array = array;
 	refilling.compact = num_array_types > 0 && array_types[num_array_types - 1] == &cint_array_func;
 	refilling.filled = 0;
-	refilling.leaf = nullptr;
 }
 
 static Node *piece_value(const char *text, size_t len)
@@ -863,6 +866,15 @@ static void store_piece(Node **slot, const char *text, size_t len)
 	v->flags = MALLOC | STRING | STRCUR | MAYBE_NUM;
 }
 
+/* A new element's null value gives way to a spare piece, when there is one. */
+static void take_spare(Node **slot)
+{
+	if (spare_count > 0) {
+		unref(*slot);
+		*slot = spare_pieces[--spare_count];
+	}
+}
+
 /* The slot of k, placed in the tree whatever its room; a new one takes a spare piece. */
 [[gnu::noinline]] static Node **fill_slot(Node *symbol, long k)
 {
@@ -873,11 +885,8 @@ static void store_piece(Node **slot, const char *text, size_t len)
 		symbol->array_func = &cint_array_func;
 	bool added = false;
 	ElementRef e = cint_place(symbol, k, cint_hash(k), &added);
-	if (added && spare_count > 0) {
-		unref(*e.slot);
-		*e.slot = spare_pieces[--spare_count];
-	}
-	refilling.leaf = e.leaf;
+	if (added)
+		take_spare(e.slot);
 	return e.slot;
 }
 
@@ -887,13 +896,13 @@ void refill_set(Node *array, long k, const char *text, size_t len)
 		set_by_lookup(array, k, text, len);
 		return;
 	}
-	Node *leaf = refilling.leaf;
-	Node **slot = nullptr;
-	if (leaf != nullptr && k <= refilling.filled + 1 && k >= leaf->array_base
-	    && k - leaf->array_base < static_cast<long>(leaf->array_size))
-		slot = &slots(leaf)[k - leaf->array_base];
-	if (slot == nullptr || *slot == nullptr)
+	Node **slot = k <= refilling.filled + 1 ? cached_slot(array, k) : nullptr;
+	if (slot == nullptr)
 		slot = fill_slot(array, k);
+	else if (*slot == nullptr) {
+		place_in_cached_leaf(array, slot);
+		take_spare(slot);
+	}
 	store_piece(slot, text, len);
 	if (k > refilling.filled)
 		refilling.filled = k;
@@ -905,10 +914,8 @@ void refill_end(Node *array)
 	if (array != refilling.array)
 		return;
 	refilling.array = nullptr;
-	refilling.leaf = nullptr;
 	if (array->array_func != &cint_array_func)
 		return;
-	forget_lookup();
 	if (refilling.filled == 0) {
 		assoc_clear(array);
 		return;
