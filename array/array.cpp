@@ -567,7 +567,8 @@ void do_delete(Node *symbol, int nsubs)
 		if (val == nullptr) {
 			if (do_lint()) {
 				sub = force_string(sub);
-				lintwarn(_("delete: index `%s' not in array `%s'"), sub->stptr, array_vname(symbol));
+				lintwarn(_("delete: index `%.*s' not in array `%s'"), static_cast<int>(sub->stlen),
+					 sub->stptr, array_vname(symbol));
 			}
 			release_items(subs + i, nsubs - i);
 			return;

@@ -68,7 +68,8 @@ enum NodeFlag : uint32_t {
 	NO_EXT_SET = 0x2000,
 	ARRAYMAXED = 0x4000,
 	HALFHAT = 0x8000,
-	XARRAY = 0x10000
+	XARRAY = 0x10000,
+	VIEW = 0x20000		/* a field's value reading the record's text; text_owner holds it */
 };
 
 /* Flags of a regex node's regex_flags word, beside its compile count. */
@@ -112,6 +113,7 @@ struct Node {
 		ForInList *for_list;
 		Node **stack;
 		Node *link;
+		Node *text_owner;	/* Node_val with VIEW: the value whose text it reads */
 	};
 	union {	/* word 2 */
 		char *stptr;
@@ -487,6 +489,25 @@ inline Node *force_number(Node *v)
 
 /* ---------------------------------------- conversions (node.cpp) */
 
+/* The largest magnitude below which every integer is an exact double. */
+inline constexpr int64_t EXACT_INTEGER_LIMIT = int64_t{1} << 53;
+
+/*
+ * The one check before a number from the program becomes an integer:
+ * true, with the number truncated toward zero in *result, when that lies
+ * within [low, high]; false for a NaN or a number outside. The bounds
+ * must be exact doubles (at most EXACT_INTEGER_LIMIT in magnitude), so
+ * that the conversion after the test is always defined.
+ */
+inline bool double_to_bounded_int(double d, int64_t low, int64_t high, int64_t *result)
+{
+	double t = __builtin_trunc(d);
+	if (!(t >= static_cast<double>(low) && t <= static_cast<double>(high)))
+		return false;
+	*result = static_cast<int64_t>(t);
+	return true;
+}
+
 Node *r_force_number(Node *n);
 Node *r_format_val(const char *format, int index, Node *s);
 int cmp_awknums(const Node *t1, const Node *t2);
@@ -525,9 +546,6 @@ extern char **d_argv;			/* the arguments, for the debugger's restart */
 extern const char *command_file;	/* -D script */
 extern const char *varfile;		/* -d dump file */
 
-char *estrdup(const char *str, size_t len);
-long getenv_long(const char *name);
-
 /* -------------------------------- platform helpers (posix/teskmisc.cpp) */
 
 struct stat;
@@ -546,9 +564,12 @@ void os_restore_mode(int fd);
 bool os_isatty(int fd);
 bool files_are_same(const char *path, const SourceFile *src);
 void *xmalloc(size_t bytes);
+/* The leading digits of an environment variable as a number: -1 when it
+ * is unset or starts otherwise, LONG_MAX when they overflow. */
+long getenv_long(const char *name);
 
 /* Arbitrary precision is not built: these do nothing (mpfr.cpp). */
-void mpfr_unset(Node *n);
+inline void mpfr_unset(Node *) {}
 void set_PREC();
 void set_ROUNDMODE();
 
@@ -582,6 +603,8 @@ void *ezalloc_real(size_t count, const char *where, const char *var, const char 
 #define ezalloc(var, type, count, where) \
 	((var) = static_cast<type>(ezalloc_real((count), (where), #var, __FILE__, __LINE__)))
 inline void efree(void *p) { std::free(p); }
+/* A NUL-terminated copy of len bytes of str. */
+char *estrdup(const char *str, size_t len);
 
 /* ------------------------------------------ symbol tables (symbol.cpp) */
 
@@ -645,12 +668,8 @@ bool is_off_limits_var(const char *name);
 const char *get_spec_varname(VarHook fptr);
 void update_global_values();
 
-/* Start-up helpers of the command line. */
-char *estrdup(const char *text, size_t length);
-long getenv_long(const char *name);
-[[noreturn]] void usage(int status, FILE *fp);
-
 /* The texts tesk prints about itself (version.cpp); each ends the process. */
+[[noreturn]] void usage(int status, FILE *fp);
 extern const char version_string[];
 [[noreturn]] void copyleft();
 [[noreturn]] void version();

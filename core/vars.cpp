@@ -230,7 +230,7 @@ bool arg_assign(char *arg, bool initing)
 	*cp++ = '\0';
 	const char *save_source = source;
 	int save_line = sourceline;
-	int32_t save_FNR = FNR;
+	int64_t save_FNR = FNR;
 	source = nullptr;
 	sourceline = 0;
 	FNR = 0;

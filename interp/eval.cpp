@@ -114,7 +114,10 @@ static void bind_argument(Node *local, Node *arg)
 	switch (arg->type) {
 	case Node_val:
 		local->type = Node_var;
-		local->var_value = arg;
+		/* A field argument is kept as its own copy, as a stored value is (POP_KEPT). */
+		local->var_value = (arg->flags & MALLOC) != 0 ? arg : r_dupnode(arg);
+		if (local->var_value != arg)
+			DEREF(arg);
 		break;
 	case Node_var:
 		local->type = Node_var;

@@ -12,6 +12,7 @@
 
 #include <cctype>
 #include <clocale>
+#include <cmath>
 #include <cstring>
 
 char *OFS, *ORS, *OFMT, *CONVFMT;
@@ -123,7 +124,10 @@ void set_BINMODE()
 		BINMODE = 0;
 	else if ((v->flags & NUMBER) != 0) {
 		double d = force_number(v)->numval;
-		BINMODE = d < 0 ? 0 : (d > 3 ? 3 : (int) d);
+		int64_t mode;
+		if (!double_to_bounded_int(d, 0, 3, &mode))
+			mode = d > 3 ? 3 : 0;
+		BINMODE = static_cast<int>(mode);
 	} else if ((v->flags & STRING) != 0)
 		binmode_from_string(force_string(v));
 	else
@@ -298,9 +302,9 @@ void update_NF()
 {
 	bool unsplit = NF == -1;
 	if (unsplit)
-		(void) get_field(0x7ffffffe, nullptr);
+		(void) get_field(FIELDS_WHOLE_RECORD, nullptr);
 	Node *v = NF_node->var_value;
-	if (unsplit || (long) force_number(v)->numval != NF) {
+	if (unsplit || std::trunc(force_number(v)->numval) != NF) {
 		unref(v);
 		NF_node->var_value = make_number(NF);
 	}

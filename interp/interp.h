@@ -75,6 +75,19 @@ inline double POP_NUMBER()
 }
 inline double TOP_NUMBER() { return force_number(TOP_SCALAR())->numval; }
 
+/* A field is pushed as it stands in the record, its text borrowed; a
+ * popped value that a variable, element, field or parameter keeps past
+ * the statement owns its text, so such a field is copied here. */
+inline Node *POP_KEPT()
+{
+	Node *t = POP_SCALAR();
+	if ((t->flags & MALLOC) != 0)
+		return t;
+	Node *copy = r_dupnode(t);
+	DEREF(t);
+	return copy;
+}
+
 /* An untyped variable becomes an array; POP_ARRAY refuses a scalar. */
 Node *POP_ARRAY();
 Node *POP_PARAM();

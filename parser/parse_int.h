@@ -104,7 +104,6 @@ Instruction *mk_program();
 int install_function(char *fname, Instruction *fi, Instruction *plist);
 Instruction *mk_function(Instruction *fi, Instruction *def);
 void param_sanity(Instruction *arglist);
-Node *variable(int location, char *name, NodeType type);
 extern bool symtab_used;
 
 /* ------------------------------------------------------ sources */

@@ -86,6 +86,15 @@ const ToNumber to_number_cases[] = {
 	{"inf", 0, 0, MAYBE_NUM, NUMCUR},
 	{"inf", DF_POSIX, HUGE_VAL, NUMCUR | NUMBER, 0},
 	{"+infinity", 0, HUGE_VAL, NUMCUR | NUMBER, 0},
+	/* digit texts, converted without strtod while they have at most 15 digits */
+	{"-12\t", 0, -12, NUMCUR | NUMBER, MAYBE_NUM | NUMINT},
+	{"+42", 0, 42, NUMCUR | NUMBER, NUMINT},
+	{"00012", 0, 12, NUMCUR | NUMBER, 0},
+	{"999999999999999", 0, 999999999999999.0, NUMCUR | NUMBER, 0},
+	{"9007199254740993", 0, 9007199254740992.0, NUMCUR | NUMBER, 0},
+	{"12 3", 0, 12, 0, NUMCUR | NUMBER | MAYBE_NUM},
+	{"- 1", 0, 0, 0, NUMCUR | NUMBER | MAYBE_NUM},
+	{"+-1", 0, 0, 0, NUMCUR | NUMBER | MAYBE_NUM},
 };
 
 TEST_F(Conversion, TextToNumber)
@@ -100,6 +109,15 @@ TEST_F(Conversion, TextToNumber)
 		EXPECT_EQ(n->flags & c.clear, 0u);
 		unref(n);
 	}
+}
+
+TEST_F(Conversion, MinusZeroKeepsItsSign)
+{
+	Node *n = input_text("-0 ");
+	EXPECT_EQ(force_number(n)->numval, 0.0);
+	EXPECT_TRUE(std::signbit(n->numval));
+	EXPECT_NE(n->flags & NUMBER, 0u);
+	unref(n);
 }
 
 TEST_F(Conversion, NanTextsKeepTheirSign)
