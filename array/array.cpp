@@ -219,7 +219,7 @@ Node **unbox_stored(Node *symbol, Node *subs)
 		return nullptr;
 	const ElementRef &e = last_lookup.element;
 	Node *v = *e.slot;
-	if (!unboxable(v) || do_debug())
+	if (v == nullptr || !unboxable(v) || do_debug())
 		return nullptr;
 	double *num = e.leaf != nullptr ? leaf_number(e.leaf, e.slot) : number_word(e);
 	*num = v->numval;

@@ -855,7 +855,7 @@ static void store_piece(Node **slot, const char *text, size_t len)
 		replace_piece(slot, text, len);
 		return;
 	}
-	if (malloc_usable_size(v->stptr) < len + 2)
+	if (len > v->stlen && malloc_usable_size(v->stptr) < len + 2)
 		erealloc(v->stptr, char *, len + 2 + len / 2 + 16, "refill_set");
 	free_wstr(v);
 	memcpy(v->stptr, text, len);
@@ -908,6 +908,33 @@ void refill_set(Node *array, long k, const char *text, size_t len)
 		refilling.filled = k;
 }
 
+/*
+ * When every element above the last piece lies in the leaf of that piece
+ * (as after a fill of more pieces), takes them out there, the leaf
+ * keeping the piece; false, touching nothing, when some lie beyond.
+ */
+static bool trim_in_last_leaf(Node *array, long filled)
+{
+	Node **slot = cached_slot(array, filled);
+	if (slot == nullptr)
+		return false;
+	Node *leaf = last_leaf.leaf;
+	size_t extra = array->table_size - static_cast<size_t>(filled);
+	size_t from = static_cast<size_t>(filled - leaf->array_base) + 1;
+	size_t found = 0;
+	for (size_t i = from; i < leaf->array_size && found < extra; i++)
+		found += slots(leaf)[i] != nullptr;
+	if (found < extra)
+		return false;
+	last_lookup.array = nullptr;	/* the leaf stays, its slots above go */
+	RangeRemoval r = { filled + 1, LONG_MAX, extra, true };
+	leaf_remove_range(array, leaf, &r);
+	for (int i = 0; i < last_leaf.depth; i++)
+		last_leaf.trees[i]->table_size -= extra;
+	array->table_size -= extra;
+	return true;
+}
+
 /* The elements above the last piece go, as if the array had been cleared. */
 void refill_end(Node *array)
 {
@@ -922,7 +949,7 @@ void refill_end(Node *array)
 	}
 	/* elements 1 .. filled are all there: the others are above, or 0 */
 	size_t filled = static_cast<size_t>(refilling.filled);
-	if (array->table_size > filled)
+	if (array->table_size > filled && !trim_in_last_leaf(array, refilling.filled))
 		cint_remove_range(array, refilling.filled + 1, LONG_MAX, array->table_size - filled);
 	if (array->table_size > filled)
 		cint_remove_range(array, 0, 0, 1);

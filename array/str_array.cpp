@@ -241,7 +241,7 @@ static void set_key_pointer(Bucket *b, const void *p)
 static void set_key(Bucket *b, Node *subs)
 {
 	size_t len = subs->stlen;
-	uint32_t flags = subs->stfmt == -1 ? subs->flags & ~(MALLOC | FIELD | WSTRCUR)
+	uint32_t flags = subs->stfmt == -1 ? subs->flags & ~(MALLOC | FIELD | WSTRCUR | VIEW)
 		: STRING | STRCUR | (subs->flags & NUMCUR);
 	if (!compact_key(subs, flags)) {
 		b->s.meta = KEY_KEPT | static_cast<uint32_t>(len < KEY_LEN_MASK ? len : KEY_LEN_MASK);

@@ -104,3 +104,12 @@ y2
 'BEGIN { for (i = 0; i < 300; i++) a[i] = i } BEGINFILE { a[0] = 1000; c[FILENAME]++ } FNR == 1 && FILENAME == "f1" { while ((getline a[0]) > 0) { n++; last = a[0] } } END { print n, last, a[0], c["f1"], c["f2"], length(a) }' f1 f2
 --- stdout
 2 y2 y2 1 1 300
+
+=== input numbers of twenty digits as keys and in comparisons
+--- args
+'{ a[$1] = $1; b[$2]; if ($1 > 5) n++ } END { for (k in a) print k, (k > 5), a[k] + 0; print n, length(b) }'
+--- stdin
+12345678901234567890 x
+--- stdout
+12345678901234567890 1 12345678901234567168
+1 1
