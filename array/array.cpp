@@ -221,7 +221,7 @@ Node **unbox_stored(Node *symbol, Node *subs)
 	Node *v = *e.slot;
 	if (v == nullptr || !unboxable(v) || do_debug())
 		return nullptr;
-	double *num = e.leaf != nullptr ? leaf_number(e.leaf, e.slot) : number_word(e);
+	double *num = e.leaf != nullptr ? make_leaf_number(e.leaf, e.slot) : number_word(e);
 	*num = v->numval;
 	*e.slot = &unboxed_number[(v->flags & NUMINT) != 0 ? 1 : 0];
 	if (v->refcount-- == 1) {

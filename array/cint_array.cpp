@@ -95,8 +95,8 @@ static Node *make_node(NodeType type)
 
 /*
  * Slot tables of up to SMALL_TABLE pointers (all allocated at that size)
- * are kept, all null, when given back, for the next array to take: an
- * array that split clears and refills on every call reuses its tables.
+ * are kept, all null, when given back, for the next array to take: the
+ * small arrays a program clears and fills again reuse their tables.
  */
 static constexpr size_t SMALL_TABLE = 32, KEPT_TABLES = 64;
 static Node **kept_tables[KEPT_TABLES];
@@ -137,12 +137,12 @@ static ElementRef leaf_element(Node *leaf, long k)
 	return { &slots(leaf)[k - leaf->array_base], leaf };
 }
 
-double *leaf_number_of(Node *leaf, Node **slot)
+double *leaf_number(Node *leaf, Node **slot)
 {
 	return leaf->leaf_numbers != nullptr ? &leaf->leaf_numbers[slot - slots(leaf)] : nullptr;
 }
 
-double *leaf_number(Node *leaf, Node **slot)
+double *make_leaf_number(Node *leaf, Node **slot)
 {
 	if (leaf->leaf_numbers == nullptr)
 		emalloc(leaf->leaf_numbers, double *, leaf->array_size * sizeof(double), "leaf_number");

@@ -207,7 +207,7 @@ static bool same_key(const Bucket *b, const char *text, size_t len)
 	return key_length(b) == len && memcmp(key_text(b) + head, text + head, len - head) == 0;
 }
 
-/* The subscript as the Part of a kept key: shared unless its text follows CONVFMT. */
+/* The value a key is kept as: the subscript shared, unless its text follows CONVFMT. */
 static Node *keep_subscript(Node *subs)
 {
 	if (subs->stfmt == -1)

@@ -24,8 +24,8 @@ size_t next_hash_size(Node *symbol, size_t size);
 /* ------------------------------------------------------ unboxed numbers */
 
 /*
- * A plain number stored into an element (a number value without text)
- * leaves its node: the slot then holds one of these two stand-ins ([1]
+ * A plain number stored into an element (a number value without text, or
+ * with the text its formatting gives) leaves its node: the slot then holds one of these two stand-ins ([1]
  * when the number was flagged NUMINT) and the number sits in the word
  * the variant keeps beside the slot. lookup, exists and list put a node
  * back before they answer, so callers never meet a stand-in; a stand-in
@@ -75,11 +75,11 @@ struct ElementRef {
 };
 
 /* The number word beside a slot; in a leaf without one, null. */
-double *leaf_number_of(Node *leaf, Node **slot);
+double *leaf_number(Node *leaf, Node **slot);
 inline double *number_word(const ElementRef &e)
 {
 	if (e.leaf != nullptr)
-		return leaf_number_of(e.leaf, e.slot);
+		return leaf_number(e.leaf, e.slot);
 	return &reinterpret_cast<ElementSlot *>(e.slot)->num;
 }
 
@@ -131,11 +131,9 @@ inline void forget_lookup()
 Node **unbox_stored(Node *symbol, Node *subs);
 
 /* The number word of a slot in a compact leaf, made on demand. */
-double *leaf_number(Node *leaf, Node **slot);
+double *make_leaf_number(Node *leaf, Node **slot);
 
 /* ------------------------------------------------- the variants, raw */
-
-struct ForInList;
 
 /* What the front end reaches in a variant besides its method table. */
 struct VariantRaw {
