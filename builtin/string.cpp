@@ -366,7 +366,7 @@ Node *do_match(int nargs)
 	}
 	CompiledRegex *rp = re_update(POP());
 	Node *t1 = POP_STRING();
-	int res = research(rp, t1->stptr, 0, t1->stlen, SEARCH_WANT_POSITION);
+	int res = research(rp, t1->stptr, 0, t1->stlen, SEARCH_WANT_POSITION | (dest != nullptr ? SEARCH_GROUPS : 0));
 	double rstart = 0, rlength = -1;
 	if (res >= 0) {
 		size_t *map = nullptr;
