@@ -813,7 +813,9 @@ void refill_begin(Node *array)
 	if (array->array_func != &cint_array_func || array->xarray != nullptr)
 		assoc_clear(array);
 	refilling.array = array;
-	refilling.compact = num_array_types > 0 && array_types[num_array_types - 1] == &cint_array_func;
+	/* the variants are registered once, at start-up */
+	static const bool compact = num_array_types > 0 && array_types[num_array_types - 1] == &cint_array_func;
+	refilling.compact = compact;
 	refilling.filled = 0;
 }
 
@@ -848,6 +850,12 @@ static Node *piece_value(const char *text, size_t len)
  * spare for the next lines); else the old value is released. An owned
  * text is a malloc block, as the in-place append of the interpreter has it.
  */
+[[gnu::noinline]] static void grow_piece(Node *v, size_t len)
+{
+	if (malloc_usable_size(v->stptr) < len + 2)
+		erealloc(v->stptr, char *, len + 2 + len / 2 + 16, "refill_set");
+}
+
 static void store_piece(Node **slot, const char *text, size_t len)
 {
 	Node *v = *slot;
@@ -855,15 +863,15 @@ static void store_piece(Node **slot, const char *text, size_t len)
 		replace_piece(slot, text, len);
 		return;
 	}
-	if (len > v->stlen && malloc_usable_size(v->stptr) < len + 2)
-		erealloc(v->stptr, char *, len + 2 + len / 2 + 16, "refill_set");
+	if (len > v->stlen)
+		grow_piece(v, len);
 	free_wstr(v);
-	memcpy(v->stptr, text, len);
 	v->stptr[len] = '\0';
 	v->stlen = len;
 	v->numval = 0;
 	v->stfmt = -1;
 	v->flags = MALLOC | STRING | STRCUR | MAYBE_NUM;
+	memcpy(v->stptr, text, len);	/* last, so that it is a tail call */
 }
 
 /* A new element's null value gives way to a spare piece, when there is one. */
@@ -903,9 +911,9 @@ void refill_set(Node *array, long k, const char *text, size_t len)
 		place_in_cached_leaf(array, slot);
 		take_spare(slot);
 	}
-	store_piece(slot, text, len);
 	if (k > refilling.filled)
 		refilling.filled = k;
+	store_piece(slot, text, len);
 }
 
 /*

@@ -145,7 +145,7 @@ TEST(ArrayElements, StringKeysComeBackWithTheirFlags)
 }
 
 /* Keys around the lengths a bucket and a snapshot hold themselves, alike
- * in their first bytes, with NULs anywhere. */
+ * in their first bytes, with NULs anywhere, joined by SUBSEP. */
 TEST(ArrayElements, KeysOfEveryLengthAndByte)
 {
 	std::vector<std::string> keys;
@@ -162,6 +162,8 @@ TEST(ArrayElements, KeysOfEveryLengthAndByte)
 	}
 	keys.push_back(std::string(16, '\0'));
 	keys.push_back(std::string(17, '\0'));
+	for (const char *joined : { "1\0342", "1\0342\0343", "a\034b", "12345678\034x" })	/* SUBSEP keys */
+		keys.push_back(joined);
 	std::sort(keys.begin(), keys.end());
 	keys.erase(std::unique(keys.begin(), keys.end()), keys.end());
 	auto key = [](const std::string &k) { return make_string(k.data(), k.size()); };
