@@ -666,12 +666,14 @@ static Node **cint_list(Node *symbol, Node *t)
 struct KeysWalk {
 	TreeWalk walk;
 	ForInList *list;
+	size_t last;	/* the walk stops when the list holds this many integers */
 };
 
 static bool key_one(TreeWalk *tw, Node *leaf, size_t i)
 {
-	forin_add_int(reinterpret_cast<KeysWalk *>(tw)->list, leaf->array_base + static_cast<long>(i));
-	return true;
+	KeysWalk *w = reinterpret_cast<KeysWalk *>(tw);
+	forin_add_int(w->list, leaf->array_base + static_cast<long>(i));
+	return w->list->nints < w->last;
 }
 
 /* The for-in snapshot, in the order of cint_list. */
@@ -680,9 +682,11 @@ static void cint_keys(Node *symbol, ForInList *list)
 	Node *xn = symbol->xarray;
 	if (xn != nullptr)
 		raw_of(xn)->keys(xn, list);
-	forin_reserve(list, 0, symbol->table_size - (xn != nullptr ? xn->table_size : 0));
-	KeysWalk w = { { false, key_one }, list };
-	cint_walk(symbol, &w.walk);
+	size_t in_tree = symbol->table_size - (xn != nullptr ? xn->table_size : 0);
+	forin_reserve(list, 0, in_tree);
+	KeysWalk w = { { false, key_one }, list, list->nints + in_tree };
+	if (in_tree > 0)
+		cint_walk(symbol, &w.walk);
 }
 
 const VariantRaw cint_array_raw = { &cint_array_func, cint_element, cint_keys };

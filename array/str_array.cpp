@@ -1,11 +1,12 @@
 /*
  * str_array.cpp: the string-keyed hash array (str_array_func), the
  * general variant: every subscript is kept as its string form in chains
- * of buckets, the table growing through a fixed list of primes. A bucket
- * holds its key's text (up to 16 bytes itself, else the first 8 and a
- * copy of the whole) with the flags its index value gets back, so index
- * values are made only when the array is listed; a key whose number its
- * text does not tell keeps its value node instead. Also the string hash
+ * of buckets, the table growing through a fixed list of primes. Past its
+ * first elements, a bucket holds its key's text (up to 16 bytes itself,
+ * else the first 8 and a copy of the whole) with the flags its index
+ * value gets back, so index values are made only when the array is
+ * listed; a key whose number its text does not tell keeps its value node
+ * instead, as the first elements' keys do. Also the string hash
  * functions that the parser's function table shares.
  */
 #include "array/variant.h"
@@ -237,13 +238,18 @@ static void set_key_pointer(Bucket *b, const void *p)
 	memcpy(b->s.key + KEY_PREFIX, &p, sizeof(p));
 }
 
-/* Gives a new bucket the key of a subscript forced to a string. */
-static void set_key(Bucket *b, Node *subs)
+/* The first elements of an array keep their keys as values, as listing
+ * them would make them: a small array walked again and again shares them. */
+static constexpr size_t KEPT_KEYS = 256;
+
+/* Gives the new element number count of an array the key of a subscript
+ * forced to a string. */
+static void set_key(Bucket *b, Node *subs, size_t count)
 {
 	size_t len = subs->stlen;
 	uint32_t flags = subs->stfmt == -1 ? subs->flags & ~(MALLOC | FIELD | WSTRCUR | VIEW)
 		: STRING | STRCUR | (subs->flags & NUMCUR);
-	if (!compact_key(subs, flags)) {
+	if (count <= KEPT_KEYS || !compact_key(subs, flags)) {
 		b->s.meta = KEY_KEPT | static_cast<uint32_t>(len < KEY_LEN_MASK ? len : KEY_LEN_MASK);
 		memcpy(b->s.key, subs->stptr, len < KEY_PREFIX ? len : KEY_PREFIX);
 		set_key_pointer(b, keep_subscript(subs));
@@ -356,7 +362,7 @@ static ElementRef bucket_element(Bucket *b)
 		chain = code % symbol->array_size;
 	}
 	Bucket *b = getbucket();
-	set_key(b, subs);
+	set_key(b, subs, symbol->table_size);
 	b->s.code = static_cast<uint32_t>(code);
 	b->s.cell.value = dupnode(Nnull_string);
 	b->next = buckets(symbol)[chain];
@@ -480,6 +486,9 @@ static Node **str_list(Node *symbol, Node *t)
 		}
 	return list;
 }
+
+/* A snapshot's short key runs from head on into tail. */
+static_assert(offsetof(ForInKey, tail) == offsetof(ForInKey, head) + sizeof(ForInKey::head));
 
 /* The for-in snapshot: a key of up to 12 bytes is copied, a longer one made its index value. */
 static void str_keys(Node *symbol, ForInList *list)

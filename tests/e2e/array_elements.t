@@ -50,7 +50,7 @@ x -1 1 2
 
 === indices of string keys come back as strings, numbers or input
 --- args
-'{ for (i = 1; i <= NF; i++) a[$i] } END { b["x"]; b[10]; b["5"]; for (k in b) if (k < 9) n++; for (k in a) if (k < 9) m++; print n, m }'
+'{ for (i = 0; i < 300; i++) { a["f" i]; b["f" i] } for (i = 1; i <= NF; i++) a[$i] } END { b["x"]; b[10]; b["5"]; for (k in b) if (k < 9) n++; for (k in a) if (k < 9) m++; print n, m }'
 --- stdin
 x 10 5
 --- stdout

@@ -90,6 +90,21 @@ void release_all(std::vector<Node *> &v)
 
 /* ------------------------------------------------------------- keys */
 
+/* The first keys of an array are kept as values: these come first, so
+ * that the keys a test looks at are held in the buckets. */
+constexpr size_t FILLER_KEYS = 300;
+
+void fill_with_keys(Node *a)
+{
+	for (size_t i = 0; i < FILLER_KEYS; i++)
+		set(a, S(("\001filler" + std::to_string(i)).c_str()), N(0));
+}
+
+bool is_filler(const std::string &text)
+{
+	return text.compare(0, 7, "\001filler") == 0;
+}
+
 struct KeyCase {
 	const char *what;
 	std::function<Node *()> make;	/* the subscript, forced as lookup forces it */
@@ -115,7 +130,7 @@ TEST(ArrayElements, StringKeysComeBackWithTheirFlags)
 		{ "long input number", [] { Node *n = strnum("12345678901234567890"); force_number(n); return n; } },
 	};
 	Node *a = new_array("a");
-	set(a, S("first"), N(0));
+	fill_with_keys(a);
 	ASSERT_EQ(a->array_func, &str_array_func);
 	std::vector<std::pair<std::string, std::pair<uint32_t, double>>> want;
 	for (const KeyCase &c : cases) {
@@ -125,7 +140,7 @@ TEST(ArrayElements, StringKeysComeBackWithTheirFlags)
 	}
 	for (Walk walk : walks) {
 		std::vector<Node *> got = walk(a);
-		ASSERT_EQ(got.size(), std::size(cases) + 1);
+		ASSERT_EQ(got.size(), std::size(cases) + FILLER_KEYS);
 		for (const auto &[text, flags] : want) {
 			bool found = false;
 			for (Node *n : got) {
@@ -168,9 +183,10 @@ TEST(ArrayElements, KeysOfEveryLengthAndByte)
 	keys.erase(std::unique(keys.begin(), keys.end()), keys.end());
 	auto key = [](const std::string &k) { return make_string(k.data(), k.size()); };
 	Node *a = new_array("a");
+	fill_with_keys(a);
 	for (size_t i = 0; i < keys.size(); i++)
 		set(a, key(keys[i]), N(static_cast<double>(i)));
-	ASSERT_EQ(a->table_size, keys.size());
+	ASSERT_EQ(a->table_size, keys.size() + FILLER_KEYS);
 	for (size_t i = 0; i < keys.size(); i++)
 		EXPECT_EQ(get(a, key(keys[i])), std::to_string(i)) << i;
 	EXPECT_FALSE(has(a, key(std::string(1000, 'k') + "k")));
@@ -179,7 +195,8 @@ TEST(ArrayElements, KeysOfEveryLengthAndByte)
 		std::vector<Node *> got = walk(a);
 		std::vector<std::string> texts;
 		for (Node *n : got)
-			texts.emplace_back(n->stptr, n->stlen);
+			if (!is_filler(std::string(n->stptr, n->stlen)))
+				texts.emplace_back(n->stptr, n->stlen);
 		std::sort(texts.begin(), texts.end());
 		EXPECT_EQ(texts, keys);
 		release_all(got);
