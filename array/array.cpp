@@ -99,7 +99,7 @@ void array_init()
 {
 	init_stand_ins();
 	register_array_func(&str_array_func);
-	if ((do_flags & DF_BIGNUM) == 0) {
+	if (!do_bignum()) {
 		register_array_func(&int_array_func);
 		register_array_func(&cint_array_func);
 	}

@@ -307,18 +307,40 @@ enum DoFlag : uint32_t {
 	DF_BIGNUM = 0x4000
 };
 
-extern uint32_t do_flags;
-inline bool do_lint() { return (do_flags & (DF_LINT_INVALID | DF_LINT_ALL)) != 0; }
-inline bool do_lint_extensions() { return (do_flags & DF_LINT_ALL) != 0; }
-inline bool do_lint_old() { return (do_flags & DF_LINT_OLD) != 0; }
-inline bool do_traditional() { return (do_flags & DF_TRADITIONAL) != 0; }
-inline bool do_posix() { return (do_flags & DF_POSIX) != 0; }
-inline bool do_non_decimal_data() { return (do_flags & DF_NON_DECIMAL_DATA) != 0; }
-inline bool do_pretty_print() { return (do_flags & DF_PRETTY_PRINT) != 0; }
-inline bool do_profile() { return (do_flags & DF_PROFILE) != 0; }
-inline bool do_debug() { return (do_flags & DF_DEBUG) != 0; }
-inline bool do_sandbox() { return (do_flags & DF_SANDBOX) != 0; }
-inline bool do_tidy_mem() { return (do_flags & DF_TIDY_MEMORY) != 0; }
+/*
+ * The run modes and the rest of the command line that other subsystems
+ * read, set by start-up (main.cpp). The bits of do_flags are read through
+ * the accessors below; the LINT hook and the debugger, which clears them
+ * while it runs its own code, write them directly.
+ */
+struct RunModes {
+	uint32_t do_flags = 0;			/* DoFlag bits */
+	bool use_lc_numeric = false;		/* -N and POSIX mode: the locale's decimal point */
+	bool disallow_var_assigns = false;	/* -E: var=value operands are file names */
+	const char *varfile = "awkvars.out";	/* -d dump file */
+	const char *command_file = nullptr;	/* -D script */
+	char **d_argv = nullptr;		/* the arguments, for the debugger's restart */
+	gid_t *groupset = nullptr;		/* the supplementary groups, until PROCINFO shows them */
+	int ngroups = 0;
+};
+
+extern RunModes run_modes;
+
+inline bool do_lint() { return (run_modes.do_flags & (DF_LINT_INVALID | DF_LINT_ALL)) != 0; }
+inline bool do_lint_extensions() { return (run_modes.do_flags & DF_LINT_ALL) != 0; }
+inline bool do_lint_old() { return (run_modes.do_flags & DF_LINT_OLD) != 0; }
+inline bool do_traditional() { return (run_modes.do_flags & DF_TRADITIONAL) != 0; }
+inline bool do_posix() { return (run_modes.do_flags & DF_POSIX) != 0; }
+inline bool do_gen_pot() { return (run_modes.do_flags & DF_GEN_POT) != 0; }
+inline bool do_non_decimal_data() { return (run_modes.do_flags & DF_NON_DECIMAL_DATA) != 0; }
+inline bool do_re_interval() { return (run_modes.do_flags & DF_RE_INTERVAL) != 0; }
+inline bool do_pretty_print() { return (run_modes.do_flags & DF_PRETTY_PRINT) != 0; }
+inline bool do_dump_vars() { return (run_modes.do_flags & DF_DUMP_VARIABLES) != 0; }
+inline bool do_tidy_mem() { return (run_modes.do_flags & DF_TIDY_MEMORY) != 0; }
+inline bool do_sandbox() { return (run_modes.do_flags & DF_SANDBOX) != 0; }
+inline bool do_profile() { return (run_modes.do_flags & DF_PROFILE) != 0; }
+inline bool do_debug() { return (run_modes.do_flags & DF_DEBUG) != 0; }
+inline bool do_bignum() { return (run_modes.do_flags & DF_BIGNUM) != 0; }
 
 /* ---------------------------------------------------- special variables */
 
@@ -358,7 +380,30 @@ extern FILE *output_fp;
 extern bool output_is_tty;
 extern const char *source;
 extern int sourceline;
-extern int currule;
+
+/*
+ * The kinds of rule, each with its name in ruletab: the kind of the rule
+ * being parsed, the in_rule of an Op_rule and the running rule currule.
+ * RULE_NONE is no rule: before any rule runs, and while a user
+ * comparison function sorts.
+ */
+#define TESK_RULE_KINDS(X)		\
+	X(RULE_NONE, "?")		\
+	X(RULE_BEGIN, "BEGIN")		\
+	X(RULE_MAIN, "Rule")		\
+	X(RULE_END, "END")		\
+	X(RULE_BEGINFILE, "BEGINFILE")	\
+	X(RULE_ENDFILE, "ENDFILE")
+
+enum RuleKind : int {
+#define X(kind, name) kind,
+	TESK_RULE_KINDS(X)
+#undef X
+	RULE_KIND_COUNT
+};
+
+extern const char *const ruletab[RULE_KIND_COUNT];
+extern RuleKind currule;
 extern Instruction *code_block;
 extern const char *myname;
 extern int tesk_mb_cur_max;
@@ -529,22 +574,33 @@ void init_btowc_cache();
 extern wint_t btowc_cache[256];
 inline wint_t btowc_cached(unsigned char c) { return btowc_cache[c]; }
 int get_numbase(const char *s, bool use_locale);
-void dump_wstr(FILE *fp, const wchar_t *str, size_t len);
-double Floor(double d);
-double Ceil(double d);
 uintmax_t adjust_uint(uintmax_t n);
 
 /* ---------------------------------------- start-up state (globals.cpp) */
 
 extern struct lconv loc;		/* the locale's conventions, saved at start-up */
-extern bool use_lc_numeric;		/* -N and POSIX mode: the locale's decimal point */
-extern bool disallow_var_assigns;	/* -E: var=value operands are file names */
-extern int do_optimize;
-extern gid_t *groupset;
-extern int ngroups;
-extern char **d_argv;			/* the arguments, for the debugger's restart */
-extern const char *command_file;	/* -D script */
-extern const char *varfile;		/* -d dump file */
+
+/* -------------------------------------------------- start-up (startup.cpp) */
+
+/*
+ * The steps of start-up that read the command line (main.cpp), which
+ * init_runtime runs at their places in its order. A null step is left
+ * out: the unit tests give none.
+ */
+struct StartupSteps {
+	void (*after_locale)();		/* signals, program name, usage without arguments, descriptors 0 to 2 */
+	void (*read_command_line)();	/* options and modes, the debugger's hooks, the group list */
+	void (*before_interpreter)();	/* -v and -F values, extension libraries, --version, the program text */
+};
+
+/*
+ * Brings up the runtime in start-up's order: the locale (the named one,
+ * "" for the environment's), the values, the array variants, the symbol
+ * tables, the output stream, the main context and the parser's state,
+ * then the regex syntax, the special variables and the fields, then the
+ * interpreter and its scratch list.
+ */
+void init_runtime(const char *locale, const StartupSteps &steps);
 
 /* -------------------------------- platform helpers (posix/teskmisc.cpp) */
 

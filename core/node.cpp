@@ -565,9 +565,3 @@ const wchar_t *wcasestrstr(const wchar_t *haystack, size_t hs_len, const wchar_t
 {
 	return search_wide(haystack, hs_len, needle, needle_len, true);
 }
-
-void dump_wstr(FILE *fp, const wchar_t *str, size_t len)
-{
-	for (size_t i = 0; i < len; i++)
-		std::putwc(str[i], fp);
-}

@@ -664,7 +664,7 @@ void init_ext_api()
 	api_impl.option_flags[EXT_PROFILE] = do_profile() ? 1 : 0;
 	api_impl.option_flags[EXT_SANDBOX] = do_sandbox() ? 1 : 0;
 	api_impl.option_flags[EXT_DEBUG] = do_debug() ? 1 : 0;
-	api_impl.option_flags[EXT_BIGNUM] = (do_flags & DF_BIGNUM) != 0 ? 1 : 0;
+	api_impl.option_flags[EXT_BIGNUM] = do_bignum() ? 1 : 0;
 }
 
 void update_ext_api()

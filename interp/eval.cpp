@@ -35,7 +35,7 @@ Node *node_Boolean[2];
 
 int exit_val;
 bool exiting;
-int currule;
+RuleKind currule;
 const char *source;
 int sourceline;
 
@@ -390,7 +390,7 @@ void dump_fcall_stack(FILE *fp)
 
 /* ---------------------------------------------------- execution states */
 
-void push_exec_state(Instruction *pc, int rule, const char *src, StackItem *sp)
+void push_exec_state(Instruction *pc, RuleKind rule, const char *src, StackItem *sp)
 {
 	ExecState *es;
 	emalloc(es, ExecState *, sizeof(ExecState), "push_exec_state");
@@ -402,7 +402,7 @@ void push_exec_state(Instruction *pc, int rule, const char *src, StackItem *sp)
 	exec_state_stack.next = es;
 }
 
-Instruction *pop_exec_state(int *rule, const char **src, long *depth)
+Instruction *pop_exec_state(RuleKind *rule, const char **src, long *depth)
 {
 	ExecState *es = exec_state_stack.next;
 	if (es == nullptr)

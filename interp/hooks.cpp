@@ -231,23 +231,23 @@ static void lint_from_string(Node *v)
 {
 	if ((v->flags & MAYBE_NUM) != 0) {
 		if (force_number(v)->numval != 0.0)
-			do_flags |= DF_LINT_ALL;
+			run_modes.do_flags |= DF_LINT_ALL;
 		else
-			do_flags &= ~(DF_LINT_ALL | DF_LINT_INVALID);
+			run_modes.do_flags &= ~(DF_LINT_ALL | DF_LINT_INVALID);
 		lintfunc = warning;
 		return;
 	}
 	if (v->stlen == 0) {
-		do_flags &= ~(DF_LINT_ALL | DF_LINT_INVALID);
+		run_modes.do_flags &= ~(DF_LINT_ALL | DF_LINT_INVALID);
 		lintfunc = warning;
 		return;
 	}
-	do_flags |= DF_LINT_ALL;
+	run_modes.do_flags |= DF_LINT_ALL;
 	if (v->stlen == 5 && std::memcmp(v->stptr, "fatal", 5) == 0)
 		lintfunc = r_fatal;
 	else if (v->stlen == 7 && std::memcmp(v->stptr, "invalid", 7) == 0) {
-		do_flags &= ~DF_LINT_ALL;
-		do_flags |= DF_LINT_INVALID;
+		run_modes.do_flags &= ~DF_LINT_ALL;
+		run_modes.do_flags |= DF_LINT_INVALID;
 	} else
 		lintfunc = warning;
 }
@@ -260,12 +260,12 @@ void set_LINT()
 		lint_from_string(v);
 	else if ((v->flags & (NUMCUR | NUMBER)) != 0) {
 		if (v->numval != 0.0)
-			do_flags |= DF_LINT_ALL;
+			run_modes.do_flags |= DF_LINT_ALL;
 		else
-			do_flags &= ~(DF_LINT_ALL | DF_LINT_INVALID);
+			run_modes.do_flags &= ~(DF_LINT_ALL | DF_LINT_INVALID);
 		lintfunc = warning;
 	} else
-		do_flags &= ~(DF_LINT_ALL | DF_LINT_INVALID);
+		run_modes.do_flags &= ~(DF_LINT_ALL | DF_LINT_INVALID);
 	if (!do_lint())
 		lintfunc = warning;
 	if (was_on && !do_lint())

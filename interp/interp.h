@@ -123,13 +123,13 @@ inline Node *param_local(Node *param) { return frame_ptr->stack[param->param_ind
 struct ExecState {
 	ExecState *next;
 	Instruction *resume_instr;
-	int saved_rule;
+	RuleKind saved_rule;
 	long stack_depth;
 	const char *saved_source;
 };
 
-void push_exec_state(Instruction *pc, int rule, const char *src, StackItem *sp);
-Instruction *pop_exec_state(int *rule, const char **src, long *depth);
+void push_exec_state(Instruction *pc, RuleKind rule, const char *src, StackItem *sp);
+Instruction *pop_exec_state(RuleKind *rule, const char **src, long *depth);
 
 /* The two shared truth values: node_Boolean[0] false, [1] true. */
 extern Node *node_Boolean[2];

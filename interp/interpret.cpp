@@ -668,7 +668,7 @@ static int exit_status(double d)
 
 static Instruction *do_exit(Instruction *pc)
 {
-	if (currule == 0)
+	if (currule == RULE_NONE)
 		fatal(_("`exit' cannot be called in the current context"));
 	Node *t1 = POP_SCALAR();
 	/* A bare exit leaves the status of an earlier exit as it was. */
@@ -676,15 +676,15 @@ static Instruction *do_exit(Instruction *pc)
 		exit_val = exit_status(force_number(t1)->numval);
 	exiting = true;
 	DEREF(t1);
-	if (currule == 4 || currule == 5)
+	if (currule == RULE_BEGINFILE || currule == RULE_ENDFILE)
 		(void) pop_exec_state(&currule, &source, nullptr);
 	(void) unwind_stack(0);
-	return currule == 3 ? pc->target_atexit : pc->target_end;
+	return currule == RULE_END ? pc->target_atexit : pc->target_end;
 }
 
 static Instruction *do_next(Instruction *pc)
 {
-	if (currule != 2)
+	if (currule != RULE_MAIN)
 		fatal(_("`next' cannot be called from a `%s' rule"), ruletab[currule]);
 	(void) unwind_stack(0);
 	return pc->target_jmp;

@@ -533,7 +533,7 @@ L_exit:			NEXT_AT(do_exit(pc));
 
 	/* ------------------------------------------------ bookkeeping */
 L_rule:
-	currule = (int) (pc + 0)->in_rule;
+	currule = (RuleKind) pc->in_rule;
 	source = pc->source_file;
 	NEXT();
 L_func:

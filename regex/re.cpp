@@ -373,7 +373,7 @@ void resetup()
 		syn = RE_SYNTAX_TRADITIONAL_AWK;
 	else
 		syn = RE_SYNTAX_AWK;
-	if ((do_flags & DF_RE_INTERVAL) != 0)
+	if (do_re_interval())
 		syn |= RE_SYNTAX_INTERVALS_ON;
 	re_set_syntax(syn);
 	dfasyntax(syn, false, '\n');

@@ -21,7 +21,7 @@ struct StartUp : ::testing::Environment {
 	void SetUp() override
 	{
 		output_fp = stdout;
-		do_flags = 0;
+		run_modes.do_flags = 0;
 		resetup();
 	}
 };
@@ -29,15 +29,15 @@ const auto *env = ::testing::AddGlobalTestEnvironment(new StartUp);
 
 /* Runs the body under the given run modes, with the syntax they choose. */
 struct Modes {
-	uint32_t saved = do_flags;
+	RunModes saved = run_modes;
 	explicit Modes(uint32_t flags)
 	{
-		do_flags = flags;
+		run_modes.do_flags = flags;
 		resetup();
 	}
 	~Modes()
 	{
-		do_flags = saved;
+		run_modes = saved;
 		resetup();
 	}
 };
