@@ -329,7 +329,7 @@ static ElementRef cint_place(Node *symbol, long k, int h, bool *added)
 /* is_uinteger, with a number's test in line. */
 static inline bool uinteger_subscript(Node *symbol, Node *subs)
 {
-	if ((subs->flags & (NUMINT | NUMBER)) == 0 || subs == Nnull_string || (do_flags & DF_BIGNUM) != 0)
+	if ((subs->flags & (NUMINT | NUMBER)) == 0 || subs == Nnull_string || do_bignum())
 		return is_uinteger(symbol, subs) != nullptr;
 	double d = subs->numval;
 	if (!(d >= INT32_MIN && d <= INT32_MAX) || d != static_cast<double>(static_cast<int32_t>(d)))
