@@ -25,6 +25,7 @@ struct SourceFile;
 struct BreakPoint;
 struct InputBuffer;
 struct Redirection;
+struct ForInList;
 
 /* ---------------------------------------------------------------- types */
 
@@ -111,7 +112,7 @@ struct Node {
 		Node *dup_next;
 		Instruction *code_ptr;
 		Node *prev_array;
-		Node **for_list;
+		ForInList *for_list;
 		Node **stack;
 		Node *link;
 		Node *text_owner;	/* Node_val with VIEW: the value whose text it reads */
@@ -142,6 +143,7 @@ struct Node {
 		Node *xarray;
 		Node **parms;
 		Node *for_array;
+		double *leaf_numbers;	/* Node_array_leaf: unboxed numbers beside its slots */
 		long word5;
 	};
 	union {	/* word 6 */
@@ -417,27 +419,31 @@ enum BlockId { BLOCK_INVALID, BLOCK_NODE, BLOCK_BUCKET, BLOCK_MAX };
 /*
  * A hash-chain element of the string-keyed (s) and integer-keyed (i)
  * arrays; row BLOCK_BUCKET of nextfree holds them. Like a free Node, a
- * free bucket is chained through its second word (free_link).
+ * free bucket is chained through its second word (free_link). An
+ * element's value slot may hold a stand-in for a plain number kept
+ * unboxed in the number word beside it (array/variant.h).
  */
+struct ElementSlot {
+	Node *value;
+	double num;
+};
+
 struct Bucket {
 	Bucket *next;
 	union {
 		void *free_link;
 		struct {
-			char *str;	/* borrowed from name; a key of up to 8 bytes is held here itself */
-			uint32_t len;
-			uint32_t code;	/* full hash code of str */
-			Node *name;
-			Node *value;
+			ElementSlot cell;	/* the element's value, and an unboxed number */
+			uint32_t code;	/* full hash code of the key */
+			uint32_t meta;	/* key length and kind (array/str_array.cpp) */
+			char key[16];	/* a short key itself; else its first 8 bytes and where the rest is */
 		} s;
 		struct {
 			int32_t key[2];
-			Node *value[2];
-			size_t count;	/* pairs in use, from index 0 */
+			ElementSlot pair[2];	/* pair[1].value is null while one pair is used */
 		} i;
 	};
 };
-
 struct FreeList {
 	uint32_t block_size;
 	void *free_head;

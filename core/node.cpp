@@ -254,19 +254,23 @@ static bool short_decimal(const char *cp, const char *end, double *out)
 	bool negative = *cp == '-';
 	if (*cp == '-' || *cp == '+')
 		cp++;
-	const char *start = cp;
 	uint64_t digits = 0;
-	for (; cp < end && (unsigned) (*cp - '0') <= 9; cp++)
+	size_t count = 0, fraction = 0;
+	for (; cp < end && (unsigned) (*cp - '0') <= 9; cp++, count++) {
+		if (count == 15)	/* a 16th digit: past what a double holds exactly */
+			return false;
 		digits = digits * 10 + (unsigned) (*cp - '0');
-	size_t count = (size_t) (cp - start), fraction = 0;
+	}
 	if (cp < end && *cp == '.' && !run_modes.use_lc_numeric) {
 		const char *point = ++cp;
-		for (; cp < end && (unsigned) (*cp - '0') <= 9; cp++)
+		for (; cp < end && (unsigned) (*cp - '0') <= 9; cp++, count++) {
+			if (count == 15)
+				return false;
 			digits = digits * 10 + (unsigned) (*cp - '0');
+		}
 		fraction = (size_t) (cp - point);
-		count += fraction;
 	}
-	if (count == 0 || count > 15)
+	if (count == 0)
 		return false;
 	while (cp < end && std::isspace((unsigned char) *cp))
 		cp++;

@@ -266,16 +266,16 @@ static Node *subscript_value(long count)
 	}
 	if (array == symbol_table)
 		update_global_values();
-	Node *r = *assoc_lookup(array, subs);
+	Node *r = assoc_value(array, subs);
 	DEREF(subs);
 	if (array == symbol_table) {
 		if (do_lint())
 			lint_extension_table("SYMTAB");
-		if (r->type == Node_var)
+		if (r->type == Node_var) {
 			r = r->var_value;
+			r->refcount++;
+		}
 	}
-	if (r->type == Node_val)
-		r->refcount++;
 	return r;
 }
 
@@ -349,6 +349,9 @@ static Node **subscript_slot(Instruction *pc, PendingStore *pending)
 		lint_missing_element(array, subs, pc->do_reference != 0);
 	Node **lhs = element_slot(array, subs);
 	if (array->array_func->store != nullptr) {
+		/* a store left pending by code that a getline ran in between is dropped */
+		if (pending->subs != nullptr)
+			DEREF(pending->subs);
 		pending->array = array;
 		pending->subs = subs;
 	} else
@@ -522,9 +525,9 @@ static bool arrayfor_init()
 {
 	Node *array = POP_ARRAY();
 	size_t num_elems = assoc_length(array);
-	Node **list = nullptr;
+	ForInList *list = nullptr;
 	if (num_elems > 0)
-		list = assoc_list(array, sorted_in_order(), SORT_FOR_IN);
+		list = forin_list(array, sorted_in_order());
 	Node *r = getnode();
 	std::memset(r, 0, sizeof(Node));
 	r->type = Node_arrayfor;
@@ -554,7 +557,7 @@ static bool arrayfor_next(Instruction *pc)
 	}
 	Node **lhs = var_slot(pc->array_var, false);
 	unref(*lhs);
-	*lhs = dupnode(r->for_list[r->cur_idx]);
+	*lhs = forin_index(r->for_list, r->cur_idx);
 	return true;
 }
 
