@@ -247,7 +247,7 @@ static constexpr size_t KEPT_KEYS = 256;
 static void set_key(Bucket *b, Node *subs, size_t count)
 {
 	size_t len = subs->stlen;
-	uint32_t flags = subs->stfmt == -1 ? subs->flags & ~(MALLOC | FIELD | WSTRCUR | VIEW)
+	uint32_t flags = subs->stfmt == -1 ? subs->flags & ~(MALLOC | FIELD | WSTRCUR | VIEW | CHARCNT | WALKED)
 		: STRING | STRCUR | (subs->flags & NUMCUR);
 	if (count <= KEPT_KEYS || !compact_key(subs, flags)) {
 		b->s.meta = KEY_KEPT | static_cast<uint32_t>(len < KEY_LEN_MASK ? len : KEY_LEN_MASK);

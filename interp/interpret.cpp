@@ -395,22 +395,6 @@ static void subscript_assign(Instruction *pc, PendingStore *pending)
 
 /* ------------------------------------------------------- concatenation */
 
-/* Appends t2's wide form to t1's, or drops t1's when t2 has none. */
-static void append_wide(Node *t1, Node *t2)
-{
-	if ((t1->flags & WSTRCUR) == 0)
-		return;
-	if ((t2->flags & WSTRCUR) == 0) {
-		r_free_wstr(t1);
-		return;
-	}
-	size_t wlen = t1->wstlen + t2->wstlen;
-	erealloc(t1->wstptr, wchar_t *, (wlen + 2) * sizeof(wchar_t), "r_interpret");
-	std::memcpy(t1->wstptr + t1->wstlen, t2->wstptr, t2->wstlen * sizeof(wchar_t));
-	t1->wstlen = wlen;
-	t1->wstptr[wlen] = L'\0';
-}
-
 /* Room for len + 2 bytes in t1's own buffer, grown geometrically so that a
  * run of appends copies each byte a bounded number of times. */
 static void reserve_text(Node *t1, size_t len)
@@ -440,7 +424,7 @@ static void assign_concat(Instruction *pc)
 		t1->flags &= ~(NUMCUR | NUMBER | NUMINT | MAYBE_NUM);
 		t1->flags |= STRING;
 		t1->stfmt = -1;
-		append_wide(t1, t2);
+		append_text_forms(t1, t2);
 	} else {
 		char *p;
 		emalloc(p, char *, len + 2, "r_interpret");
