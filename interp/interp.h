@@ -89,8 +89,6 @@ extern Node **fcall_list;
 extern long fcall_count;
 extern long fcall_capacity;
 
-Instruction *setup_frame(Instruction *pc);
-Instruction *restore_frame(Node *fp);
 void free_arrayfor(Node *r);
 Instruction *unwind_stack(long depth);
 void push_frame(Node *fp);

@@ -6,7 +6,7 @@
  * for-in set-up, matching, exit) so that the loop body stays short; the
  * record-loop steps come from the input side through interp.h.
  */
-#include "interp/interp.h"
+#include "interp/frame.h"
 
 #include "array/array.h"
 #include "builtin/builtin.h"

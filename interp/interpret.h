@@ -504,8 +504,12 @@ L_printf:
 	NEXT();
 
 	/* ------------------------------------------------ functions */
-L_func_call:
+L_func_call: {
+	Node *f = pc->func_node;
+	if (f != nullptr && f->type == Node_func)
+		NEXT_AT(setup_frame(pc));
 	NEXT_AT(call_function(pc));
+}
 L_indirect_func_call:
 	NEXT_AT(call_indirect(pc));
 
