@@ -138,27 +138,47 @@ void install_params(Node *func)
 		install(func->parms[i]->vname, func->parms[i], Node_param_list);
 }
 
-/* Parameter cells are not counted values: they are taken out, never released. */
+/*
+ * Takes one parameter cell out of its name's chain; the others of that
+ * name (another function's, installed at the same time) stay. Parameter
+ * cells are not counted values: they are taken out, never released.
+ */
+static bool remove_param(Node *p)
+{
+	NameKey key(p->vname);
+	Node *entry = in_array(param_table, &key.node);
+	if (entry == p) {
+		if (p->dup_next == nullptr) {
+			param_table->array_func->remove(param_table, &key.node);
+		} else {
+			Node *subs = make_string(p->vname, strlen(p->vname));
+			*assoc_lookup(param_table, subs) = p->dup_next;
+			unref(subs);
+		}
+		p->dup_next = nullptr;
+		return true;
+	}
+	for (; entry != nullptr; entry = entry->dup_next)
+		if (entry->dup_next == p) {
+			entry->dup_next = p->dup_next;
+			p->dup_next = nullptr;
+			return true;
+		}
+	return false;
+}
+
 void remove_params(Node *func)
 {
-	for (long i = func->param_cnt - 1; func->parms != nullptr && i >= 0; i--) {
-		NameKey key(func->parms[i]->vname);
-		Node *entry = in_array(param_table, &key.node);
-		if (entry == nullptr)
-			continue;
-		if (entry->dup_next != nullptr)
-			entry->dup_next = entry->dup_next->dup_next;
-		else
-			param_table->array_func->remove(param_table, &key.node);
-	}
-	assoc_clear(param_table);
+	for (long i = func->param_cnt - 1; func->parms != nullptr && i >= 0; i--)
+		(void) remove_param(func->parms[i]);
 }
 
 Node *remove_symbol(Node *r)
 {
 	Node *table = r->type == Node_func || r->type == Node_ext_func ? func_table : symbol_table;
 	NameKey key(r->vname);
-	if (in_array(table, &key.node) == nullptr)
+	/* another symbol of the same name is not this one */
+	if (in_array(table, &key.node) != r)
 		return nullptr;
 	Node *copy = getnode();
 	*copy = *r;
@@ -169,6 +189,8 @@ Node *remove_symbol(Node *r)
 
 bool destroy_symbol(Node *r)
 {
+	if (r->type == Node_param_list)
+		return remove_param(r);
 	Node *copy = remove_symbol(r);
 	if (copy == nullptr)
 		return false;

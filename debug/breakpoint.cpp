@@ -8,7 +8,7 @@
 
 #include <cstring>
 
-BreakPoint breakpoints = {&breakpoints, &breakpoints, 0, 0, 0, nullptr, nullptr, false, 0, {}};
+BreakPoint breakpoints = {&breakpoints, &breakpoints, 0, 0, 0, nullptr, nullptr, {}, false, 0, {}};
 int item_counter;
 
 /* The Op_rule or Op_func of the rule or function of a file holding a line. */
@@ -50,6 +50,7 @@ static Instruction *mk_breakpoint(char *src, int line)
 	b->source_name = src;
 	b->bpi = bp;
 	b->flags = BREAK_ENABLED;
+	init_command_list(&b->commands);
 	bp->bp_record = b;
 	b->next = breakpoints.next;
 	b->prev = &breakpoints;
@@ -65,6 +66,7 @@ void delete_breakpoint(BreakPoint *b)
 	pc->source_line = 0;
 	pc->operand1 = 0;
 	pc->operand2 = 0;
+	delete_command_list(&b->commands);
 	free_condition(&b->cndn);
 	b->prev->next = b->next;
 	b->next->prev = b->prev;
@@ -164,7 +166,7 @@ static BreakPoint *set_breakpoint_in_case(Instruction *rp, Instruction *casep, i
 	return nullptr;
 }
 
-static BreakPoint *set_breakpoint_at(Instruction *rp, int line, bool silent)
+BreakPoint *set_breakpoint_at(Instruction *rp, int line, bool silent)
 {
 	Instruction *last = (rp + 1)->code_end;
 	for (Instruction *prevp = rp; prevp != nullptr;) {
