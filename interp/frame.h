@@ -84,6 +84,7 @@ inline Instruction *setup_frame(Instruction *pc)
 
 	hold_waiting_subarrays(a + (indirect ? 1 : 0));
 	if (a > n) {
+		record_line(pc);
 		drop_surplus_arguments(f, a - n);
 		a = n;
 	}

@@ -7,6 +7,7 @@
  */
 #include "parser/parse_int.h"
 #include "array/array.h"
+#include "interp/interp.h"
 
 #include <cstring>
 
@@ -133,6 +134,7 @@ Instruction *mk_function(Instruction *fi, Instruction *def)
 	(fi + 2)->last_line = lastline;
 	fi->next = def->next;
 	bcfree(def);
+	mark_line_records(fi);
 	list_append(rule_list, fi + 1);
 	func_use(thisfunc->vname, USE_DEFINITION);
 	remove_params(thisfunc);

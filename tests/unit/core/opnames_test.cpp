@@ -32,7 +32,7 @@ TEST(OpcodeNamesDeathTest, Refusals)
 	EXPECT_EXIT(op2str(Op_push), testing::ExitedWithCode(2),
 		    "fatal: opcode Op_push not an operator or keyword");
 	EXPECT_EXIT(opcode2str(Op_final), testing::ExitedWithCode(2), "fatal: unknown opcode 115");
-	EXPECT_EXIT(op2str(static_cast<OpCode>(-1)), testing::ExitedWithCode(2), "fatal: unknown opcode -1");
+	EXPECT_EXIT(op2str(static_cast<OpCode>(200)), testing::ExitedWithCode(2), "fatal: unknown opcode 200");
 }
 
 TEST(NodeTypeNames, SentinelAndUnknown)
