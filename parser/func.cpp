@@ -24,6 +24,7 @@ struct FuncUseRecord {
 };
 
 static FuncUseRecord *ftable[HASHSIZE];
+static long ftable_records;	/* so that an empty table is not walked */
 
 void func_use(const char *name, FuncUse how)
 {
@@ -39,6 +40,7 @@ void func_use(const char *name, FuncUse how)
 		memcpy(fp->name, name, len + 1);
 		fp->next = ftable[ind];
 		ftable[ind] = fp;
+		ftable_records++;
 	}
 	if (how == USE_DEFINITION) {
 		fp->defined++;
@@ -53,7 +55,7 @@ void func_use(const char *name, FuncUse how)
 void check_funcs()
 {
 	bool report = in_main_context() && do_lint();
-	for (int i = 0; i < HASHSIZE; i++) {
+	for (int i = 0; i < HASHSIZE && ftable_records > 0; i++) {
 		FuncUseRecord *next;
 		for (FuncUseRecord *fp = ftable[i]; fp != nullptr; fp = next) {
 			next = fp->next;
@@ -63,6 +65,7 @@ void check_funcs()
 				lintwarn(_("function `%s' defined but never called directly"), fp->name);
 			efree(fp->name);
 			efree(fp);
+			ftable_records--;
 		}
 		ftable[i] = nullptr;
 	}
