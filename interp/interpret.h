@@ -577,9 +577,9 @@ L_printf:
 	/* ------------------------------------------------ functions */
 L_func_call: {
 	Node *f = pc->func_node;
-	if (f != nullptr && f->type == Node_func)
-		NEXT_AT(setup_frame(pc));
-	NEXT_AT(call_function(pc));
+	if (f == nullptr || f->type != Node_func)
+		NEXT_AT(call_function(pc));
+	NEXT_AT(setup_frame(pc));
 }
 L_indirect_func_call:
 	RECORD_LINE();
@@ -590,8 +590,17 @@ L_indirect_func_call:
 L_return: {
 	Node *t1 = LOOP_POP_SCALAR();
 	StackItem *marker = stack_bottom + frame_ptr->marker_index;
-	Instruction *ni = stack_ptr == marker ? restore_frame(POP()) : unwind_stack(frame_ptr->marker_index);
-	PUSH(t1);
+	Instruction *ni;
+	if (stack_ptr == marker) {
+		/* The value takes the marker's item. */
+		stack_ptr--;
+		ni = restore_frame(*marker);
+		*marker = t1;
+		stack_ptr = marker;
+	} else {
+		ni = unwind_stack(frame_ptr->marker_index);
+		PUSH(t1);
+	}
 	if (ni->source_line <= 0)
 		RECORD_LINE();
 	NEXT_AT(ni);
