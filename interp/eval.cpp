@@ -1,9 +1,11 @@
 /*
  * eval.cpp: the interpreter's run-time state: the evaluation stack and
- * its typed pops, call frames and the active-call list, saved execution
- * states, value comparison and truth, the interpreter's start-up and the
- * registration of execution hooks. The instruction loop itself is in
- * interpret.cpp; the special-variable hooks are in hooks.cpp.
+ * its typed pops, the table of call frames with the rare steps of a call
+ * (its binding and release are inline in frame.h), sub-array holds,
+ * unwinding and the active-call list, saved execution states, value
+ * comparison and truth, the interpreter's start-up and the registration
+ * of execution hooks. The instruction loop itself is in interpret.cpp;
+ * the special-variable hooks are in hooks.cpp.
  */
 #include "interp/frame.h"
 
@@ -136,6 +138,16 @@ FrameSlot *grow_frame_slot(long d, long n)
 		slot->capacity = n;
 	}
 	return slot;
+}
+
+void release_frame_slot(long d)
+{
+	FrameSlot *slot = &frame_slots[d - 1];
+	for (long j = 0; j < slot->capacity; j++)
+		freenode(slot->locals[j]);
+	efree(slot->locals);
+	freenode(slot->frame);
+	*slot = { nullptr, nullptr, -1 };
 }
 
 /* Binds an argument that is a symbol: an array or untyped variable goes by reference. */

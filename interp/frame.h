@@ -7,7 +7,9 @@
  * A frame and its local cells belong to one call depth: the return
  * leaves them in place and the next call at that depth takes them again,
  * so a call allocates nothing once its depth has been reached. Calls nest,
- * so a depth's frame is never in use twice at once.
+ * so a depth's frame is never in use twice at once. Beyond the depths
+ * that most programs reach, a return gives its cells back, so that one
+ * deep recursion does not keep them from the values that follow.
  */
 #ifndef TESK_INTERP_FRAME_H
 #define TESK_INTERP_FRAME_H
@@ -29,8 +31,12 @@ extern FrameSlot *frame_slots;	/* index: call depth - 1 */
 extern long frame_slot_count;
 extern long call_depth;		/* user-function calls in progress */
 
+enum { KEPT_FRAME_DEPTH = 1024 };
+
 /* The slot of depth d, grown to at least n locals. */
 FrameSlot *grow_frame_slot(long d, long n);
+/* Gives back the frame and cells of depth d (beyond KEPT_FRAME_DEPTH). */
+void release_frame_slot(long d);
 
 inline FrameSlot *frame_slot(long d, long n)
 {
@@ -134,6 +140,9 @@ inline Instruction *restore_frame(Node *fp)
 		else if (local->type == Node_var_array)
 			assoc_clear(local);
 	}
+	Instruction *ci = frame->call_instr;
+	if (call_depth > KEPT_FRAME_DEPTH)
+		release_frame_slot(call_depth);
 	call_depth--;
 	if (do_profile() || do_debug())
 		pop_frame();
@@ -142,7 +151,7 @@ inline Instruction *restore_frame(Node *fp)
 	fp->saved_source = nullptr;
 	if (subarray_holds > 0)
 		release_subarray_holds();
-	return frame->call_instr->next;
+	return ci->next;
 }
 
 #endif
