@@ -104,8 +104,10 @@ inline Instruction *setup_frame(Instruction *pc)
 		else if (args[j]->type == Node_val) {
 			local->type = Node_var;
 			local->var_value = args[j];
-		} else
+		} else {
+			record_line(pc);
 			bind_symbol(local, args[j]);
+		}
 		local->vname = f->parms[j]->vname;
 	}
 	stack_ptr -= a;

@@ -598,6 +598,7 @@ L_return: {
 		*marker = t1;
 		stack_ptr = marker;
 	} else {
+		RECORD_LINE();
 		ni = unwind_stack(frame_ptr->marker_index);
 		PUSH(t1);
 	}
