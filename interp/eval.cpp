@@ -37,7 +37,7 @@ Node *node_Boolean[2];
 
 int exit_val;
 bool exiting;
-int currule;
+RuleKind currule;
 const char *source;
 int sourceline;
 
@@ -150,7 +150,8 @@ void release_frame_slot(long d)
 	*slot = { nullptr, nullptr, -1 };
 }
 
-/* Binds an argument that is a symbol: an array or untyped variable goes by reference. */
+/* Binds an argument other than a value of its own: an array or untyped
+ * variable goes by reference, a field as a copy. */
 void bind_symbol(Node *local, Node *arg)
 {
 	if (arg->type == Node_param_list)
@@ -158,7 +159,10 @@ void bind_symbol(Node *local, Node *arg)
 	switch (arg->type) {
 	case Node_val:
 		local->type = Node_var;
-		local->var_value = arg;
+		/* A field argument is kept as its own copy, as a stored value is (POP_KEPT). */
+		local->var_value = (arg->flags & MALLOC) != 0 ? arg : r_dupnode(arg);
+		if (local->var_value != arg)
+			DEREF(arg);
 		break;
 	case Node_var:
 		local->type = Node_var;
@@ -234,11 +238,7 @@ Node *caller_frame(Node *fp)
 
 void free_arrayfor(Node *r)
 {
-	if (r->for_list != nullptr) {
-		for (long i = (long) r->for_list_size - 1; i >= 0; i--)
-			unref(r->for_list[i]);
-		efree(r->for_list);
-	}
+	free_forin_list(r->for_list);
 	bool held = r->for_hold != 0;
 	freenode(r);
 	if (held)
@@ -325,7 +325,7 @@ void dump_fcall_stack(FILE *fp)
 
 /* ---------------------------------------------------- execution states */
 
-void push_exec_state(Instruction *pc, int rule, const char *src, StackItem *sp)
+void push_exec_state(Instruction *pc, RuleKind rule, const char *src, StackItem *sp)
 {
 	ExecState *es;
 	emalloc(es, ExecState *, sizeof(ExecState), "push_exec_state");
@@ -337,7 +337,7 @@ void push_exec_state(Instruction *pc, int rule, const char *src, StackItem *sp)
 	exec_state_stack.next = es;
 }
 
-Instruction *pop_exec_state(int *rule, const char **src, long *depth)
+Instruction *pop_exec_state(RuleKind *rule, const char **src, long *depth)
 {
 	ExecState *es = exec_state_stack.next;
 	if (es == nullptr)

@@ -101,10 +101,11 @@ inline Instruction *setup_frame(Instruction *pc)
 		std::memset(local, 0, sizeof(Node));
 		if (j >= a)
 			local->type = Node_var_new;
-		else if (args[j]->type == Node_val) {
+		else if (args[j]->type == Node_val && (args[j]->flags & MALLOC) != 0) {
 			local->type = Node_var;
 			local->var_value = args[j];
 		} else {
+			/* a symbol, or a field, which the local keeps as its own copy */
 			record_line(pc);
 			bind_symbol(local, args[j]);
 		}

@@ -330,7 +330,7 @@ L_in_array: {
 	RECORD_LINE();
 	Node *array = POP_ARRAY();
 	Node *subs = pop_subscript(pc->expr_count);
-	bool found = in_array(array, subs) != nullptr;
+	bool found = assoc_has(array, subs);
 	DEREF(subs);
 	PUSH(make_boolean(found));
 	NEXT();
@@ -385,7 +385,9 @@ L_field_spec: {
 	RECORD_LINE();
 	Node *t1 = TOP_SCALAR();
 	Node **lhs = r_get_field(t1, nullptr, true);
-	Node *r = field_value(*lhs);
+	/* A field stored in a variable at once is copied as the variable keeps it. */
+	bool stored = pc->next->opcode == Op_store_var && pc->next->const_value == nullptr;
+	Node *r = stored ? dupnode(*lhs) : field_value(*lhs);
 	DEREF(t1);
 	REPLACE(r);
 	NEXT();
@@ -415,7 +417,12 @@ L_assign: {
 L_store_var: {
 	Node **lhs = var_slot(pc->memory, false, pc);
 	Node *old = *lhs;
-	*lhs = pc->const_value != nullptr ? dupnode(pc->const_value) : LOOP_POP_SCALAR();
+	if (pc->const_value != nullptr)
+		*lhs = dupnode(pc->const_value);
+	else {
+		CHECK_SCALAR(TOP());
+		*lhs = POP_KEPT();
+	}
 	release(old);
 	NEXT();
 }
@@ -433,7 +440,7 @@ L_store_field: {
 	stack_ptr--;
 	DEREF(t1);
 	Node *old = *lhs;
-	*lhs = POP_SCALAR();
+	*lhs = POP_KEPT();
 	unref(old);
 	if (assign != nullptr)
 		assign();
@@ -621,7 +628,7 @@ L_exit:			RECORD_LINE(); NEXT_AT(do_exit(pc));
 
 	/* ------------------------------------------------ bookkeeping */
 L_rule:
-	currule = (int) (pc + 0)->in_rule;
+	currule = (RuleKind) pc->in_rule;
 	source = pc->source_file;
 	NEXT();
 L_func:
