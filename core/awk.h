@@ -167,7 +167,7 @@ inline uint32_t &regex_compile_count(Node *n) { return reinterpret_cast<uint32_t
 
 /* ------------------------------------------------------------- opcodes */
 
-enum OpCode : int32_t {
+enum OpCode : uint8_t {
 	Op_illegal, Op_times, Op_times_i, Op_quotient, Op_quotient_i, Op_mod, Op_mod_i,
 	Op_plus, Op_plus_i, Op_minus, Op_minus_i, Op_exp, Op_exp_i, Op_concat,
 	Op_line_range, Op_cond_pair, Op_subscript, Op_sub_array, Op_preincrement,
@@ -269,6 +269,12 @@ struct Instruction {
 	};
 	int32_t source_line;	/* 32 bits, so that long programs keep their line numbers */
 	OpCode opcode;
+	/* The plain interpreter keeps no line per instruction; where code without
+	 * a line that may report follows, the parse marks the instruction before
+	 * it to record its line when it runs (line_mark, right after opcode), or
+	 * when its conditional jump is taken (jump_mark). */
+	uint8_t line_mark;
+	uint8_t jump_mark;
 };
 
 /* --------------------------------------------------- contexts and pool */

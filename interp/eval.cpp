@@ -1,11 +1,13 @@
 /*
  * eval.cpp: the interpreter's run-time state: the evaluation stack and
- * its typed pops, call frames and the active-call list, saved execution
- * states, value comparison and truth, the interpreter's start-up and the
- * registration of execution hooks. The instruction loop itself is in
- * interpret.cpp; the special-variable hooks are in hooks.cpp.
+ * its typed pops, the table of call frames with the rare steps of a call
+ * (its binding and release are inline in frame.h), sub-array holds,
+ * unwinding and the active-call list, saved execution states, value
+ * comparison and truth, the interpreter's start-up and the registration
+ * of execution hooks. The instruction loop itself is in interpret.cpp;
+ * the special-variable hooks are in hooks.cpp.
  */
-#include "interp/interp.h"
+#include "interp/frame.h"
 
 #include "array/array.h"
 #include "builtin/builtin.h"
@@ -106,8 +108,51 @@ Node *POP_PARAM()
 
 /* --------------------------------------------------------------- frames */
 
-/* Binds argument item arg to the new local cell. */
-static void bind_argument(Node *local, Node *arg)
+FrameSlot *frame_slots;
+long frame_slot_count;
+long call_depth;
+
+FrameSlot *grow_frame_slot(long d, long n)
+{
+	if (d > frame_slot_count) {
+		long count = frame_slot_count == 0 ? 16 : 2 * frame_slot_count;
+		if (count < d)
+			count = d;
+		erealloc(frame_slots, FrameSlot *, count * sizeof(FrameSlot), "setup_frame");
+		for (long i = frame_slot_count; i < count; i++)
+			frame_slots[i] = { nullptr, nullptr, -1 };
+		frame_slot_count = count;
+	}
+	FrameSlot *slot = &frame_slots[d - 1];
+	if (slot->frame == nullptr) {
+		slot->frame = getnode();
+		std::memset(slot->frame, 0, sizeof(Node));
+		slot->frame->type = Node_frame;
+	}
+	if (slot->capacity < n) {
+		long have = slot->capacity > 0 ? slot->capacity : 0;
+		if (n > 0)
+			erealloc(slot->locals, Node **, n * sizeof(Node *), "setup_frame");
+		for (long j = have; j < n; j++)
+			slot->locals[j] = getnode();
+		slot->capacity = n;
+	}
+	return slot;
+}
+
+void release_frame_slot(long d)
+{
+	FrameSlot *slot = &frame_slots[d - 1];
+	for (long j = 0; j < slot->capacity; j++)
+		freenode(slot->locals[j]);
+	efree(slot->locals);
+	freenode(slot->frame);
+	*slot = { nullptr, nullptr, -1 };
+}
+
+/* Binds an argument other than a value of its own: an array or untyped
+ * variable goes by reference, a field as a copy. */
+void bind_symbol(Node *local, Node *arg)
 {
 	if (arg->type == Node_param_list)
 		arg = param_local(arg);
@@ -148,150 +193,40 @@ static void drop_items(long count)
 	}
 }
 
-/* Freed parameter arrays of up to POOLED_PARAMS entries, one chain per
- * length, linked through their first entry: a call takes one back. */
-enum { POOLED_PARAMS = 32 };
-static Node **param_pool[POOLED_PARAMS + 1];
-
-static Node **alloc_params(long n)
+void drop_surplus_arguments(Node *f, long count)
 {
-	if (n <= POOLED_PARAMS && param_pool[n] != nullptr) {
-		Node **sp = param_pool[n];
-		param_pool[n] = reinterpret_cast<Node **>(sp[0]);
-		return sp;
-	}
-	Node **sp;
-	emalloc(sp, Node **, n * sizeof(Node *), "setup_frame");
-	return sp;
+	warning(_("function `%s' called with more arguments than declared"), f->vname);
+	drop_items(count);
 }
 
-static void free_params(Node **sp, long n)
-{
-	if (n > POOLED_PARAMS) {
-		efree(sp);
-		return;
-	}
-	sp[0] = reinterpret_cast<Node *>(param_pool[n]);
-	param_pool[n] = sp;
-}
-
-/*
- * A sub-array on the stack is a bare pointer, so a call made while one
- * waits there (for the other arguments, say) could delete it. Such a call
- * takes a hold, released once control is back in the frame that pushed
- * it (or a shallower one) and the stack is below the waiting item.
- */
 struct SubarrayHold {
 	long floor;	/* stack index of the lowest waiting sub-array */
 	long owner;	/* frame_depth of the frame it waits in */
 };
 
 static SubarrayHold *holds;
-static long nholds, holds_cap;
+long subarray_holds;
+static long holds_cap;
 
-static long frame_depth(const Node *fp)
+void take_subarray_hold(StackItem *waiting)
 {
-	return fp->func_node != nullptr ? fp->marker_index : -1;
-}
-
-static void hold_waiting_subarrays(long args)
-{
-	long from = frame_depth(frame_ptr) + 1;
-	StackItem *end = stack_ptr - args;
-	for (StackItem *p = stack_bottom + from; p <= end; p++) {
-		Node *t = *p;
-		if (t == nullptr || t->type != Node_var_array || t->parent_array == nullptr)
-			continue;
-		if (nholds == holds_cap) {
-			holds_cap = holds_cap == 0 ? 8 : 2 * holds_cap;
-			erealloc(holds, SubarrayHold *, holds_cap * sizeof(SubarrayHold), "setup_frame");
-		}
-		holds[nholds++] = { p - stack_bottom, frame_depth(frame_ptr) };
-		sort_hold_depth++;
-		return;
+	if (subarray_holds == holds_cap) {
+		holds_cap = holds_cap == 0 ? 8 : 2 * holds_cap;
+		erealloc(holds, SubarrayHold *, holds_cap * sizeof(SubarrayHold), "setup_frame");
 	}
+	holds[subarray_holds++] = { waiting - stack_bottom, frame_depth(frame_ptr) };
+	sort_hold_depth++;
 }
 
-static void release_subarray_holds()
+void release_subarray_holds()
 {
-	while (nholds > 0) {
-		const SubarrayHold &h = holds[nholds - 1];
+	while (subarray_holds > 0) {
+		const SubarrayHold &h = holds[subarray_holds - 1];
 		if (stack_ptr - stack_bottom >= h.floor || frame_depth(frame_ptr) > h.owner)
 			return;
-		nholds--;
+		subarray_holds--;
 		end_sort_hold();
 	}
-}
-
-Instruction *setup_frame(Instruction *pc)
-{
-	Node *f = pc->func_node;
-	long n = f->param_cnt;
-	long a = (pc + 1)->arg_count;
-	Node **sp = nullptr;
-
-	if (n > 0)
-		sp = alloc_params(n);
-	hold_waiting_subarrays(a + (pc->opcode == Op_indirect_func_call ? 1 : 0));
-	if (a > n) {
-		warning(_("function `%s' called with more arguments than declared"), f->vname);
-		drop_items(a - n);
-		a = n;
-	}
-	for (long j = 0; j < n; j++) {
-		Node *local = getnode();
-		std::memset(local, 0, sizeof(Node));
-		sp[j] = local;
-		if (j < a)
-			bind_argument(local, stack_ptr[-(a - 1 - j)]);
-		else
-			local->type = Node_var_new;
-		local->vname = f->parms[j]->vname;
-	}
-	stack_ptr -= a;
-	if (pc->opcode == Op_indirect_func_call)
-		DEREF(POP());
-
-	frame_ptr->saved_source = const_cast<char *>(source);
-	if (do_profile() || do_debug())
-		push_frame(frame_ptr);
-	PUSH(frame_ptr);
-
-	Node *frame = getnode();
-	std::memset(frame, 0, sizeof(Node));
-	frame->type = Node_frame;
-	frame->stack = sp;
-	frame->marker_index = stack_ptr - stack_bottom;
-	frame->func_node = f;
-	frame->call_instr = pc;
-	frame_ptr = frame;
-	return f->code_ptr;
-}
-
-Instruction *restore_frame(Node *fp)
-{
-	Node *frame = frame_ptr;
-	long n = frame->func_node->param_cnt;
-	for (long j = 0; j < n; j++) {
-		Node *local = frame->stack[j];
-		if (local->type == Node_var)
-			DEREF(local->var_value);
-		else if (local->type == Node_var_array)
-			assoc_clear(local);
-		freenode(local);
-	}
-	if (n > 0)
-		free_params(frame->stack, n);
-	Instruction *ci = frame->call_instr;
-	freenode(frame);
-	if (do_profile() || do_debug())
-		pop_frame();
-	frame_ptr = fp;
-	source = fp->saved_source;
-	fp->saved_source = nullptr;
-	if (nholds > 0)
-		release_subarray_holds();
-	return ci->next;
 }
 
 Node *caller_frame(Node *fp)

@@ -102,8 +102,6 @@ extern Node **fcall_list;
 extern long fcall_count;
 extern long fcall_capacity;
 
-Instruction *setup_frame(Instruction *pc);
-Instruction *restore_frame(Node *fp);
 void free_arrayfor(Node *r);
 Instruction *unwind_stack(long depth);
 void push_frame(Node *fp);
@@ -150,6 +148,18 @@ int r_interpret(Instruction *code);
 int h_interpret(Instruction *code);
 void init_interpret();
 int register_exec_hook(PreExecHook pre, PostExecHook post);
+
+/* The running instruction's line becomes the one diagnostics name; a
+ * line-less instruction leaves the last one. The plain interpreter calls
+ * this only where a line may be read (interpret.h). */
+inline void record_line(const Instruction *pc)
+{
+	if (pc->source_line > 0)
+		sourceline = pc->source_line;
+}
+
+/* Marks where the plain interpreter must record a line (lines.cpp). */
+void mark_line_records(Instruction *code);
 
 extern PreExecHook pre_execute[10];
 extern int num_exec_hook;

@@ -6,7 +6,7 @@
  * for-in set-up, matching, exit) so that the loop body stays short; the
  * record-loop steps come from the input side through interp.h.
  */
-#include "interp/interp.h"
+#include "interp/frame.h"
 
 #include "array/array.h"
 #include "builtin/builtin.h"
@@ -132,10 +132,11 @@ Node **r_get_lhs(Node *n, bool reference)
 }
 
 /* The value slot of a variable for a store: its own slot while it holds a value. */
-static inline Node **var_slot(Node *m, bool reference)
+static inline Node **var_slot(Node *m, bool reference, const Instruction *pc)
 {
 	if (m->type == Node_var && m->var_value != Nnull_string)
 		return &m->var_value;
+	record_line(pc);
 	return r_get_lhs(m, reference);
 }
 
@@ -411,7 +412,7 @@ static void reserve_text(Node *t1, size_t len)
 /* Op_assign_concat: x = x y, extending x in place while it holds the only reference. */
 static void assign_concat(Instruction *pc)
 {
-	Node **lhs = var_slot(pc->memory, false);
+	Node **lhs = var_slot(pc->memory, false, pc);
 	Node *t1 = force_string(*lhs);
 	Node *t2 = POP_STRING();
 	size_t len = t1->stlen + t2->stlen;
@@ -550,12 +551,13 @@ static bool arrayfor_next(Instruction *pc)
 	Node *r = TOP();
 	if (++r->cur_idx == (long) r->for_list_size) {
 		Node *array = r->for_array;
+		record_line(pc);
 		if (do_lint() && assoc_length(array) != r->for_list_size)
 			lintwarn(_("for loop: array `%s' changed size from %ld to %ld during loop execution"),
 				array_vname(array), (long) r->for_list_size, (long) assoc_length(array));
 		return false;
 	}
-	Node **lhs = var_slot(pc->array_var, false);
+	Node **lhs = var_slot(pc->array_var, false, pc);
 	unref(*lhs);
 	*lhs = forin_index(r->for_list, r->cur_idx);
 	return true;
@@ -567,6 +569,7 @@ static bool arrayfor_next(Instruction *pc)
  * rewritten into an extension call. */
 static Instruction *call_function(Instruction *pc)
 {
+	record_line(pc);
 	Node *f = pc->func_node;
 	if (f == nullptr) {
 		f = lookup(pc->func_name);
@@ -684,6 +687,12 @@ static void do_lint_step(Instruction *pc)
 		lintwarn(_("statement has no effect"));
 	else
 		cant_happen();
+}
+
+/* The opcode and the line mark in one load: an unmarked instruction's key is its opcode. */
+static inline unsigned dispatch_key(const Instruction *pc)
+{
+	return pc->opcode | (unsigned) pc->line_mark << 8;
 }
 
 [[noreturn]] static void unknown_opcode(Instruction *pc)

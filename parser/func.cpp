@@ -7,6 +7,7 @@
  */
 #include "parser/parse_int.h"
 #include "array/array.h"
+#include "interp/interp.h"
 
 #include <cstring>
 
@@ -21,6 +22,7 @@ struct FuncUseRecord {
 };
 
 static FuncUseRecord *ftable[HASHSIZE];
+static long ftable_records;	/* so that an empty table is not walked */
 
 void func_use(const char *name, FuncUse how)
 {
@@ -36,6 +38,7 @@ void func_use(const char *name, FuncUse how)
 		memcpy(fp->name, name, len + 1);
 		fp->next = ftable[ind];
 		ftable[ind] = fp;
+		ftable_records++;
 	}
 	if (how == USE_DEFINITION) {
 		fp->defined++;
@@ -50,7 +53,7 @@ void func_use(const char *name, FuncUse how)
 void check_funcs()
 {
 	bool report = in_main_context() && do_lint();
-	for (int i = 0; i < HASHSIZE; i++) {
+	for (int i = 0; i < HASHSIZE && ftable_records > 0; i++) {
 		FuncUseRecord *next;
 		for (FuncUseRecord *fp = ftable[i]; fp != nullptr; fp = next) {
 			next = fp->next;
@@ -60,6 +63,7 @@ void check_funcs()
 				lintwarn(_("function `%s' defined but never called directly"), fp->name);
 			efree(fp->name);
 			efree(fp);
+			ftable_records--;
 		}
 		ftable[i] = nullptr;
 	}
@@ -131,6 +135,7 @@ Instruction *mk_function(Instruction *fi, Instruction *def)
 	(fi + 2)->last_line = lexer.lastline;
 	fi->next = def->next;
 	bcfree(def);
+	mark_line_records(fi);
 	list_append(rule_list, fi + 1);
 	func_use(thisfunc->vname, USE_DEFINITION);
 	remove_params(thisfunc);

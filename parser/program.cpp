@@ -216,6 +216,7 @@ int parse_program(Instruction **pcode)
 
 	int ret = yyparse();
 	*pcode = mk_program();
+	mark_line_records(*pcode);
 	source = nullptr;
 	sourceline = 0;
 	if (ret == 0)

@@ -428,8 +428,12 @@ static PrintForm form_of(OpCode op)
 	return forms[op];
 }
 
+/* The position follows the printing for the printer's own messages; the
+ * run's position comes back after, for the messages that follow. */
 void pprint(Instruction *start, Instruction *end, bool in_for_header)
 {
+	const char *saved_source = source;
+	int saved_line = sourceline;
 	for (Instruction *pc = start; pc != nullptr && pc != end; pc = pc->next) {
 		if (pc->source_line > 0)
 			sourceline = pc->source_line;
@@ -442,6 +446,8 @@ void pprint(Instruction *start, Instruction *end, bool in_for_header)
 		if (pc == end)
 			break;
 	}
+	source = saved_source;
+	sourceline = saved_line;
 }
 
 /* ------------------------------------------------------------- functions */

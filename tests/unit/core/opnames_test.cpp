@@ -34,7 +34,7 @@ TEST(OpcodeNamesDeathTest, Refusals)
 	/* whatever its number, an opcode past the list is reported with it */
 	EXPECT_EXIT(opcode2str(Op_final), testing::ExitedWithCode(2),
 		    "fatal: unknown opcode " + std::to_string(Op_final));
-	EXPECT_EXIT(op2str(static_cast<OpCode>(-1)), testing::ExitedWithCode(2), "fatal: unknown opcode -1");
+	EXPECT_EXIT(op2str(static_cast<OpCode>(200)), testing::ExitedWithCode(2), "fatal: unknown opcode 200");
 }
 
 TEST(NodeTypeNames, SentinelAndUnknown)

@@ -2,7 +2,8 @@
  * interp_test.cpp: the interpreter on hand-built instruction lists (stack
  * effects of arithmetic, comparison, logic, assignment and calls) and its
  * run-time helpers: value comparison, truth, exponentiation, the format
- * cache, stack growth and the registration of execution hooks.
+ * cache, stack growth, the line marks of the plain build and the
+ * registration of execution hooks.
  */
 #include "interp/interp.h"
 
@@ -370,6 +371,67 @@ TEST_F(Interp, BareExitKeepsAnEarlierStatus)
 		EXPECT_TRUE(exiting);
 		exit_val = 0;
 		exiting = false;
+	}
+}
+
+/* The marks that make the plain build record a line before line-less code that reports. */
+TEST_F(Interp, LineMarksBeforeLinelessCodeThatReports)
+{
+	auto line = [](Instruction *i, int l) { i->source_line = l; return i; };
+	{
+		/* a store falls through closing no-ops and a jump to the input step */
+		Code c;
+		Instruction *store = line(c.add(Op_store_var), 2);
+		c.add(Op_no_op);
+		Instruction *jmp = c.add(Op_jmp);
+		Instruction *rec = c.add(Op_get_record);
+		jmp->target_jmp = rec;
+		mark_line_records(c.first);
+		EXPECT_EQ(store->line_mark, 1);
+		EXPECT_EQ(store->jump_mark, 0);
+	}
+	{
+		/* a jump back to a line of its own: nothing to record */
+		Code c;
+		Instruction *top = line(c.add(Op_push), 1);
+		Instruction *store = line(c.add(Op_store_var), 2);
+		Instruction *jmp = c.add(Op_jmp);
+		jmp->target_jmp = top;
+		mark_line_records(c.first);
+		EXPECT_EQ(store->line_mark, 0);
+	}
+	{
+		/* a loop condition whose exit leads to the input step records on the jump only */
+		Code c;
+		Instruction *cond = line(c.add(Op_jmp_false), 3);
+		line(c.add(Op_pop), 4);
+		Instruction *exit = c.add(Op_no_op);
+		c.add(Op_newfile, 2);
+		cond->target_jmp = exit;
+		mark_line_records(c.first);
+		EXPECT_EQ(cond->line_mark, 0);
+		EXPECT_EQ(cond->jump_mark, 1);
+	}
+	{
+		/* an explicit return never reaches the implicit one after it; a body that ends does */
+		Code c;
+		Instruction *ret = line(c.add(Op_K_return), 5);
+		Instruction *store = line(c.add(Op_store_var), 6);
+		c.add(Op_push_i);
+		c.add(Op_K_return);
+		mark_line_records(c.first);
+		EXPECT_EQ(ret->line_mark, 0);
+		EXPECT_EQ(store->line_mark, 1);
+	}
+	{
+		/* line-less code that loops on itself reports nothing */
+		Code c;
+		Instruction *store = line(c.add(Op_store_var), 7);
+		Instruction *spin = c.add(Op_no_op);
+		Instruction *jmp = c.add(Op_jmp);
+		jmp->target_jmp = spin;
+		mark_line_records(c.first);
+		EXPECT_EQ(store->line_mark, 0);
 	}
 }
 
