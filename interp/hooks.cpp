@@ -139,16 +139,26 @@ static Node *string_value(Node *var)
 	return v;
 }
 
+Node *hold_text(Node *var, Node **held)
+{
+	Node *v = string_value(var);
+	unref(*held);
+	*held = make_string(v->stptr, v->stlen);
+	return *held;
+}
+
 void set_OFS()
 {
-	Node *v = string_value(OFS_node);
+	static Node *held;
+	Node *v = hold_text(OFS_node, &held);
 	OFS = v->stptr;
 	OFSlen = (int) v->stlen;
 }
 
 void set_ORS()
 {
-	Node *v = string_value(ORS_node);
+	static Node *held;
+	Node *v = hold_text(ORS_node, &held);
 	ORS = v->stptr;
 	ORSlen = (int) v->stlen;
 }
@@ -199,7 +209,9 @@ int fmt_index(Node *n)
 		format_slots *= 2;
 		erealloc(fmt_list, Node **, format_slots * sizeof(Node *), "fmt_index");
 	}
-	fmt_list[format_count] = dupnode(n);
+	/* A copy of the text, never the variable's value: print may reformat
+	 * that in place, and CONVFMT and OFMT point into the list. */
+	fmt_list[format_count] = make_string(n->stptr, n->stlen);
 	return format_count++;
 }
 
@@ -271,7 +283,8 @@ void set_LINT()
 
 void set_TEXTDOMAIN()
 {
-	TEXTDOMAIN = string_value(TEXTDOMAIN_node)->stptr;
+	static Node *held;
+	TEXTDOMAIN = hold_text(TEXTDOMAIN_node, &held)->stptr;
 }
 
 /* ------------------------------------------------------- update hooks */
