@@ -487,6 +487,13 @@ static int32_t byte_context_op(int32_t token)
 	return token;
 }
 
+/* The engine repeats no anchor: an operator after one starts the next expression. */
+static int32_t anchor(int32_t token)
+{
+	dps.laststart = true;
+	return token;
+}
+
 static int32_t lex_char(const LexChar &ch, bool backslash)
 {
 	bool tav = !has(RE_NO_TAV_OPS) && backslash;
@@ -495,11 +502,11 @@ static int32_t lex_char(const LexChar &ch, bool backslash)
 	case '^':
 		if (!backslash && (has(RE_CONTEXT_INDEP_ANCHORS) || dps.lasttok == DFA_END ||
 				   dps.lasttok == DFA_LPAREN || dps.lasttok == DFA_OR))
-			return DFA_LINE_START;
+			return anchor(DFA_LINE_START);
 		break;
 	case '$':
 		if (!backslash && dollar_is_anchor())
-			return DFA_LINE_END;
+			return anchor(DFA_LINE_END);
 		break;
 	case '1': case '2': case '3': case '4': case '5': case '6': case '7': case '8': case '9':
 		if (backslash && !has(RE_NO_BK_REFS)) {
@@ -509,27 +516,27 @@ static int32_t lex_char(const LexChar &ch, bool backslash)
 		break;
 	case '`':
 		if (tav)
-			return DFA_LINE_START;
+			return anchor(DFA_LINE_START);
 		break;
 	case '\'':
 		if (tav)
-			return DFA_LINE_END;
+			return anchor(DFA_LINE_END);
 		break;
 	case '<':
 		if (tav)
-			return byte_context_op(DFA_WORD_START);
+			return anchor(byte_context_op(DFA_WORD_START));
 		break;
 	case '>':
 		if (tav)
-			return byte_context_op(DFA_WORD_END);
+			return anchor(byte_context_op(DFA_WORD_END));
 		break;
 	case 'b':
 		if (tav)
-			return byte_context_op(DFA_WORD_EDGE);
+			return anchor(byte_context_op(DFA_WORD_EDGE));
 		break;
 	case 'B':
 		if (tav)
-			return byte_context_op(DFA_NOT_WORD_EDGE);
+			return anchor(byte_context_op(DFA_NOT_WORD_EDGE));
 		break;
 	case '?':
 	case '+':

@@ -1,0 +1,101 @@
+/*
+ * fuzz_support.h: what the in-process fuzz targets share: bringing up
+ * the runtime once (the locale from the environment, as start-up takes
+ * it), catching the diagnostics that tesk writes to standard error, and
+ * running a step with the fatal return point armed, so that a clean
+ * fatal error ends the step instead of the fuzzer. An internal error
+ * aborts (internal_error.cpp), and any abort is a finding.
+ */
+#ifndef TESK_TESTS_FUZZ_FUZZ_SUPPORT_H
+#define TESK_TESTS_FUZZ_FUZZ_SUPPORT_H
+
+#include "array/array.h"
+#include "core/awk.h"
+#include "debug/debug.h"
+#include "interp/interp.h"
+#include "io/io.h"
+#include "regex/re.h"
+
+#include <algorithm>
+#include <clocale>
+#include <cstdarg>
+#include <csetjmp>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <unistd.h>
+
+/* What tesk writes to standard error, kept from the fuzzer's own output. */
+struct Diagnostics {
+	FILE *fp = nullptr;
+	char *buf = nullptr;
+	size_t size = 0;
+};
+inline Diagnostics fuzz_diagnostics;
+
+inline void fuzz_start_runtime()
+{
+	static bool done;
+	if (done)
+		return;
+	done = true;
+	setlocale(LC_CTYPE, "");
+	setlocale(LC_COLLATE, "");
+	setlocale(LC_NUMERIC, "C");
+	tesk_mb_cur_max = MB_CUR_MAX;
+	init_btowc_cache();
+	myname = "tesk";
+	/* tesk's diagnostics go to a memory stream; the fuzzer keeps its own descriptor. */
+	fuzz_diagnostics.fp = open_memstream(&fuzz_diagnostics.buf, &fuzz_diagnostics.size);
+	stderr = fuzz_diagnostics.fp;
+	Nnull_string = make_str_node("", 0, 0);
+	output_fp = stdout;
+	array_init();
+	init_symbol_table();
+	push_context(new_context());
+	Nnull_string->numval = 0.0;
+	Nnull_string->flags = MALLOC | STRING | STRCUR | NUMCUR | NUMBER;
+	resetup();
+	init_vars();
+	init_fields();
+	init_interpret();
+	if (args_array == nullptr)
+		emalloc(args_array, Node **, 16 * sizeof(Node *), "fuzz_start_runtime");
+}
+
+/* Starts an input with empty diagnostics. */
+inline void fuzz_begin_input()
+{
+	std::fseek(fuzz_diagnostics.fp, 0, SEEK_SET);
+}
+
+/* A finding: the message on the fuzzer's standard error, then an abort. */
+[[noreturn]] __attribute__((format(printf, 1, 2))) inline void fuzz_fail(const char *format, ...)
+{
+	char text[512];
+	va_list args;
+	va_start(args, format);
+	int n = std::vsnprintf(text, sizeof(text), format, args);
+	va_end(args);
+	if (n > 0)
+		(void) !write(STDERR_FILENO, text, std::min((size_t) n, sizeof(text) - 1));
+	std::abort();
+}
+
+/* Runs step() with fatal errors returning here; false when one did. */
+template <typename Step> bool fuzz_survives_fatal(Step step)
+{
+	jmp_buf saved;
+	std::memcpy(saved, fatal_tag, sizeof(jmp_buf));
+	fatal_tag_valid++;
+	bool finished = false;
+	if (setjmp(fatal_tag) == 0) {
+		step();
+		finished = true;
+	}
+	fatal_tag_valid--;
+	std::memcpy(fatal_tag, saved, sizeof(jmp_buf));
+	return finished;
+}
+
+#endif

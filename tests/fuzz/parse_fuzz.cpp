@@ -1,0 +1,114 @@
+/*
+ * parse_fuzz.cpp: fuzz target of the lexer and parser. Input: one byte
+ * of run modes (bit 0 lint, bit 1 POSIX, bit 2 traditional, bit 3
+ * intervals, bit 4 pretty-print layout, bit 5 old-awk lint, bit 6
+ * non-decimal data), then the program text. The parse must end in
+ * success or in reported errors, without a crash, an internal error or a
+ * leak; a successful parse is also listed. Every input is parsed in the
+ * main context, whose instructions, sources, functions and variables are
+ * dropped afterwards. @include and @load are left out: they would read
+ * or load files by name.
+ */
+#include "tests/fuzz/fuzz_support.h"
+#include "parser/parser.h"
+
+#include <cstdint>
+#include <set>
+#include <string>
+
+namespace {
+
+/* The variables that exist before any program: they stay. */
+std::set<Node *> initial_variables;
+
+uint32_t run_modes(uint8_t bits)
+{
+	uint32_t flags = 0;
+	if ((bits & 1) != 0)
+		flags |= DF_LINT_ALL;
+	if ((bits & 2) != 0)
+		flags |= DF_POSIX | DF_TRADITIONAL;
+	else if ((bits & 4) != 0)
+		flags |= DF_TRADITIONAL;
+	if ((bits & 8) != 0)
+		flags |= DF_RE_INTERVAL;
+	if ((bits & 16) != 0)
+		flags |= DF_PRETTY_PRINT;
+	if ((bits & 32) != 0)
+		flags |= DF_LINT_OLD;
+	if ((bits & 64) != 0 && (flags & DF_TRADITIONAL) == 0)
+		flags |= DF_NON_DECIMAL_DATA;
+	return flags;
+}
+
+void remember_initial_variables()
+{
+	Node **vars = variable_list();
+	for (Node **v = vars; *v != nullptr; v++)
+		initial_variables.insert(*v);
+	efree(vars);
+}
+
+/* PROCINFO and ENVIRON are made once per run, when a program first names them. */
+bool made_once(const Node *var)
+{
+	return std::strcmp(var->vname, "PROCINFO") == 0 || std::strcmp(var->vname, "ENVIRON") == 0;
+}
+
+void forget_program()
+{
+	for (SourceFile *s = srcfiles->next, *next; s != srcfiles; s = next) {
+		next = s->next;
+		efree(s->name);
+		efree(s->path);
+		efree(s->buf);
+		efree(s->line_offset);
+		efree(s);
+	}
+	srcfiles->next = srcfiles->prev = srcfiles;
+	Node **funcs = function_list(false);
+	for (Node **f = funcs; *f != nullptr; f++)
+		if ((*f)->type == Node_func)
+			destroy_symbol(*f);
+	efree(funcs);
+	Node **vars = variable_list();
+	for (Node **v = vars; *v != nullptr; v++)
+		if (initial_variables.count(*v) == 0 && !made_once(*v))
+			destroy_symbol(*v);
+	efree(vars);
+	free_bcpool(&curr_ctxt->pool);
+	code_block = nullptr;
+}
+
+void list_program(Instruction *code)
+{
+	static FILE *sink = std::fopen("/dev/null", "w");
+	print_code_listing(sink, code);
+}
+
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+	fuzz_start_runtime();
+	if (initial_variables.empty())
+		remember_initial_variables();
+	if (size < 1)
+		return 0;
+	std::string text(reinterpret_cast<const char *>(data + 1), size - 1);
+	text.resize(std::strlen(text.c_str()));
+	if (text.find("@include") != std::string::npos || text.find("@load") != std::string::npos)
+		return 0;
+	fuzz_begin_input();
+	do_flags = run_modes(data[0]);
+	resetup();
+	add_srcfile(SOURCE_CMDLINE, text.data(), srcfiles, nullptr, nullptr);
+	int status = 1;
+	(void) fuzz_survives_fatal([&] { status = parse_program(&code_block); });
+	if (status == 0)
+		list_program(code_block);
+	forget_program();
+	do_flags = 0;
+	resetup();
+	return 0;
+}

@@ -1,0 +1,123 @@
+/*
+ * regex_fuzz.cpp: fuzz target of the regular-expression compiler and
+ * matcher. Input: one byte of options (bit 0 case folding, bit 1 POSIX
+ * syntax, bit 2 traditional syntax, bit 3 intervals, bit 4 a subject that
+ * does not start a line), the pattern up to the first NUL byte, then the
+ * subject. A pattern the engine accepts must compile in the DFA too, and
+ * the DFA's answer (where callers ask it), the engine's yes/no answer and
+ * its positional answer must agree; a match must lie inside the subject.
+ * The engine expands a repetition by copying its operand, so stacked and
+ * nested repetitions grow its automaton exponentially by design: a
+ * pattern whose repetitions could make more than a few hundred copies
+ * is left out.
+ */
+#include "tests/fuzz/fuzz_support.h"
+
+#include <cstdint>
+#include <vector>
+
+namespace {
+
+enum Option : uint8_t { FOLD = 1, POSIX = 2, TRADITIONAL = 4, INTERVALS = 8, NOT_BOL = 16 };
+
+void set_syntax(uint8_t options)
+{
+	uint32_t flags = 0;
+	if ((options & POSIX) != 0)
+		flags |= DF_POSIX | DF_TRADITIONAL;
+	else if ((options & TRADITIONAL) != 0)
+		flags |= DF_TRADITIONAL;
+	if ((options & INTERVALS) != 0)
+		flags |= DF_RE_INTERVAL;
+	do_flags = flags;
+	resetup();
+}
+
+[[noreturn]] void mismatch(const char *what, int dfa_first, int yes_no, int positional)
+{
+	fuzz_fail("regex fuzz: %s (dfa-first %d, yes/no %d, positional %d)\n", what, dfa_first, yes_no, positional);
+}
+
+/* An upper bound of the copies the engine's expansion of repetitions may make. */
+bool too_many_copies(const std::vector<char> &pattern, size_t length)
+{
+	const double limit = 256;
+	double copies = 1;
+	for (size_t i = 0; i < length && copies <= limit; i++) {
+		char c = pattern[i];
+		if (c == '*' || c == '+' || c == '?')
+			copies *= 2;
+		else if (c == '{') {
+			long bound = 0;
+			for (size_t j = i + 1; j < length && j < i + 14 && pattern[j] != '}'; j++)
+				if (pattern[j] >= '0' && pattern[j] <= '9')
+					bound = bound * 10 + (pattern[j] - '0');
+				else
+					bound = 0;
+			copies *= (double) std::min(bound, 32767L) + 2;
+		}
+	}
+	return copies > limit;
+}
+
+bool matched(int answer) { return answer >= 0; }
+
+/* Searches the subject three ways and checks that the answers agree. */
+void compare(CompiledRegex *with_dfa, CompiledRegex *engine, std::vector<char> &subject, size_t length, int flags)
+{
+	/* As every caller does: the DFA is not asked about a line anchor across a newline. */
+	bool skip_dfa = with_dfa->has_line_anchor && std::memchr(subject.data(), '\n', length) != nullptr;
+	int dfa_first = research(skip_dfa ? engine : with_dfa, subject.data(), 0, length, flags);
+	int yes_no = research(engine, subject.data(), 0, length, flags);
+	int positional = research(engine, subject.data(), 0, length, flags | SEARCH_WANT_POSITION);
+	if (dfa_first == -2 || yes_no == -2 || positional == -2)
+		return;	/* the engine ran out of memory: no answer to compare */
+	if (matched(dfa_first) != matched(yes_no) || matched(yes_no) != matched(positional))
+		mismatch("answers differ", dfa_first, yes_no, positional);
+	if (!matched(positional))
+		return;
+	const MatchRegisters &r = engine->registers;
+	if (r.start == nullptr || r.start[0] != positional || r.end[0] < r.start[0] || (size_t) r.end[0] > length)
+		mismatch("match outside the subject", dfa_first, yes_no, positional);
+}
+
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+	fuzz_start_runtime();
+	if (size < 1)
+		return 0;
+	fuzz_begin_input();
+	uint8_t options = data[0];
+	const char *rest = reinterpret_cast<const char *>(data + 1);
+	size_t rest_len = size - 1;
+	const char *nul = static_cast<const char *>(std::memchr(rest, '\0', rest_len));
+	size_t pattern_len = nul != nullptr ? (size_t) (nul - rest) : rest_len;
+	/* Both texts get the writable byte after them that compilation and search need. */
+	std::vector<char> pattern(rest, rest + pattern_len);
+	pattern.push_back('\0');
+	std::vector<char> subject;
+	if (nul != nullptr)
+		subject.assign(nul + 1, rest + rest_len);
+	size_t subject_len = subject.size();
+	subject.push_back('\0');
+
+	if (too_many_copies(pattern, pattern_len))
+		return 0;
+	set_syntax(options);
+	bool fold = (options & FOLD) != 0;
+	CompiledRegex *engine = make_regexp(pattern.data(), pattern_len, fold, false, false);
+	if (engine == nullptr) {
+		return 0;
+	}
+	CompiledRegex *with_dfa = nullptr;
+	if (!fuzz_survives_fatal([&] { with_dfa = make_regexp(pattern.data(), pattern_len, fold, true, false); }) ||
+	    with_dfa == nullptr) {
+		fuzz_fail("regex fuzz: the engine compiles the pattern, the DFA does not\n");
+	}
+	compare(with_dfa, engine, subject, subject_len, (options & NOT_BOL) != 0 ? SEARCH_NOT_BOL : 0);
+	refree(with_dfa);
+	refree(engine);
+	return 0;
+}
