@@ -373,7 +373,7 @@ void conv_signed(Call *c, Spec *sp, Node *arg, char letter)
 			digit_prepend(&c->digits, c->decimal.buf[k - 1]);
 		}
 	}
-	if (sp->have_prec)
+	if (sp->have_prec && sp->prec > 0)	/* "%.-d" leaves a precision of -1: no zeros */
 		digits_pad(&c->digits, (size_t) sp->prec);
 	char sign = negative ? '-' : sp->signchar;
 	if (sign != 0)
@@ -415,7 +415,7 @@ void conv_unsigned(Call *c, Spec *sp, Node *arg, char letter)
 		digit_prepend(&c->digits, digit_chars[v % base]);
 		v /= base;
 	} while (v != 0);
-	if (sp->have_prec)
+	if (sp->have_prec && sp->prec > 0)	/* "%.-d" leaves a precision of -1: no zeros */
 		digits_pad(&c->digits, (size_t) sp->prec);
 	choose_fill(sp);
 	if (sp->alt && uval != 0) {
@@ -485,7 +485,7 @@ void string_out(Call *c, const Spec *sp, const Node *arg)
 		return;
 	}
 	long chars = mbc_char_count(text, len);
-	if (sp->have_prec && sp->prec < chars)
+	if (sp->have_prec && sp->prec >= 0 && sp->prec < chars)
 		chars = sp->prec;
 	size_t nbytes = tesk_mb_cur_max > 1 ? mbc_byte_count(text, len, (size_t) chars) : (size_t) chars;
 	pad_out(c, sp, text, nbytes, chars);

@@ -138,19 +138,22 @@ void install_params(Node *func)
 		install(func->parms[i]->vname, func->parms[i], Node_param_list);
 }
 
-/* Parameter cells are not counted values: they are taken out, never released. */
-void remove_params(Node *func)
+/*
+ * Parameter cells are not counted values: they are taken out, never
+ * released. Every entry goes, also one that a function whose definition
+ * failed to parse left behind: its cells are still that function's.
+ */
+void remove_params(Node *)
 {
-	for (long i = func->param_cnt - 1; func->parms != nullptr && i >= 0; i--) {
-		NameKey key(func->parms[i]->vname);
-		Node *entry = in_array(param_table, &key.node);
-		if (entry == nullptr)
-			continue;
-		if (entry->dup_next != nullptr)
-			entry->dup_next = entry->dup_next->dup_next;
-		else
-			param_table->array_func->remove(param_table, &key.node);
+	if (param_table->table_size == 0)
+		return;
+	size_t count;
+	Node **list = assoc_list(param_table, "@unsorted", SORT_ASORTI, &count);
+	for (size_t i = 0; i < count; i++) {
+		param_table->array_func->remove(param_table, list[2 * i]);
+		unref(list[2 * i]);
 	}
+	efree(list);
 	assoc_clear(param_table);
 }
 
@@ -190,7 +193,7 @@ bool destroy_symbol(Node *r)
 		bcfree(copy->code_ptr);
 		break;
 	default:
-		return true;
+		break;
 	}
 	efree(copy->vname);
 	freenode(copy);

@@ -10,3 +10,8 @@
 0 0 0 0
 1 1 1 0
 0 0 0 0
+=== a minus sign as the precision leaves it at -1: nothing is padded or cut
+--- args
+'BEGIN { printf "%.-d|%5.-d|%05.-d|%.-s|%5.-s|%.-x|%.-5d|%.-f\n", 42, 42, 42, "abc", "abc", 42, 42, 1.5 }'
+--- stdout
+42|   42|   42|abc|  abc|2a|42|1.500000

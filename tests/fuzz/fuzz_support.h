@@ -18,6 +18,7 @@
 
 #include <algorithm>
 #include <clocale>
+#include <sanitizer/lsan_interface.h>
 #include <cstdarg>
 #include <csetjmp>
 #include <cstdio>
@@ -69,6 +70,34 @@ inline void fuzz_begin_input()
 	std::fseek(fuzz_diagnostics.fp, 0, SEEK_SET);
 }
 
+/*
+ * The regex engine expands a repetition by copying its operand, so a
+ * repetition of something that holds one (stacked operators, a group or
+ * interval after a group) multiplies the automaton, by design: texts in
+ * which such repetitions could make more than a few dozen copies are
+ * left out, as they only measure that growth.
+ */
+inline bool fuzz_too_many_copies(const char *text, size_t length)
+{
+	const double limit = 64;
+	double copies = 1;
+	for (size_t i = 1; i < length && copies <= limit; i++) {
+		char before = text[i - 1];
+		if (std::strchr("*+?)}", before) == nullptr || before == '\0')
+			continue;
+		char c = text[i];
+		if (c == '*' || c == '+' || c == '?')
+			copies *= 2;
+		else if (c == '{') {
+			long bound = 0;
+			for (size_t j = i + 1; j < length && j < i + 14 && text[j] != '}'; j++)
+				bound = (text[j] >= '0' && text[j] <= '9') ? std::min(bound * 10 + (text[j] - '0'), 32767L) : 0;
+			copies *= (double) bound + 2;
+		}
+	}
+	return copies > limit;
+}
+
 /* A finding: the message on the fuzzer's standard error, then an abort. */
 [[noreturn]] __attribute__((format(printf, 1, 2))) inline void fuzz_fail(const char *format, ...)
 {
@@ -96,6 +125,20 @@ template <typename Step> bool fuzz_survives_fatal(Step step)
 	fatal_tag_valid--;
 	std::memcpy(fatal_tag, saved, sizeof(jmp_buf));
 	return finished;
+}
+
+/*
+ * Whether step() ends in a fatal error, found in a trial run whose
+ * allocations the leak check ignores: a fatal error ends tesk with what
+ * it holds, so a leak after one is no finding. The caller undoes the
+ * trial and runs the step again only when it finished.
+ */
+template <typename Step> bool fuzz_ends_in_fatal(Step step)
+{
+	__lsan_disable();
+	bool finished = fuzz_survives_fatal(step);
+	__lsan_enable();
+	return !finished;
 }
 
 #endif

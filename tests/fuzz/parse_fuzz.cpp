@@ -3,11 +3,13 @@
  * of run modes (bit 0 lint, bit 1 POSIX, bit 2 traditional, bit 3
  * intervals, bit 4 pretty-print layout, bit 5 old-awk lint, bit 6
  * non-decimal data), then the program text. The parse must end in
- * success or in reported errors, without a crash, an internal error or a
- * leak; a successful parse is also listed. Every input is parsed in the
+ * success, in reported errors or in a clean fatal error, without a
+ * crash, an internal error or a leak (a leak after a fatal error, which
+ * ends tesk, is none); a successful parse is also listed. Every input is parsed in the
  * main context, whose instructions, sources, functions and variables are
  * dropped afterwards. @include and @load are left out: they would read
- * or load files by name.
+ * or load files by name; so are texts whose regular expressions would
+ * expand too far (fuzz_too_many_copies).
  */
 #include "tests/fuzz/fuzz_support.h"
 #include "parser/parser.h"
@@ -66,6 +68,8 @@ void forget_program()
 		efree(s);
 	}
 	srcfiles->next = srcfiles->prev = srcfiles;
+	/* A parse that failed inside a function leaves its parameters installed. */
+	remove_params(nullptr);
 	Node **funcs = function_list(false);
 	for (Node **f = funcs; *f != nullptr; f++)
 		if ((*f)->type == Node_func)
@@ -77,6 +81,8 @@ void forget_program()
 			destroy_symbol(*v);
 	efree(vars);
 	free_bcpool(&curr_ctxt->pool);
+	curr_ctxt->rules.next = nullptr;
+	curr_ctxt->rules.lasti = &curr_ctxt->rules;
 	code_block = nullptr;
 }
 
@@ -84,6 +90,12 @@ void list_program(Instruction *code)
 {
 	static FILE *sink = std::fopen("/dev/null", "w");
 	print_code_listing(sink, code);
+}
+
+int parse_text(std::string &text)
+{
+	add_srcfile(SOURCE_CMDLINE, text.data(), srcfiles, nullptr, nullptr);
+	return parse_program(&code_block);
 }
 
 }
@@ -97,17 +109,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 		return 0;
 	std::string text(reinterpret_cast<const char *>(data + 1), size - 1);
 	text.resize(std::strlen(text.c_str()));
-	if (text.find("@include") != std::string::npos || text.find("@load") != std::string::npos)
+	if (text.find("@include") != std::string::npos || text.find("@load") != std::string::npos ||
+	    fuzz_too_many_copies(text.data(), text.size()))
 		return 0;
 	fuzz_begin_input();
 	do_flags = run_modes(data[0]);
 	resetup();
-	add_srcfile(SOURCE_CMDLINE, text.data(), srcfiles, nullptr, nullptr);
-	int status = 1;
-	(void) fuzz_survives_fatal([&] { status = parse_program(&code_block); });
-	if (status == 0)
-		list_program(code_block);
+	bool fatal = fuzz_ends_in_fatal([&] { (void) parse_text(text); });
 	forget_program();
+	if (!fatal) {
+		if (parse_text(text) == 0)
+			list_program(code_block);
+		forget_program();
+	}
 	do_flags = 0;
 	resetup();
 	return 0;

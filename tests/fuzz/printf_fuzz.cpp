@@ -47,9 +47,9 @@ bool has_long_digit_run(const std::string &format)
 
 double tame(double d, bool star)
 {
-	if (!star || !std::isfinite(d))
+	if (!star)
 		return d;
-	return std::fmod(d, MAX_STAR);
+	return std::isfinite(d) ? std::fmod(d, MAX_STAR) : 0;
 }
 
 Node *make_arg(const std::string &chunk, bool star)

@@ -3,13 +3,12 @@
  * matcher. Input: one byte of options (bit 0 case folding, bit 1 POSIX
  * syntax, bit 2 traditional syntax, bit 3 intervals, bit 4 a subject that
  * does not start a line), the pattern up to the first NUL byte, then the
- * subject. A pattern the engine accepts must compile in the DFA too, and
+ * subject. A pattern the engine accepts must compile in the DFA too (but
+ * for an interval count the DFA refuses as too big), and
  * the DFA's answer (where callers ask it), the engine's yes/no answer and
  * its positional answer must agree; a match must lie inside the subject.
- * The engine expands a repetition by copying its operand, so stacked and
- * nested repetitions grow its automaton exponentially by design: a
- * pattern whose repetitions could make more than a few hundred copies
- * is left out.
+ * Patterns whose repetitions expand too far are left out (see
+ * fuzz_too_many_copies).
  */
 #include "tests/fuzz/fuzz_support.h"
 
@@ -38,26 +37,17 @@ void set_syntax(uint8_t options)
 	fuzz_fail("regex fuzz: %s (dfa-first %d, yes/no %d, positional %d)\n", what, dfa_first, yes_no, positional);
 }
 
-/* An upper bound of the copies the engine's expansion of repetitions may make. */
-bool too_many_copies(const std::vector<char> &pattern, size_t length)
+/*
+ * The one refusal of the DFA alone: an interval count above 32767, which
+ * the engine reads as ordinary text. tesk stops with that fatal error.
+ */
+bool dfa_refused_size()
 {
-	const double limit = 256;
-	double copies = 1;
-	for (size_t i = 0; i < length && copies <= limit; i++) {
-		char c = pattern[i];
-		if (c == '*' || c == '+' || c == '?')
-			copies *= 2;
-		else if (c == '{') {
-			long bound = 0;
-			for (size_t j = i + 1; j < length && j < i + 14 && pattern[j] != '}'; j++)
-				if (pattern[j] >= '0' && pattern[j] <= '9')
-					bound = bound * 10 + (pattern[j] - '0');
-				else
-					bound = 0;
-			copies *= (double) std::min(bound, 32767L) + 2;
-		}
-	}
-	return copies > limit;
+	std::fflush(fuzz_diagnostics.fp);
+	long written = std::ftell(fuzz_diagnostics.fp);
+	static const char last[] = "fatal: Regular expression too big\n";
+	size_t n = sizeof(last) - 1;
+	return written >= (long) n && std::memcmp(fuzz_diagnostics.buf + written - n, last, n) == 0;
 }
 
 bool matched(int answer) { return answer >= 0; }
@@ -103,7 +93,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 	size_t subject_len = subject.size();
 	subject.push_back('\0');
 
-	if (too_many_copies(pattern, pattern_len))
+	if (fuzz_too_many_copies(pattern.data(), pattern_len))
 		return 0;
 	set_syntax(options);
 	bool fold = (options & FOLD) != 0;
@@ -111,11 +101,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 	if (engine == nullptr) {
 		return 0;
 	}
-	CompiledRegex *with_dfa = nullptr;
-	if (!fuzz_survives_fatal([&] { with_dfa = make_regexp(pattern.data(), pattern_len, fold, true, false); }) ||
-	    with_dfa == nullptr) {
-		fuzz_fail("regex fuzz: the engine compiles the pattern, the DFA does not\n");
+	if (fuzz_ends_in_fatal([&] { refree(make_regexp(pattern.data(), pattern_len, fold, true, false)); })) {
+		refree(engine);
+		if (!dfa_refused_size())
+			fuzz_fail("regex fuzz: the engine compiles the pattern, the DFA does not\n");
+		return 0;
 	}
+	CompiledRegex *with_dfa = make_regexp(pattern.data(), pattern_len, fold, true, false);
 	compare(with_dfa, engine, subject, subject_len, (options & NOT_BOL) != 0 ? SEARCH_NOT_BOL : 0);
 	refree(with_dfa);
 	refree(engine);
