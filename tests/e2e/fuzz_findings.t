@@ -15,3 +15,16 @@
 'BEGIN { printf "%.-d|%5.-d|%05.-d|%.-s|%5.-s|%.-x|%.-5d|%.-f\n", 42, 42, 42, "abc", "abc", 42, 42, 1.5 }'
 --- stdout
 42|   42|   42|abc|  abc|2a|42|1.500000
+=== case folding past a character whose upper case is longer finds the next character
+--- env
+LC_ALL=C.UTF-8
+--- args
+-v IGNORECASE=1 '{ print match($0, /x+/), RLENGTH, ($0 ~ /x/), gsub(/x/, "y"), $0 }'
+--- stdin
+ʝx
+ʝxxx
+aʝ-x
+--- stdout
+2 1 1 1 ʝy
+2 3 1 3 ʝyyy
+4 1 1 1 aʝ-y
