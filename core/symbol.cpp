@@ -139,29 +139,46 @@ void install_params(Node *func)
 }
 
 /*
- * Parameter cells are not counted values: they are taken out, never
- * released. Every entry goes, also one that a function whose definition
- * failed to parse left behind: its cells are still that function's.
+ * Takes one parameter cell out of its name's chain; the others of that
+ * name (another function's, installed at the same time) stay. Parameter
+ * cells are not counted values: they are taken out, never released.
  */
-void remove_params(Node *)
+static bool remove_param(Node *p)
 {
-	if (param_table->table_size == 0)
-		return;
-	size_t count;
-	Node **list = assoc_list(param_table, "@unsorted", SORT_ASORTI, &count);
-	for (size_t i = 0; i < count; i++) {
-		param_table->array_func->remove(param_table, list[2 * i]);
-		unref(list[2 * i]);
+	NameKey key(p->vname);
+	Node *entry = in_array(param_table, &key.node);
+	if (entry == p) {
+		if (p->dup_next == nullptr) {
+			param_table->array_func->remove(param_table, &key.node);
+		} else {
+			Node *subs = make_string(p->vname, strlen(p->vname));
+			*assoc_lookup(param_table, subs) = p->dup_next;
+			unref(subs);
+		}
+		p->dup_next = nullptr;
+		return true;
 	}
-	efree(list);
-	assoc_clear(param_table);
+	for (; entry != nullptr; entry = entry->dup_next)
+		if (entry->dup_next == p) {
+			entry->dup_next = p->dup_next;
+			p->dup_next = nullptr;
+			return true;
+		}
+	return false;
+}
+
+void remove_params(Node *func)
+{
+	for (long i = func->param_cnt - 1; func->parms != nullptr && i >= 0; i--)
+		(void) remove_param(func->parms[i]);
 }
 
 Node *remove_symbol(Node *r)
 {
 	Node *table = r->type == Node_func || r->type == Node_ext_func ? func_table : symbol_table;
 	NameKey key(r->vname);
-	if (in_array(table, &key.node) == nullptr)
+	/* another symbol of the same name is not this one */
+	if (in_array(table, &key.node) != r)
 		return nullptr;
 	Node *copy = getnode();
 	*copy = *r;
@@ -172,6 +189,8 @@ Node *remove_symbol(Node *r)
 
 bool destroy_symbol(Node *r)
 {
+	if (r->type == Node_param_list)
+		return remove_param(r);
 	Node *copy = remove_symbol(r);
 	if (copy == nullptr)
 		return false;
@@ -193,7 +212,7 @@ bool destroy_symbol(Node *r)
 		bcfree(copy->code_ptr);
 		break;
 	default:
-		break;
+		return true;
 	}
 	efree(copy->vname);
 	freenode(copy);

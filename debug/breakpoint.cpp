@@ -8,7 +8,7 @@
 
 #include <cstring>
 
-BreakPoint breakpoints = {&breakpoints, &breakpoints, 0, 0, 0, nullptr, nullptr, false, 0, {}};
+BreakPoint breakpoints = {&breakpoints, &breakpoints, 0, 0, 0, nullptr, nullptr, {}, false, 0, {}};
 int item_counter;
 
 /* The Op_rule or Op_func of the rule or function of a file holding a line. */
@@ -50,6 +50,7 @@ static Instruction *mk_breakpoint(char *src, int line)
 	b->source_name = src;
 	b->bpi = bp;
 	b->flags = BREAK_ENABLED;
+	init_command_list(&b->commands);
 	bp->bp_record = b;
 	b->next = breakpoints.next;
 	b->prev = &breakpoints;
@@ -65,6 +66,7 @@ void delete_breakpoint(BreakPoint *b)
 	pc->source_line = 0;
 	pc->operand1 = 0;
 	pc->operand2 = 0;
+	delete_command_list(&b->commands);
 	free_condition(&b->cndn);
 	b->prev->next = b->next;
 	b->next->prev = b->prev;
@@ -84,8 +86,47 @@ static void note_existing(const BreakPoint *b, const char *src, int line)
 			b->number, src, line);
 }
 
-static BreakPoint *add_breakpoint(Instruction *prevp, Instruction *ip, char *src, bool silent)
+/* Whether an instruction of this opcode may go on at its target_jmp. */
+static bool jumps_to_target(OpCode op)
 {
+	switch (op) {
+	case Op_jmp:
+	case Op_jmp_true:
+	case Op_jmp_false:
+	case Op_K_break:
+	case Op_K_continue:
+	case Op_K_case:
+	case Op_line_range:
+	case Op_cond_pair:
+	case Op_arrayfor_init:
+	case Op_arrayfor_incr:
+		return true;
+	default:
+		return false;
+	}
+}
+
+/*
+ * The jumps of a rule that land on ip land on bp, now linked in front of
+ * it: an else part, a case body or a loop condition is entered by a jump,
+ * and the breakpoint must be met that way too.
+ */
+static void retarget_jumps(Instruction *rp, Instruction *ip, Instruction *bp)
+{
+	Instruction *last = (rp + 1)->code_end;
+	for (Instruction *jp = rp->next; jp != nullptr; jp = jp->next) {
+		if (jumps_to_target(jp->opcode) && jp->target_jmp == ip)
+			jp->target_jmp = bp;
+		if (jp == last)
+			break;
+	}
+}
+
+/* A breakpoint in front of ip, chained after prevp, in the rule or function rp. */
+static BreakPoint *add_breakpoint(Instruction *rp, Instruction *prevp, Instruction *ip, bool silent)
+{
+	char *src = rp->source_file;
+	Instruction *first = ip;
 	int line = ip->source_line;
 	while (ip->opcode == Op_breakpoint && ip->source_line == line) {
 		if (!silent)
@@ -96,23 +137,47 @@ static BreakPoint *add_breakpoint(Instruction *prevp, Instruction *ip, char *src
 	Instruction *bp = mk_breakpoint(src, line);
 	prevp->next = bp;
 	bp->next = ip;
+	/* jumps into a run of breakpoints already land on its first */
+	if (first == ip)
+		retarget_jumps(rp, ip, bp);
 	if (!silent)
 		std::fprintf(out_fp, _("Breakpoint %d set at file `%s', line %d\n"), bp->bp_record->number, src, line);
 	return bp->bp_record;
 }
 
-static BreakPoint *set_breakpoint_at(Instruction *rp, int line, bool silent)
+/* The instruction chained in front of ip inside the rule or function rp. */
+static Instruction *chain_predecessor(Instruction *rp, Instruction *ip)
+{
+	Instruction *prevp = rp;
+	while (prevp->next != ip)
+		prevp = prevp->next;
+	return prevp;
+}
+
+/* A breakpoint for a line inside a case body: its first instruction counts too. */
+static BreakPoint *set_breakpoint_in_case(Instruction *rp, Instruction *casep, int line, bool silent)
+{
+	Instruction *first = casep->target_jmp;
+	if (first->source_line >= line)
+		return add_breakpoint(rp, chain_predecessor(rp, first), first, silent);
+	for (Instruction *cp = first; cp != nullptr && cp != casep->body_end; cp = cp->next)
+		if (cp->next->source_line >= line)
+			return add_breakpoint(rp, cp, cp->next, silent);
+	return nullptr;
+}
+
+BreakPoint *set_breakpoint_at(Instruction *rp, int line, bool silent)
 {
 	Instruction *last = (rp + 1)->code_end;
 	for (Instruction *prevp = rp; prevp != nullptr;) {
 		Instruction *ip = prevp->next;
 		if (ip->opcode == Op_K_case) {
-			for (Instruction *cp = ip->target_jmp; cp != nullptr && cp != ip->body_end; cp = cp->next)
-				if (cp->next->source_line >= line)
-					return add_breakpoint(cp, cp->next, rp->source_file, silent);
+			BreakPoint *b = set_breakpoint_in_case(rp, ip, line, silent);
+			if (b != nullptr)
+				return b;
 		}
 		if (ip->source_line >= line)
-			return add_breakpoint(prevp, ip, rp->source_file, silent);
+			return add_breakpoint(rp, prevp, ip, silent);
 		if (ip == last)
 			break;
 		prevp = ip;
@@ -131,7 +196,7 @@ static BreakPoint *set_breakpoint_next(Instruction *rp, Instruction *ip)
 		ip = ip->next;
 	for (; ip != nullptr; prevp = ip, ip = ip->next) {
 		if (ip->source_line > 0)
-			return add_breakpoint(prevp, ip, rp->source_file, false);
+			return add_breakpoint(rp, prevp, ip, false);
 		if (ip == last)
 			break;
 	}

@@ -1,7 +1,8 @@
 /*
  * command.cpp: the debugger's command language: the command and keyword
  * tables, argument records, the lexer with its word and value modes, a
- * recursive-descent parser of one command line, the repetition of the
+ * recursive-descent parser of one command line, the collection of eval
+ * statement lines and of breakpoint command lists, the repetition of the
  * last command on an empty terminal line, command lookup by name,
  * abbreviation or unique prefix, and help. What each command does is
  * in the other files of debug/.
@@ -14,14 +15,14 @@
 #include <climits>
 #include <cstring>
 
-/* Tokens: each command's own, then the argument classes. */
+/* Tokens: each command's own, then the argument classes; 300 would be save's, which is no command. */
 enum {
 	D_BACKTRACE = 258, D_BREAK, D_CLEAR, D_CONTINUE, D_DELETE, D_DISABLE, D_DOWN,
 	D_ENABLE, D_FINISH, D_FRAME, D_HELP, D_IGNORE, D_INFO, D_LIST, D_NEXT, D_NEXTI,
 	D_PRINT, D_PRINTF, D_QUIT, D_RETURN, D_RUN, D_SET, D_STEP, D_STEPI, D_TBREAK,
 	D_UP, D_UNTIL, D_DISPLAY, D_UNDISPLAY, D_WATCH, D_UNWATCH, D_DUMP, D_TRACE,
 	A_INTEGER, A_WORD, A_VALUE, A_NAME,
-	D_OPTION, D_COMMANDS, D_END, D_SILENT, D_SOURCE, D_SAVE, D_EVAL, D_CONDITION,
+	D_OPTION, D_COMMANDS, D_END, D_SILENT, D_SOURCE, D_EVAL = 301, D_CONDITION,
 	A_STATEMENT
 };
 
@@ -32,7 +33,7 @@ const command_row zz_debug_cmdtab[] = {
 	 N_("break [[filename:]N|function] - set breakpoint at the specified location.")},
 	{"clear", "", CMD_CLEAR, D_CLEAR, do_clear,
 	 N_("clear [[filename:]N|function] - delete breakpoints previously set.")},
-	{"commands", "", CMD_COMMANDS, D_COMMANDS, do_not_available,
+	{"commands", "", CMD_COMMANDS, D_COMMANDS, do_commands,
 	 N_("commands [num] - starts a list of commands to be executed at a breakpoint(watchpoint) hit.")},
 	{"condition", "", CMD_CONDITION, D_CONDITION, do_condition,
 	 N_("condition num [expr] - set or clear breakpoint or watchpoint condition.")},
@@ -46,11 +47,11 @@ const command_row zz_debug_cmdtab[] = {
 	 N_("display [var] - print value of variable each time the program stops.")},
 	{"down", "", CMD_DOWN, D_DOWN, do_down,
 	 N_("down [N] - move N frames down the stack.")},
-	{"dump", "", CMD_DUMP, D_DUMP, do_not_available,
+	{"dump", "", CMD_DUMP, D_DUMP, do_dump_instructions,
 	 N_("dump [filename] - dump instructions to file or stdout.")},
 	{"enable", "e", CMD_ENABLE, D_ENABLE, do_enable_breakpoint,
 	 N_("enable [once|del] [breakpoints] [range] - enable specified breakpoints.")},
-	{"end", "", CMD_END, D_END, do_not_available,
+	{"end", "", CMD_END, D_END, do_commands,
 	 N_("end - end a list of commands or awk statements.")},
 	{"eval", "", CMD_EVAL, D_EVAL, do_eval,
 	 N_("eval stmt|[p1, p2, ...] - evaluate awk statement(s).")},
@@ -74,7 +75,7 @@ const command_row zz_debug_cmdtab[] = {
 	 N_("option [name[=value]] - set or display debugger option(s).")},
 	{"print", "p", CMD_PRINT, D_PRINT, do_print_var,
 	 N_("print var [var] - print value of a variable or array.")},
-	{"printf", "", CMD_PRINTF, D_PRINTF, do_not_available,
+	{"printf", "", CMD_PRINTF, D_PRINTF, do_print_f,
 	 N_("printf format, [arg], ... - formatted output.")},
 	{"quit", "q", CMD_QUIT, D_QUIT, do_quit,
 	 N_("quit - exit debugger.")},
@@ -84,9 +85,9 @@ const command_row zz_debug_cmdtab[] = {
 	 N_("run - start or restart executing program.")},
 	{"set", "", CMD_SET, D_SET, do_set_var,
 	 N_("set var = value - assign value to a scalar variable.")},
-	{"silent", "", CMD_SILENT, D_SILENT, do_not_available,
+	{"silent", "", CMD_SILENT, D_SILENT, do_commands,
 	 N_("silent - suspends usual message when stopped at a breakpoint/watchpoint.")},
-	{"source", "", CMD_SOURCE, D_SOURCE, do_not_available,
+	{"source", "", CMD_SOURCE, D_SOURCE, do_source,
 	 N_("source file - execute commands from file.")},
 	{"step", "s", CMD_STEP, D_STEP, do_step,
 	 N_("step [COUNT] - step program until it reaches a different source line.")},
@@ -94,17 +95,17 @@ const command_row zz_debug_cmdtab[] = {
 	 N_("stepi [COUNT] - step one instruction exactly.")},
 	{"tbreak", "t", CMD_TBREAK, D_TBREAK, do_tmp_breakpoint,
 	 N_("tbreak [[filename:]N|function] - set a temporary breakpoint.")},
-	{"trace", "", CMD_TRACE, D_TRACE, do_not_available,
+	{"trace", "", CMD_TRACE, D_TRACE, do_trace_instruction,
 	 N_("trace on|off - print instruction before executing.")},
 	{"undisplay", "", CMD_UNDISPLAY, D_UNDISPLAY, do_undisplay,
 	 N_("undisplay [N] - remove variable(s) from automatic display list.")},
 	{"until", "u", CMD_UNTIL, D_UNTIL, do_until,
 	 N_("until [[filename:]N|function] - execute until program reaches a different line or line N within current frame.")},
-	{"unwatch", "", CMD_UNWATCH, D_UNWATCH, do_not_available,
+	{"unwatch", "", CMD_UNWATCH, D_UNWATCH, do_unwatch,
 	 N_("unwatch [N] - remove variable(s) from watch list.")},
 	{"up", "", CMD_UP, D_UP, do_up,
 	 N_("up [N] - move N frames up the stack.")},
-	{"watch", "w", CMD_WATCH, D_WATCH, do_not_available,
+	{"watch", "w", CMD_WATCH, D_WATCH, do_watch,
 	 N_("watch var - set a watchpoint for a variable.")},
 	{nullptr, nullptr, CmdType(0), 0, nullptr, nullptr},
 };
@@ -144,6 +145,12 @@ static CmdArg *last_arg;	/* record the last token appended, or null */
 static int line_errors;
 static int repeat_idx = -1;
 static int quit_eofs;		/* end-of-input rule of a -D script applied so far */
+static bool in_eval;		/* eval statement lines are being collected */
+static bool in_commands;	/* a breakpoint's command list is being typed */
+
+/* The eval text being collected: the definition of the function @eval. */
+static char *eval_text;
+static size_t eval_len, eval_room;
 
 /* ------------------------------------------------ argument records */
 
@@ -333,6 +340,9 @@ static int read_line()
 				return '\n';
 			}
 			if (quit_eofs == 2) {
+				/* the script ended inside a list or an eval: quit is run, not collected */
+				in_eval = false;
+				end_commands_typing();
 				cmd_idx = quit_row();
 				return zz_debug_cmdtab[cmd_idx].token;
 			}
@@ -377,7 +387,29 @@ static int lex_command_word()
 	}
 	lexptr = end;
 	cmd_idx = idx;
+	if (in_commands && zz_debug_cmdtab[idx].type != CMD_EVAL) {
+		/* a command typed into a list keeps its line as its first argument */
+		CmdArg *a = mk_cmdarg(ARG_STRING);
+		a->a_string = copy_text(line_buf, std::strlen(line_buf));
+		append_cmdarg(a);
+		last_arg = nullptr;
+	}
 	return zz_debug_cmdtab[idx].token;
+}
+
+/* A line while eval statements are collected: "end", or a statement taken whole. */
+static int lex_statement()
+{
+	const char *p = lexptr;
+	lexptr = lexend;
+	if (lexend - p == 3 && std::strncmp(p, "end", 3) == 0) {
+		cmd_idx = find_command("end", 3);
+		return zz_debug_cmdtab[cmd_idx].token;
+	}
+	CmdArg *a = mk_cmdarg(ARG_STRING);
+	a->a_string = copy_text(p, lexend - p);
+	append_cmdarg(a);
+	return A_STATEMENT;
 }
 
 static int lex_string()
@@ -493,7 +525,7 @@ static int zzlex()
 		int tok = read_line();
 		if (tok != 0)
 			return tok;
-		if (lexptr == lexend && repeat_idx >= 0 && input_from_tty) {
+		if (lexptr == lexend && repeat_idx >= 0 && input_from_tty && !in_eval) {
 			cmd_idx = repeat_idx;
 			return zz_debug_cmdtab[cmd_idx].token;
 		}
@@ -506,7 +538,7 @@ static int zzlex()
 		return '\n';
 	}
 	if (cmd_idx < 0)
-		return lex_command_word();
+		return in_eval ? lex_statement() : lex_command_word();
 	char c = *lexptr;
 	if (zz_debug_cmdtab[cmd_idx].type == CMD_OPTION) {
 		if (c == '=') {
@@ -889,50 +921,208 @@ static bool parse_option()
 	return true;
 }
 
-/* condition: Int, then an optional quoted condition. */
-static bool parse_condition_command()
+/* An Int naming a breakpoint or watchpoint; the message when it names neither. */
+static bool parse_item_number(const char *message)
 {
 	if (tok == '+')
 		advance();
 	if (tok != A_INTEGER)
 		return syntax_error();
-	if (find_breakpoint(tok_arg->a_int) == nullptr) {
-		zzerror(_("condition: invalid breakpoint/watchpoint number"));
+	int num = (int) tok_arg->a_int;
+	if (has_break_or_watch_point(&num, false) == 0) {
+		zzerror("%s", message);
 		return false;
 	}
+	return true;
+}
+
+/* condition: Int, then an optional quoted condition. */
+static bool parse_condition_command()
+{
+	if (!parse_item_number(_("condition: invalid breakpoint/watchpoint number")))
+		return false;
 	want_nodeval = true;
 	advance();
 	return opt_condition();
 }
 
-/* eval "text": the text becomes the body of the function @eval. */
-static bool parse_eval()
+/* commands [Int]: the item must exist, and lists do not nest. */
+static bool parse_commands()
 {
-	if (tok != A_VALUE) {
-		zzerror(_("`%s' with statement lines is not available"), "eval");
+	if (in_commands) {
+		zzerror(_("Can't use command `commands' for breakpoint/watchpoint commands"));
 		return false;
 	}
-	Node *n = tok_arg->a_node;
-	if ((n->flags & STRING) == 0) {
-		zzerror(_("argument not a string"));
-		return false;
+	if (tok == '\n') {
+		int num = 0;
+		if (has_break_or_watch_point(&num, true) == 0) {
+			zzerror(_("no breakpoint/watchpoint has been set yet"));
+			return false;
+		}
+		return true;
 	}
-	static const char head[] = "function @eval(){\n";
-	size_t len = sizeof(head) - 1 + n->stlen + 3;
-	char *text;
-	emalloc(text, char *, len, "parse_eval");
-	std::snprintf(text, len, "%s%.*s\n}", head, (int) n->stlen, n->stptr);
-	tok_arg->type = ARG_STRING;
-	tok_arg->a_string = text;
-	unref(n);
+	if (!parse_item_number(_("invalid breakpoint/watchpoint number")))
+		return false;
 	advance();
 	return true;
 }
 
-/* Commands that are not built take any arguments; their handler says so. */
-static bool skip_rest()
+/* ------------------------------------------------ eval text */
+
+static void eval_append(const char *text, size_t len)
 {
-	while (tok != '\n')
+	if (eval_len + len + 512 > eval_room) {
+		eval_room = eval_len + len + 512;
+		erealloc(eval_text, char *, eval_room + 1, "append_statement");
+	}
+	std::memcpy(eval_text + eval_len, text, len);
+	eval_len += len;
+}
+
+/* A stored command string (a restart) holds the opening and the closing brace already. */
+static bool from_stored_string()
+{
+	return read_a_line == read_commands_string;
+}
+
+static void append_statement(const char *line)
+{
+	size_t len = std::strlen(line);
+	eval_append(line, len);
+	if (len == 0 || line[len - 1] != '\n')
+		eval_append("\n", 1);
+}
+
+/* The collected text, trimmed to its length; the collection is over. */
+static char *finish_eval_text()
+{
+	if (!from_stored_string())
+		eval_append("}", 1);
+	char *text = eval_text;
+	erealloc(text, char *, eval_len + 1, "append_statement");
+	text[eval_len] = '\0';
+	eval_text = nullptr;
+	eval_len = eval_room = 0;
+	return text;
+}
+
+static const char *normal_prompt()
+{
+	return in_commands ? commands_prompt : dtesk_prompt;
+}
+
+/* eval with local names: the statement lines that follow are collected until "end". */
+static void start_eval(CmdArg *names)
+{
+	eval_len = 0;
+	if (!from_stored_string()) {
+		static const char head[] = "function @eval(";
+		eval_append(head, sizeof(head) - 1);
+		for (CmdArg *a = names; a != nullptr; a = a->next) {
+			if (a != names)
+				eval_append(",", 1);
+			eval_append(a->a_string, std::strlen(a->a_string));
+		}
+		eval_append("){\n", 3);
+	}
+	in_eval = true;
+	if (input_from_tty) {
+		dbg_prompt = eval_prompt;
+		std::fprintf(out_fp, _("Type tesk statement(s). End with the command \"end\"\n"));
+	}
+}
+
+/* eval "text" runs the text; eval [names] starts collecting statement lines. */
+static bool parse_eval()
+{
+	if (tok == A_VALUE) {
+		Node *n = tok_arg->a_node;
+		if ((n->flags & STRING) == 0) {
+			zzerror(_("argument not a string"));
+			return false;
+		}
+		static const char head[] = "function @eval(){\n";
+		size_t len = sizeof(head) - 1 + n->stlen + 3;
+		char *text;
+		emalloc(text, char *, len, "parse_eval");
+		std::snprintf(text, len, "%s%.*s\n}", head, (int) n->stlen, n->stptr);
+		tok_arg->type = ARG_STRING;
+		tok_arg->a_string = text;
+		unref(n);
+		advance();
+		return true;
+	}
+	CmdArg *names = tok == A_NAME ? tok_arg : nullptr;
+	while (tok == A_NAME) {
+		advance();
+		if (tok == ',')
+			advance();
+	}
+	if (tok != '\n')
+		return syntax_error();
+	start_eval(names);
+	return true;
+}
+
+/* ------------------------------------------------ command lists */
+
+void begin_commands_typing(const char *what, int num)
+{
+	in_commands = true;
+	if (!input_from_tty)
+		return;
+	dbg_prompt = commands_prompt;
+	std::fprintf(out_fp, _("Type commands for when %s %d is hit, one per line.\n"), what, num);
+	std::fprintf(out_fp, _("End with the command \"end\"\n"));
+}
+
+void end_commands_typing()
+{
+	in_commands = false;
+	dbg_prompt = dtesk_prompt;
+}
+
+/* ------------------------------------------------ the other argument forms */
+
+/* watch: Var, then an optional quoted condition. */
+static bool parse_watch()
+{
+	if (tok == '@')
+		return syntax_error();
+	return parse_print_item() && opt_condition();
+}
+
+/* printf: values and Vars separated by commas. */
+static bool parse_printf()
+{
+	for (;;) {
+		if (tok == A_VALUE)
+			advance();
+		else if (tok == '@')
+			return syntax_error();
+		else if (!parse_print_item())
+			return false;
+		if (tok != ',')
+			return true;
+		advance();
+	}
+}
+
+static bool parse_source()
+{
+	if (tok != A_WORD)
+		return syntax_error();
+	if (in_cmd_src(tok_arg->a_string)) {
+		zzerror(_("source \"%s\": already sourced."), tok_arg->a_string);
+		return false;
+	}
+	advance();
+	return true;
+}
+
+static bool opt_word()
+{
+	if (tok == A_WORD)
 		advance();
 	return true;
 }
@@ -943,10 +1133,12 @@ static bool parse_arguments()
 	CmdType type = zz_debug_cmdtab[cmd_idx].type;
 	switch (type) {
 	case CMD_PRINT:
+	case CMD_PRINTF:
 	case CMD_RETURN:
 	case CMD_EVAL:
 	case CMD_SET:
 	case CMD_DISPLAY:
+	case CMD_WATCH:
 		want_nodeval = true;
 		break;
 	default:
@@ -958,20 +1150,26 @@ static bool parse_arguments()
 		return opt_int();
 	case CMD_UP: case CMD_DOWN: case CMD_BACKTRACE: case CMD_FRAME:
 		return opt_signed_int();
-	case CMD_HELP:
-		if (tok == A_WORD)
-			advance();
-		return true;
+	case CMD_HELP: case CMD_DUMP:
+		return opt_word();
 	case CMD_QUIT: case CMD_RUN: case CMD_FINISH:
 		return true;
 	case CMD_END:
+		if (in_commands)
+			return true;
 		zzerror(_("`end' valid only in command `commands' or `eval'"));
 		return false;
 	case CMD_SILENT:
+		if (in_commands)
+			return true;
 		zzerror(_("`silent' valid only in command `commands'"));
 		return false;
 	case CMD_INFO:
 		return parse_keyword("info");
+	case CMD_TRACE:
+		return parse_keyword("trace");
+	case CMD_SOURCE:
+		return parse_source();
 	case CMD_IGNORE:
 		if (!parse_int())
 			return false;
@@ -983,10 +1181,12 @@ static bool parse_arguments()
 		if (tok == A_WORD && !parse_keyword("enable"))
 			return false;
 		return parse_list();
-	case CMD_DISABLE: case CMD_DELETE: case CMD_UNDISPLAY:
+	case CMD_DISABLE: case CMD_DELETE: case CMD_UNDISPLAY: case CMD_UNWATCH:
 		return parse_list();
 	case CMD_DISPLAY:
 		return tok == '\n' || parse_var();
+	case CMD_WATCH:
+		return parse_watch();
 	case CMD_SET:
 		return parse_set();
 	case CMD_BREAK: case CMD_TBREAK:
@@ -997,17 +1197,20 @@ static bool parse_arguments()
 		return parse_place(PLACE_LIST);
 	case CMD_PRINT:
 		return parse_print();
+	case CMD_PRINTF:
+		return parse_printf();
 	case CMD_RETURN:
 		return tok == '\n' || parse_value();
 	case CMD_OPTION:
 		return parse_option();
 	case CMD_CONDITION:
 		return parse_condition_command();
+	case CMD_COMMANDS:
+		return parse_commands();
 	case CMD_EVAL:
 		return parse_eval();
-	default:
-		return skip_rest();
 	}
+	return syntax_error();
 }
 
 static bool repeatable(CmdType type)
@@ -1027,31 +1230,79 @@ static void end_line()
 	line_errors = 0;
 }
 
+/* Inside a command list an eval command carries "eval" as its text. */
+static void prepend_eval_text()
+{
+	if (!in_commands)
+		return;
+	CmdArg *a = mk_cmdarg(ARG_STRING);
+	a->a_string = copy_text("eval", 4);
+	a->next = arg_list;
+	arg_list = a;
+	if (arg_tail == nullptr)
+		arg_tail = a;
+}
+
+/* The "end" of collected eval statements: the text becomes the eval command's argument. */
+static void end_eval()
+{
+	in_eval = false;
+	dbg_prompt = normal_prompt();
+	free_cmdarg(arg_list);
+	arg_list = arg_tail = nullptr;
+	CmdArg *a = mk_cmdarg(ARG_STRING);
+	a->a_string = finish_eval_text();
+	append_cmdarg(a);
+	prepend_eval_text();
+	cmd_idx = find_command("eval", 4);
+	advance();
+}
+
+/* Parses the rest of a command line; false when nothing is to run. */
+static bool parse_command_line()
+{
+	if (in_eval && zz_debug_cmdtab[cmd_idx].type == CMD_END) {
+		end_eval();
+	} else {
+		bool ok = parse_arguments() && (tok == '\n' || syntax_error());
+		if (!ok || line_errors > 0 || in_eval)
+			return false;
+		if (zz_debug_cmdtab[cmd_idx].type == CMD_EVAL)
+			prepend_eval_text();
+	}
+	return tok == '\n' || syntax_error();
+}
+
 int zzparse()
 {
 	for (;;) {
 		advance();
-		if (tok == '\n') {
+		if (tok == A_STATEMENT)
+			append_statement(tok_arg->a_string);
+		if (tok == A_STATEMENT || tok == '\n') {
 			end_line();
 			continue;
 		}
-		bool ok = parse_arguments() && (tok == '\n' || syntax_error());
+		bool run = parse_command_line();
 		while (tok != '\n')
 			advance();
-		if (!ok || line_errors > 0) {
+		if (!run || line_errors > 0) {
 			end_line();
 			continue;
 		}
 		const command_row *row = &zz_debug_cmdtab[cmd_idx];
-		if (repeatable(row->type) && arg_list == nullptr && input_from_tty)
+		bool collected = in_commands;
+		if (repeatable(row->type) && arg_list == nullptr && input_from_tty && !collected)
 			repeat_idx = cmd_idx;
 		else
 			repeat_idx = -1;
 		CmdArg *args = arg_list;
 		arg_list = arg_tail = nullptr;
 		end_line();
-		int resume = row->handler(args, row->type);
-		free_cmdarg(args);
+		/* a list being typed takes every command, with its arguments */
+		int resume = collected ? do_commands(args, row->type) : row->handler(args, row->type);
+		if (!collected)
+			free_cmdarg(args);
 		if (resume != 0)
 			return 0;
 	}
@@ -1078,11 +1329,5 @@ int do_help(CmdArg *arg, int)
 		gprintf(out_fp, "%s:\n", zz_debug_cmdtab[i].name);
 		gprintf(out_fp, "\t%s\n", _(zz_debug_cmdtab[i].help_txt));
 	}
-	return 0;
-}
-
-int do_not_available(CmdArg *, int cmd)
-{
-	d_error(_("`%s' is not available"), get_command_name(cmd));
 	return 0;
 }

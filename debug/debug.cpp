@@ -1,9 +1,9 @@
 /*
  * debug.cpp: the debugger's start-up and its command sources: the stack
  * of sources with their end-of-input rules, the line reader, the error
- * writer, the yes/no question, and the run and quit commands with the
- * fatal return point around the program. Restarting the process is not
- * built: a run after the program has ended is refused.
+ * writer, the yes/no question, the source command, and the run and quit
+ * commands with the fatal return point around the program. A run after
+ * the program has ended restarts the process (restart.cpp).
  */
 #include "debug/debug.h"
 #include "debug/debug_int.h"
@@ -40,13 +40,31 @@ LineReader read_a_line;
 FILE *out_fp;
 char *dtesk_prompt;
 const char *dbg_prompt;
+const char *const commands_prompt = "> ";
+const char *const eval_prompt = "@> ";
 bool prog_running;
 static bool need_restart;
 static const char options_file[] = "./.teskrc";
 
+static bool restarting;
+
+/* Before the environment can reach the program (ENVIRON, children), the restart state is taken out of it. */
 void init_debug()
 {
 	register_exec_hook(debug_pre_execute, debug_post_execute);
+	restarting = take_restart_state();
+}
+
+void arm_fatal_tag(jmp_buf saved)
+{
+	std::memcpy(saved, fatal_tag, sizeof(jmp_buf));
+	fatal_tag_valid++;
+}
+
+void disarm_fatal_tag(jmp_buf saved)
+{
+	if (--fatal_tag_valid > 0)
+		std::memcpy(fatal_tag, saved, sizeof(jmp_buf));
 }
 
 void vd_error(const char *format, va_list args)
@@ -73,7 +91,7 @@ static void set_current(const command_input *cs)
 	read_a_line = cs->reader;
 }
 
-static int push_cmd_src(int fd, bool terminal, LineReader reader, int (*closer)(int), int pushed_by, EndOfInput eoi)
+int push_cmd_src(int fd, bool terminal, LineReader reader, int (*closer)(int), int pushed_by, EndOfInput eoi)
 {
 	command_input *cs;
 	ezalloc(cs, command_input *, sizeof(command_input), "push_cmd_src");
@@ -106,6 +124,14 @@ int pop_cmd_src()
 int get_eof_status()
 {
 	return cmd_src == nullptr ? END_FATAL : cmd_src->end_of_input;
+}
+
+bool in_cmd_src(const char *name)
+{
+	for (command_input *cs = cmd_src; cs != nullptr; cs = cs->next)
+		if (cs->source_name != nullptr && std::strcmp(cs->source_name, name) == 0)
+			return true;
+	return false;
 }
 
 static int open_readfd(const char *path)
@@ -174,6 +200,36 @@ static SourceFile *first_program_file()
 	return nullptr;
 }
 
+/*
+ * A file in the current directory that runs commands: read only when it is
+ * the user's own and nobody else may write it.
+ */
+static void push_options_file()
+{
+	int fd = open_readfd(options_file);
+	if (fd < 0)
+		return;
+	struct stat sb;
+	if (fstat(fd, &sb) != 0 || sb.st_uid != geteuid() || (sb.st_mode & (S_IWGRP | S_IWOTH)) != 0) {
+		warning(_("options file `%s' is not owned by you or is writable by others; not read"), options_file);
+		close(fd);
+		return;
+	}
+	push_cmd_src(fd, false, g_readline, close, 0, END_POP);
+}
+
+int do_source(CmdArg *arg, int cmd)
+{
+	int fd = open_readfd(arg->a_string);
+	if (fd < 0) {
+		d_error(_("can't open source file `%s' for reading (%s)"), arg->a_string, std::strerror(errno));
+		return 0;
+	}
+	push_cmd_src(fd, false, g_readline, close, cmd, END_POP);
+	cmd_src->source_name = estrdup(arg->a_string, std::strlen(arg->a_string));
+	return 0;
+}
+
 int debug_prog(Instruction *)
 {
 	input_fd = fileno(stdin);
@@ -193,7 +249,12 @@ int debug_prog(Instruction *)
 	dbg_prompt = dtesk_prompt;
 	stop = StepState{};
 
-	if (command_file != nullptr) {
+	if (restarting) {
+		bool run = restore_restart_state();
+		std::fprintf(out_fp, "Restarting ...\n");
+		if (run)
+			(void) do_run(nullptr, CMD_RUN);
+	} else if (command_file != nullptr) {
 		int fd = open_readfd(command_file);
 		if (fd < 0) {
 			std::fprintf(stderr, _("can't open source file `%s' for reading (%s)"),
@@ -203,9 +264,7 @@ int debug_prog(Instruction *)
 		push_cmd_src(fd, false, g_readline, close, 0, END_QUIT);
 		cmd_src->source_name = estrdup(command_file, std::strlen(command_file));
 	} else {
-		int fd = open_readfd(options_file);
-		if (fd >= 0)
-			push_cmd_src(fd, false, g_readline, close, 0, END_POP);
+		push_options_file();
 	}
 	zzparse();
 	return 0;
@@ -232,8 +291,12 @@ int do_run(CmdArg *, int)
 			std::fprintf(stderr, _("error: cannot restart, operation not allowed\n"));
 			std::exit(1);
 		}
-		d_error(_("restart is not available"));
-		return 0;
+		if (cmd_src->pushed_by == CMD_SOURCE) {
+			std::fprintf(out_fp, _("error (%s): cannot restart, ignoring rest of the commands\n"), cmd_src->source_name);
+			(void) pop_cmd_src();
+			return 0;
+		}
+		restart(true);
 	}
 	std::fprintf(out_fp, _("Starting program: \n"));
 	prog_running = true;

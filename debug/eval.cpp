@@ -1,7 +1,8 @@
 /*
  * eval.cpp: AWK text the debugger compiles in a context of its own: the
  * eval command, run in the stopped program's running frame (or as a small
- * function in the main program), and the stop conditions of breakpoints.
+ * function in the main program), and the stop conditions of breakpoints
+ * and watchpoints.
  * While such code runs the pre-execution hook refuses statements that
  * would leave it.
  */
@@ -27,15 +28,13 @@ Node *execute_code(Instruction *code)
 	do_flags = 0;
 	long depth = (stack_ptr - stack_bottom) + 1;
 	jmp_buf saved_tag;
-	std::memcpy(saved_tag, fatal_tag, sizeof(jmp_buf));
-	fatal_tag_valid++;
+	arm_fatal_tag(saved_tag);
 	Node *volatile r = nullptr;
 	if (setjmp(fatal_tag) == 0)
 		r = run_code(code);
 	else
 		(void) unwind_stack(depth);
-	fatal_tag_valid--;
-	std::memcpy(fatal_tag, saved_tag, sizeof(jmp_buf));
+	disarm_fatal_tag(saved_tag);
 	do_flags = saved_flags;
 	if (exit_val != 0) {
 		exit_val = 0;
@@ -50,16 +49,19 @@ bool pre_execute_code(Instruction **pi)
 {
 	Instruction *ei = *pi;
 	switch (ei->opcode) {
+	case Op_K_getline:
+		/* the skipped read leaves what a read at the end of input leaves */
+		if (ei->into_var != 0)
+			(void) POP_ADDRESS();
+		PUSH(make_number(0));
+		break;
 	case Op_K_exit:
 		if ((ei + 1)->expr_count > 0)
 			DEREF(POP_SCALAR());
-		[[fallthrough]];
+		break;
 	case Op_K_next:
-	case Op_K_getline:
 	case Op_K_nextfile:
-		d_error(_("`%s' not allowed in current context; statement ignored"), op2str(ei->opcode));
-		*pi = ei->next;
-		return false;
+		break;
 	case Op_K_return:
 		if (ei->next == nullptr)
 			return true;
@@ -70,6 +72,9 @@ bool pre_execute_code(Instruction **pi)
 	default:
 		return true;
 	}
+	d_error(_("`%s' not allowed in current context; statement ignored"), op2str(ei->opcode));
+	*pi = ei->next;
+	return false;
 }
 
 /* ------------------------------------------------ conditions */
@@ -158,6 +163,7 @@ static int set_condition(StopCondition *cndn, Node *func, char *text)
 	cndn->code = code;
 	cndn->ctxt = ctxt;
 	cndn->expr = text;
+	cndn->func = func;
 	return 0;
 }
 
@@ -170,18 +176,26 @@ static Node *breakpoint_function(const BreakPoint *b)
 
 int parse_condition(int kind, int number, char *text)
 {
-	if (kind != CMD_BREAK)
+	if (kind == CMD_BREAK) {
+		BreakPoint *b = find_breakpoint(number);
+		return b != nullptr ? set_condition(&b->cndn, breakpoint_function(b), text) : -1;
+	}
+	TrackedItem *w = kind == CMD_WATCH ? find_item(&watch_list, number) : nullptr;
+	if (w == nullptr)
 		return -1;
-	BreakPoint *b = find_breakpoint(number);
-	if (b == nullptr)
-		return -1;
-	return set_condition(&b->cndn, breakpoint_function(b), text);
+	/* a global is watched in every frame: its condition names globals only */
+	bool in_frame = (w->flags & ITEM_PARAMETER) != 0 && prog_running;
+	Node *func = in_frame ? find_frame(fcall_count - w->frame_depth)->func_node : nullptr;
+	return set_condition(&w->cndn, func, text);
 }
 
 bool condition_triggered(StopCondition *cndn)
 {
 	if (cndn->code == nullptr)
 		return true;
+	/* the parameters it names exist only in a frame of their function */
+	if (cndn->func != nullptr && frame_ptr->func_node != cndn->func)
+		return false;
 	push_context(cndn->ctxt);
 	Node *r = execute_code(cndn->code);
 	pop_context();
@@ -194,24 +208,28 @@ bool condition_triggered(StopCondition *cndn)
 
 int do_condition(CmdArg *arg, int)
 {
-	if (arg == nullptr || arg->type != ARG_INT || find_breakpoint(arg->a_int) == nullptr)
+	if (arg == nullptr || arg->type != ARG_INT)
 		return 0;
+	int num = (int) arg->a_int;
+	int kind = has_break_or_watch_point(&num, false);
 	CmdArg *text = arg->next;
-	if (text != nullptr && text->type != ARG_STRING)
+	if (kind == 0 || (text != nullptr && text->type != ARG_STRING))
 		return 0;
-	if (parse_condition(CMD_BREAK, (int) arg->a_int, text != nullptr ? text->a_string : nullptr) == 0
-			&& text != nullptr)
+	if (parse_condition(kind, num, text != nullptr ? text->a_string : nullptr) == 0 && text != nullptr)
 		text->a_string = nullptr;
 	return 0;
 }
 
 /* ------------------------------------------------ eval */
 
-/* F's frame gets one untyped slot per extra local of @eval, after F's own. */
-static Node **widen_frame(Node *frame, Node *eval_fn, long e)
+/*
+ * F's frame gets one untyped slot per extra local of @eval, after F's own;
+ * @eval's parameters are moved to those slots.
+ */
+static Node **widen_frame(Node *frame, Node *eval_fn)
 {
 	Node *f = frame->func_node;
-	long p = f->param_cnt;
+	long p = f->param_cnt, e = eval_fn->param_cnt;
 	Node **saved = frame->stack;
 	Node **sp;
 	emalloc(sp, Node **, (p + e) * sizeof(Node *), "do_eval");
@@ -221,8 +239,9 @@ static Node **widen_frame(Node *frame, Node *eval_fn, long e)
 		Node *v = getnode();
 		std::memset(v, 0, sizeof(*v));
 		v->type = Node_var_new;
-		v->vname = eval_fn->parms[p + i]->vname;
+		v->vname = eval_fn->parms[i]->vname;
 		sp[p + i] = v;
+		eval_fn->parms[i]->param_index += p;
 	}
 	frame->stack = sp;
 	f->param_cnt += e;
@@ -247,48 +266,23 @@ static void narrow_frame(Node *frame, long e, Node **saved)
 }
 
 /*
- * Inside a running function F, F's parameters lead @eval's parameter list,
- * so the statements address F's slots by position and the extra locals
- * follow them.
+ * Inside a running function F the statements run in F's own frame: F's
+ * parameters are known to the parser, so the statements address F's
+ * slots, and @eval's parameters (the extra locals) follow them.
  */
-static char *with_frame_params(const char *text, Node *f)
-{
-	static const char head[] = "function @eval(";
-	const size_t skip = sizeof(head) - 1;
-	size_t len = std::strlen(text) + 2;
-	for (long i = 0; i < f->param_cnt; i++)
-		len += std::strlen(f->parms[i]->vname) + 1;
-	char *out;
-	emalloc(out, char *, len, "do_eval");
-	std::strcpy(out, head);
-	for (long i = 0; i < f->param_cnt; i++) {
-		if (i > 0)
-			std::strcat(out, ",");
-		std::strcat(out, f->parms[i]->vname);
-	}
-	const char *rest = text + skip;
-	if (f->param_cnt > 0 && *rest != ')')
-		std::strcat(out, ",");
-	std::strcat(out, rest);
-	return out;
-}
-
 int do_eval(CmdArg *arg, int)
 {
 	if (arg == nullptr || arg->type != ARG_STRING)
 		return 0;
 	Node *frame = prog_running ? find_frame(0) : nullptr;
 	Node *f = frame != nullptr ? frame->func_node : nullptr;
-	char *text = f != nullptr ? with_frame_params(arg->a_string, f) : arg->a_string;
 	Context *ctxt = nullptr;
 	Instruction *code = nullptr;
-	bool parsed = parse_in_context(nullptr, text, append_symbol, &ctxt, &code);
+	bool parsed = parse_in_context(f, arg->a_string, append_symbol, &ctxt, &code);
 	Node *eval_fn = parsed ? lookup("@eval") : nullptr;
 	if (eval_fn == nullptr) {
 		pop_context();
 		free_context(ctxt, false);
-		if (text != arg->a_string)
-			efree(text);
 		return 0;
 	}
 	Node **saved = nullptr;
@@ -297,9 +291,9 @@ int do_eval(CmdArg *arg, int)
 		code = eval_fn->code_ptr;
 		code->source_file = cur_srcfile->name;
 		(code + 1)->code_end->opcode = Op_stop;
-		extra = eval_fn->param_cnt - f->param_cnt;
+		extra = eval_fn->param_cnt;
 		if (extra > 0)
-			saved = widen_frame(frame, eval_fn, extra);
+			saved = widen_frame(frame, eval_fn);
 	} else {
 		code = bcalloc(Op_func_call, 2, 0);
 		code->func_node = eval_fn;
@@ -315,7 +309,5 @@ int do_eval(CmdArg *arg, int)
 	free_context(ctxt, r != nullptr);
 	if (r != nullptr)
 		(void) destroy_symbol(eval_fn);
-	if (text != arg->a_string)
-		efree(text);
 	return 0;
 }

@@ -1,8 +1,7 @@
 /*
  * inspect.cpp: looking at the stopped program: call frames (backtrace,
  * frame, up, down), names resolved to parameters or symbols, print of
- * variables, fields, arrays and elements, set, and info. The watch
- * listing is not built.
+ * variables, fields, arrays and elements, set, and info.
  */
 #include "debug/debug_int.h"
 #include "array/array.h"
@@ -163,7 +162,7 @@ Node *find_symbol(const char *name, bool *is_param)
 	return r;
 }
 
-static Node *find_array(const char *name)
+Node *find_array(const char *name)
 {
 	bool is_param;
 	Node *r = find_symbol(name, &is_param);
@@ -435,8 +434,33 @@ static void info_break()
 			gprintf(out_fp, _("\tno of hits = %ld\n"), b->hit_count);
 		if ((b->flags & BREAK_IGNORING) != 0)
 			gprintf(out_fp, _("\tignore next %ld hit(s)\n"), b->ignore_count);
-		if (b->cndn.code != nullptr)
-			gprintf(out_fp, _("\tstop condition: %s\n"), b->cndn.expr);
+		info_condition_and_commands(&b->cndn, &b->commands);
+	}
+}
+
+/* An eval command shows its statements: the text between the braces of @eval. */
+static void info_eval_text(const StoredCommand *c)
+{
+	if (c->args == nullptr || c->args->type != ARG_STRING)
+		return;
+	const char *text = c->args->a_string;
+	const char *open = std::strchr(text, '{');
+	const char *close = std::strrchr(text, '}');
+	if (open != nullptr && close != nullptr && close > open)
+		gprintf(out_fp, "%.*s", (int) (close - open - 1), open + 1);
+}
+
+void info_condition_and_commands(const StopCondition *cndn, const StoredCommand *commands)
+{
+	if (cndn->code != nullptr)
+		gprintf(out_fp, _("\tstop condition: %s\n"), cndn->expr);
+	if (commands->next == commands)
+		return;
+	gprintf(out_fp, _("\tcommands:\n"));
+	for (const StoredCommand *c = commands->next; c != commands; c = c->next) {
+		gprintf(out_fp, "\t%s\n", c->text);
+		if (c->type == CMD_EVAL)
+			info_eval_text(c);
 	}
 }
 
@@ -539,10 +563,12 @@ int do_info(CmdArg *arg, int)
 			info_args_locals(arg->a_int == A_ARGS);
 		break;
 	case A_DISPLAY:
-		info_display();
+		info_items(&display_list);
+		break;
+	case A_WATCH:
+		info_items(&watch_list);
 		break;
 	default:
-		d_error(_("info %s: not available"), "watch");
 		break;
 	}
 	return 0;

@@ -85,6 +85,26 @@ static const option_row option_list[] = {
 	{nullptr, nullptr, nullptr, nullptr, nullptr},
 };
 
+int option_count()
+{
+	return (int) (sizeof(option_list) / sizeof(option_list[0])) - 1;
+}
+
+OptionValue option_value(int index)
+{
+	const option_row &row = option_list[index];
+	return OptionValue{row.name, row.num_val, row.str_val};
+}
+
+void restore_option(const char *name, size_t len, const char *value)
+{
+	for (int i = 0; option_list[i].name != nullptr; i++)
+		if (std::strncmp(option_list[i].name, name, len) == 0) {
+			option_list[i].assign(value);
+			return;
+		}
+}
+
 int find_option(const char *name)
 {
 	for (int i = 0; option_list[i].name != nullptr; i++)

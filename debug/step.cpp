@@ -3,7 +3,8 @@
  * calls around each instruction, the stepping request with its tests,
  * the stop report with the nested command loop, and the commands that
  * resume the program (continue, step, next, stepi, nexti, finish, until,
- * return). Breakpoint records are in breakpoint.cpp.
+ * return). Breakpoint records are in breakpoint.cpp, watch items in
+ * items.cpp.
  */
 #include "debug/debug.h"
 #include "debug/debug_int.h"
@@ -152,13 +153,19 @@ static void next_command()
 		return;
 	}
 	BreakPoint *b = stop.break_point > 0 ? find_breakpoint(stop.break_point) : nullptr;
-	if (b == nullptr || !b->silent) {
+	TrackedItem *w = stop.watch_point > 0 ? find_item(&watch_list, stop.watch_point) : nullptr;
+	bool silent = (b != nullptr && b->silent) || (w != nullptr && w->silent);
+	if (!silent) {
 		if (cur_rule != last_rule) {
 			std::fprintf(out_fp, _("Stopping in %s ...\n"), ruletab[cur_rule]);
 			last_rule = cur_rule;
 		}
-		if (b != nullptr)
+		if (b != nullptr) {
 			std::fprintf(out_fp, "Breakpoint %d, ", b->number);
+		} else if (w != nullptr) {
+			std::fprintf(out_fp, "Watchpoint %d: ", w->number);
+			print_watch_item(w);
+		}
 		if (stop.show_frame) {
 			print_frame(frame_ptr->func_node, source, sourceline);
 			std::fprintf(out_fp, "\n");
@@ -179,9 +186,19 @@ static void next_command()
 		cur_srcfile = s;
 	}
 	clear_request();
-	if (b != nullptr && (b->flags & BREAK_DELETE) != 0)
-		delete_breakpoint(b);
-	zzparse();
+	bool resumed = false;
+	if (b != nullptr) {
+		int num = b->number;
+		resumed = execute_commands(CMD_BREAK, num);
+		/* the list may have deleted the breakpoint itself */
+		b = find_breakpoint(num);
+		if (b != nullptr && (b->flags & BREAK_DELETE) != 0)
+			delete_breakpoint(b);
+	} else if (w != nullptr) {
+		resumed = execute_commands(CMD_WATCH, w->number);
+	}
+	if (!resumed)
+		zzparse();
 }
 
 bool debug_pre_execute(Instruction **pc)
@@ -192,6 +209,8 @@ bool debug_pre_execute(Instruction **pc)
 	stop.break_point = 0;
 	stop.watch_point = 0;
 	cur_frame = 0;
+	if (do_trace && cur_pc->opcode != Op_breakpoint && stop.command != CMD_RETURN)
+		(void) print_instruction(cur_pc, std::fprintf, out_fp, false);
 
 	switch (cur_pc->opcode) {
 	case Op_field_spec_lhs:
@@ -224,7 +243,8 @@ bool debug_pre_execute(Instruction **pc)
 	}
 	if (stop_blocked)
 		return true;
-	if (check_breakpoint(pc) || (stop.check != nullptr && stop.check(pc))) {
+	if (check_breakpoint(pc) || (stop.command != CMD_RETURN && check_watchpoint())
+			|| (stop.check != nullptr && stop.check(pc))) {
 		next_command();
 		if (stop.command == CMD_RETURN)
 			*pc = stop.target;

@@ -164,9 +164,10 @@ pattern
 	  }
 	;
 
+/* The lexer's firstline is taken at once: the next rule's "{" may be read before this rule is closed. */
 action
-	: l_brace stmts r_brace opt_semi opt_nls
-	  { $$ = $2 != nullptr ? $2 : list_create(instruction(Op_no_op)); }
+	: l_brace { action_first_line = firstline; $$ = nullptr; } stmts r_brace opt_semi opt_nls
+	  { $$ = $3 != nullptr ? $3 : list_create(instruction(Op_no_op, 0)); }
 	;
 
 func_name

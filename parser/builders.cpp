@@ -18,9 +18,28 @@
 
 long max_args;
 
-Instruction *instruction(OpCode op)
+/*
+ * A one-slot instruction made by a builder. Its line is that of the
+ * construct it belongs to, taken from the construct's own instructions
+ * (the lexer has usually read past it by the time a rule is reduced), or
+ * 0 for the glue that stands for no source: closing no-ops, jumps over
+ * and back, the input steps.
+ */
+Instruction *instruction(OpCode op, int line)
 {
-	return bcalloc(op, 1, sourceline);
+	return bcalloc(op, 1, line);
+}
+
+/* The line a list's code ends on: the last positive line in it, 0 when none. */
+int end_line(Instruction *list)
+{
+	int line = list->lasti->source_line;
+	if (line > 0)
+		return line;
+	for (Instruction *ip = list->next; ip != list->lasti; ip = ip->next)
+		if (ip->source_line > 0)
+			line = ip->source_line;
+	return line;
 }
 
 Instruction *mk_exec_count(int line)
@@ -130,7 +149,7 @@ Node *mk_rexp(Instruction *list)
 		ip->opcode = Op_push_re;
 		return ip->memory;
 	}
-	ip = instruction(Op_push_re);
+	ip = instruction(Op_push_re, end_line(list));
 	ip->memory = make_regnode(Node_dynregex, nullptr);
 	ip->next = list->lasti->next;
 	list->lasti->next = ip;
@@ -167,9 +186,10 @@ static Instruction *before_last(Instruction *list)
 	return ip;
 }
 
-static void append_lint(Instruction *list, int linttype)
+/* The run-time lint check for ip, the instruction it is about. */
+static void append_lint(Instruction *list, Instruction *ip, int linttype)
 {
-	list_append(list, instruction(Op_lint));
+	list_append(list, instruction(Op_lint, ip->source_line));
 	list->lasti->lint_type = linttype;
 }
 
@@ -180,19 +200,15 @@ Instruction *add_lint(Instruction *list, int linttype)
 		if ((ip->opcode == Op_var_assign || ip->opcode == Op_field_assign) && ip != list->next)
 			ip = before_last(list);
 		if (ip->opcode == Op_assign || ip->opcode == Op_assign_concat)
-			append_lint(list, linttype);
+			append_lint(list, ip, linttype);
 	} else if (linttype == LINT_no_effect) {
 		if (list->lasti->opcode != Op_pop || list->next == list->lasti)
 			return list;
 		Instruction *ip = before_last(list);
-		if (do_lint() && isnoeffect(ip->opcode)) {
-			if (ip->source_line != 0)
-				lintwarn_ln(ip->source_line, _("statement may have no effect"));
-			else
-				lintwarn(_("statement may have no effect"));
-		}
+		if (do_lint() && isnoeffect(ip->opcode))
+			lintwarn_ln(ip->source_line, _("statement may have no effect"));
 		if (ip->opcode == Op_push)
-			append_lint(list, linttype);
+			append_lint(list, ip, linttype);
 	}
 	return list;
 }
@@ -221,28 +237,31 @@ Instruction *make_assignable(Instruction *ip)
 	}
 }
 
-/* The hook step after a store into tp, or none; ctxt is the storing opcode. */
-static Instruction *hook_step(Instruction *tp, OpCode ctxt)
+/*
+ * The hook step after a store into tp, or none; store is the storing
+ * instruction, whose line the step takes, and ctxt the storing opcode.
+ */
+static Instruction *hook_step(Instruction *tp, Instruction *store, OpCode ctxt)
 {
 	Instruction *ip = nullptr;
 	if (tp->opcode == Op_push_lhs && tp->memory->type == Node_var && tp->memory->assign_func != nullptr) {
 		tp->do_reference = false;
-		ip = instruction(Op_var_assign);
+		ip = instruction(Op_var_assign, store->source_line);
 		ip->assign_func = tp->memory->assign_func;
 	} else if (tp->opcode == Op_field_spec_lhs) {
-		ip = instruction(Op_field_assign);
+		ip = instruction(Op_field_assign, store->source_line);
 		tp->target_assign = ip;
 	} else if (tp->opcode == Op_subscript_lhs) {
-		ip = instruction(Op_subscript_assign);
+		ip = instruction(Op_subscript_assign, store->source_line);
 	}
 	if (ip != nullptr && ctxt != Op_illegal)
 		ip->assign_ctxt = ctxt;
 	return ip;
 }
 
-static Instruction *append_hook_step(Instruction *list, Instruction *tp, OpCode ctxt)
+static Instruction *append_hook_step(Instruction *list, Instruction *tp, Instruction *store, OpCode ctxt)
 {
-	Instruction *step = hook_step(tp, ctxt);
+	Instruction *step = hook_step(tp, store, ctxt);
 	return step != nullptr ? list_append(list, step) : list;
 }
 
@@ -268,7 +287,7 @@ Instruction *mk_assignment(Instruction *lhs, Instruction *rhs, Instruction *op)
 	tp->do_reference = op->opcode != Op_assign;
 	Instruction *ip = rhs != nullptr ? list_merge(rhs, lhs) : lhs;
 	list_append(ip, op);
-	return append_hook_step(ip, tp, Op_illegal);
+	return append_hook_step(ip, tp, op, Op_illegal);
 }
 
 Instruction *mk_incdec(Instruction *var, Instruction *op, bool post, bool increment)
@@ -283,7 +302,13 @@ Instruction *mk_incdec(Instruction *var, Instruction *op, bool post, bool increm
 	else
 		op->opcode = increment ? Op_preincrement : Op_predecrement;
 	list_append(var, op);
-	return tp != nullptr ? append_hook_step(var, tp, Op_illegal) : var;
+	return tp != nullptr ? append_hook_step(var, tp, op, Op_illegal) : var;
+}
+
+/* An expression statement drops its value on the line the expression ends. */
+static Instruction *append_pop(Instruction *exp)
+{
+	return list_append(exp, instruction(Op_pop, end_line(exp)));
 }
 
 /* x = x y: y's code, then the concatenation appends to x in place. */
@@ -292,7 +317,7 @@ static Instruction *fuse_concat(Instruction *exp, Instruction *concat, Instructi
 	Instruction *store = concat->next;
 	for (Instruction *i3 = exp->next->next; i3 != concat; i3 = i3->next)
 		if ((i3->opcode == Op_push_lhs && i3->memory == store->memory) || i3->opcode == Op_func_call)
-			return list_append(exp, instruction(Op_pop));
+			return append_pop(exp);
 	Instruction *first = exp->next;
 	exp->next = first->next;
 	bcfree(first);
@@ -326,7 +351,7 @@ Instruction *optimize_assignment(Instruction *exp)
 {
 	Instruction *last = exp->lasti;
 	if (last->opcode != Op_assign && last->opcode != Op_field_assign)
-		return list_append(exp, instruction(Op_pop));
+		return append_pop(exp);
 	for (Instruction *i2 = exp->next; i2 != last; i2 = i2->next) {
 		switch (i2->opcode) {
 		case Op_concat:
@@ -353,7 +378,7 @@ Instruction *optimize_assignment(Instruction *exp)
 			break;
 		}
 	}
-	return list_append(exp, instruction(Op_pop));
+	return append_pop(exp);
 }
 
 /* ------------------------------------------------------ expressions */
@@ -389,7 +414,7 @@ Instruction *mk_boolean(Instruction *left, Instruction *right, Instruction *op)
 	add_lint(right, LINT_assign_in_cond);
 	Instruction *tp = left->lasti;
 	if (tp->opcode != final_opc) {
-		list_append(right, instruction(final_opc));
+		list_append(right, instruction(final_opc, op->source_line));
 		add_lint(left, LINT_assign_in_cond);
 		list_append(left, op);
 		op->target_jmp = right->lasti;
@@ -415,9 +440,9 @@ Instruction *mk_condition(Instruction *cond, Instruction *ifp, Instruction *true
 {
 	bool had_else = false_branch != nullptr;
 	if (false_branch == nullptr) {
-		false_branch = list_create(instruction(Op_no_op));
+		false_branch = list_create(instruction(Op_no_op, 0));
 	} else if (false_branch->lasti->opcode != Op_no_op) {
-		list_append(false_branch, instruction(Op_no_op));
+		list_append(false_branch, instruction(Op_no_op, 0));
 	}
 	if (elsep != nullptr) {
 		if (do_pretty_print()) {
@@ -429,12 +454,12 @@ Instruction *mk_condition(Instruction *cond, Instruction *ifp, Instruction *true
 			bcfree(elsep);
 		}
 	}
-	list_prepend(false_branch, instruction(Op_jmp));
+	list_prepend(false_branch, instruction(Op_jmp, 0));
 	Instruction *jmp = false_branch->next;
 	jmp->target_jmp = false_branch->lasti;
 
 	add_lint(cond, LINT_assign_in_cond);
-	Instruction *ip = list_append(cond, instruction(Op_jmp_false));
+	Instruction *ip = list_append(cond, instruction(Op_jmp_false, ifp->source_line));
 	ip->lasti->target_jmp = jmp->next;
 
 	if (do_pretty_print()) {
@@ -461,8 +486,8 @@ Instruction *mk_concat(Instruction *left, Instruction *right)
 	} else {
 		lead_var = left->next->opcode == Op_push && left->lasti == left->next;
 	}
+	Instruction *op = instruction(Op_concat, end_line(right));
 	list_merge(left, right);
-	Instruction *op = instruction(Op_concat);
 	op->concat_flag = lead_var ? CLEADVAR : 0;
 	op->expr_count = count;
 	if (count > max_args)
@@ -528,7 +553,7 @@ Instruction *mk_field_incdec(Instruction *field, Instruction *op)
 	tp->opcode = Op_field_spec_lhs;
 	tp->do_reference = true;
 	list_append(field, op);
-	Instruction *assign = instruction(Op_field_assign);
+	Instruction *assign = instruction(Op_field_assign, op->source_line);
 	tp->target_assign = assign;
 	return list_append(field, assign);
 }
@@ -538,7 +563,7 @@ Instruction *mk_subscript(Instruction *open, Instruction *exps, Instruction *clo
 	Instruction *t = exps;
 	if (t == nullptr) {
 		error_ln(close->source_line, _("invalid subscript expression"));
-		t = list_create(instruction(Op_push_i));
+		t = list_create(instruction(Op_push_i, close->source_line));
 		t->next->memory = dupnode(Nnull_string);
 		close->sub_count = 1;
 	} else {
@@ -573,15 +598,16 @@ Instruction *mk_range(Instruction *p1, Instruction *comma, Instruction *p2)
 {
 	add_lint(p1, LINT_assign_in_cond);
 	add_lint(p2, LINT_assign_in_cond);
-	Instruction *end = instruction(Op_no_op);
-	Instruction *range = bcalloc(Op_line_range, do_pretty_print() ? 2 : 1, 0);
+	Instruction *end = instruction(Op_no_op, 0);
+	int line1 = end_line(p1);
+	Instruction *range = bcalloc(Op_line_range, do_pretty_print() ? 2 : 1, line1);
 	list_prepend(p1, range);
 	range->triggered = 0;
 	range->target_jmp = p2->next;
-	list_append(p1, instruction(Op_cond_pair));
+	list_append(p1, instruction(Op_cond_pair, line1));
 	p1->lasti->line_range = range;
 	p1->lasti->target_jmp = end;
-	list_append(p2, instruction(Op_cond_pair));
+	list_append(p2, instruction(Op_cond_pair, end_line(p2)));
 	p2->lasti->line_range = range;
 	p2->lasti->target_jmp = end;
 	if (do_pretty_print()) {
@@ -611,7 +637,7 @@ Instruction *mk_getline(Instruction *op, Instruction *var, Instruction *redir, i
 		if (tp == nullptr)
 			yyerror(_("invalid target of assignment"));
 		else
-			asgn = hook_step(tp, op->opcode);
+			asgn = hook_step(tp, op, op->opcode);
 		ip = redir != nullptr ? list_merge(redir, var) : var;
 	} else {
 		ip = redir;
@@ -650,10 +676,10 @@ Instruction *append_stmt(Instruction *stmts, Instruction *stmt)
 
 Instruction *mk_while_loop(Instruction *whilep, Instruction *cond, Instruction *body)
 {
-	Instruction *tbreak = instruction(Op_no_op);
+	Instruction *tbreak = instruction(Op_no_op, 0);
 	add_lint(cond, LINT_assign_in_cond);
 	Instruction *tcont = cond->next;
-	Instruction *ip = list_append(cond, instruction(Op_jmp_false));
+	Instruction *ip = list_append(cond, instruction(Op_jmp_false, end_line(cond)));
 	ip->lasti->target_jmp = tbreak;
 	if (do_pretty_print()) {
 		list_append(ip, mk_exec_count(whilep->source_line));
@@ -664,7 +690,7 @@ Instruction *mk_while_loop(Instruction *whilep, Instruction *cond, Instruction *
 	}
 	if (body != nullptr)
 		list_merge(ip, body);
-	list_append(ip, instruction(Op_jmp));
+	list_append(ip, instruction(Op_jmp, 0));
 	ip->lasti->target_jmp = tcont;
 	list_append(ip, tbreak);
 	return fix_break_continue(ip, tbreak, tcont);
@@ -672,13 +698,14 @@ Instruction *mk_while_loop(Instruction *whilep, Instruction *cond, Instruction *
 
 Instruction *mk_do_loop(Instruction *dop, Instruction *body, Instruction *whilep, Instruction *cond)
 {
-	Instruction *tbreak = instruction(Op_no_op);
+	Instruction *tbreak = instruction(Op_no_op, 0);
 	Instruction *tcont = cond->next;
 	add_lint(cond, LINT_assign_in_cond);
-	Instruction *ip = body != nullptr ? list_merge(body, cond) : list_prepend(cond, instruction(Op_no_op));
+	int cond_line = end_line(cond);
+	Instruction *ip = body != nullptr ? list_merge(body, cond) : list_prepend(cond, instruction(Op_no_op, 0));
 	if (do_pretty_print())
 		list_prepend(ip, mk_exec_count(dop->source_line));
-	list_append(ip, instruction(Op_jmp_true));
+	list_append(ip, instruction(Op_jmp_true, cond_line));
 	ip->lasti->target_jmp = ip->next;
 	list_append(ip, tbreak);
 	fix_break_continue(ip, tbreak, tcont);
@@ -696,16 +723,16 @@ Instruction *mk_do_loop(Instruction *dop, Instruction *body, Instruction *whilep
 Instruction *mk_for_loop(Instruction *forp, Instruction *init, Instruction *cond,
 			 Instruction *incr, Instruction *body)
 {
-	Instruction *tbreak = instruction(Op_no_op);
+	Instruction *tbreak = instruction(Op_no_op, 0);
 	Instruction *pp_cond;
 	Instruction *ip;
 	if (cond != nullptr) {
 		add_lint(cond, LINT_assign_in_cond);
 		pp_cond = cond->next;
-		ip = list_append(cond, instruction(Op_jmp_false));
+		ip = list_append(cond, instruction(Op_jmp_false, end_line(cond)));
 		ip->lasti->target_jmp = tbreak;
 	} else {
-		pp_cond = instruction(Op_no_op);
+		pp_cond = instruction(Op_no_op, 0);
 		ip = list_create(pp_cond);
 	}
 	if (init != nullptr)
@@ -717,7 +744,7 @@ Instruction *mk_for_loop(Instruction *forp, Instruction *init, Instruction *cond
 	}
 	if (body != nullptr)
 		list_merge(ip, body);
-	Instruction *jmp = instruction(Op_jmp);
+	Instruction *jmp = instruction(Op_jmp, 0);
 	jmp->target_jmp = pp_cond;
 	Instruction *tcont = jmp;
 	if (incr != nullptr) {
@@ -779,7 +806,7 @@ Instruction *mk_arrayfor(Instruction *forp, Instruction *var, Instruction *in, I
 
 	Instruction *ip = array;
 	ip->next->opcode = Op_push_array;
-	Instruction *tbreak = instruction(Op_arrayfor_final);
+	Instruction *tbreak = instruction(Op_arrayfor_final, 0);
 	in->opcode = Op_arrayfor_incr;
 	in->array_var = variable(var->source_line, var_name, Node_var_new);
 	in->target_jmp = tbreak;
@@ -795,12 +822,12 @@ Instruction *mk_arrayfor(Instruction *forp, Instruction *var, Instruction *in, I
 	}
 	Node *k = in->array_var;
 	if (k->type == Node_var && k->update_func != nullptr) {
-		list_append(ip, instruction(Op_var_update));
+		list_append(ip, instruction(Op_var_update, in->source_line));
 		ip->lasti->update_func = k->update_func;
 	}
 	list_append(ip, in);
 	if (k->type == Node_var && k->assign_func != nullptr) {
-		list_append(ip, instruction(Op_var_assign));
+		list_append(ip, instruction(Op_var_assign, in->source_line));
 		ip->lasti->assign_func = k->assign_func;
 	}
 	if (do_pretty_print()) {
@@ -810,7 +837,7 @@ Instruction *mk_arrayfor(Instruction *forp, Instruction *var, Instruction *in, I
 	}
 	if (body != nullptr)
 		list_merge(ip, body);
-	list_append(ip, instruction(Op_jmp));
+	list_append(ip, instruction(Op_jmp, 0));
 	ip->lasti->target_jmp = in;
 	list_append(ip, tbreak);
 	return fix_break_continue(ip, tbreak, tcont);
@@ -825,7 +852,7 @@ Instruction *mk_arrayfor(Instruction *forp, Instruction *var, Instruction *in, I
 static Instruction *case_body(Instruction *body, int line)
 {
 	if (body == nullptr)
-		body = list_create(bcalloc(Op_no_op, 1, line));
+		body = list_create(instruction(Op_no_op, 0));
 	if (do_pretty_print())
 		list_prepend(body, mk_exec_count(line));
 	return body;
@@ -932,8 +959,8 @@ static Instruction *switch_tests(Instruction *cases, Instruction *dflt, Instruct
 
 Instruction *mk_switch(Instruction *switchp, Instruction *exp, Instruction *cases)
 {
-	Instruction *tbreak = instruction(Op_no_op);
-	Instruction *dflt = instruction(Op_jmp);
+	Instruction *tbreak = instruction(Op_no_op, 0);
+	Instruction *dflt = instruction(Op_jmp, 0);
 	dflt->target_jmp = tbreak;
 	Instruction *tests = nullptr;
 	Instruction *bodies = list_create(tbreak);
@@ -946,7 +973,7 @@ Instruction *mk_switch(Instruction *switchp, Instruction *exp, Instruction *case
 		bodies = list_merge(case_bodies, bodies);
 		bcfree(cases);
 	}
-	Instruction *pop = instruction(Op_pop);
+	Instruction *pop = instruction(Op_pop, 0);
 	tests = tests != nullptr ? list_append(tests, pop) : list_create(pop);
 
 	Instruction *ip = exp;
@@ -1083,7 +1110,7 @@ Instruction *mk_indirect_call(Instruction *at, Instruction *call)
 	if (is_std_var(f))
 		yyerror(_("can not use special variable `%s' for indirect function call"), f);
 	fc->opcode = Op_indirect_func_call;
-	Instruction *t = instruction(Op_push);
+	Instruction *t = instruction(Op_push, fc->source_line);
 	t->memory = variable(fc->source_line, estrdup(f, strlen(f)), Node_var_new);
 	if (at != nullptr)
 		bcfree(at);
@@ -1101,11 +1128,12 @@ static void push_array_if_var(Instruction *arg, bool lone)
 		ip->opcode = Op_push_array;
 }
 
-static Instruction *field0_arg()
+/* The implicit $0 argument of a call on a line. */
+static Instruction *field0_arg(int line)
 {
-	Instruction *expr = list_create(instruction(Op_push_i));
+	Instruction *expr = list_create(instruction(Op_push_i, line));
 	expr->next->memory = make_number(0.0);
-	return list_append(expr, instruction(Op_field_spec));
+	return list_append(expr, instruction(Op_field_spec, line));
 }
 
 static Instruction *snode_sub(Instruction *subn, Instruction *r, int nexp, const char *word)
@@ -1116,7 +1144,7 @@ static Instruction *snode_sub(Instruction *subn, Instruction *r, int nexp, const
 	if (strcmp(word, "gensub") == 0) {
 		r->sub_flags |= GENSUB;
 		if (nexp == 3)
-			mk_expression_list(subn, field0_arg());
+			mk_expression_list(subn, field0_arg(r->source_line));
 		r->expr_count = count_expressions(&subn, false);
 		return list_append(subn, r);
 	}
@@ -1124,7 +1152,7 @@ static Instruction *snode_sub(Instruction *subn, Instruction *r, int nexp, const
 		r->sub_flags |= GSUB;
 	arg = arg->lasti->next;
 	if (nexp == 2)
-		mk_expression_list(subn, field0_arg());
+		mk_expression_list(subn, field0_arg(r->source_line));
 	arg = arg->lasti->next;
 	Instruction *ip = arg->lasti;
 	if (ip->opcode == Op_push_i) {
@@ -1139,7 +1167,7 @@ static Instruction *snode_sub(Instruction *subn, Instruction *r, int nexp, const
 	r->expr_count = count_expressions(&subn, false);
 	ip = subn->lasti;
 	list_append(subn, r);
-	return append_hook_step(subn, ip, Op_sub_builtin);
+	return append_hook_step(subn, ip, r, Op_sub_builtin);
 }
 
 static bool snode_match(Instruction *subn, int nexp)
@@ -1161,12 +1189,12 @@ static bool snode_match(Instruction *subn, int nexp)
 	return true;
 }
 
-static void snode_split(Instruction *subn, int nexp, Node *sep_var, bool is_split)
+static void snode_split(Instruction *subn, Instruction *call, int nexp, Node *sep_var, bool is_split)
 {
 	Instruction *arg = second_arg(subn);
 	push_array_if_var(arg, false);
 	if (nexp == 2) {
-		Instruction *expr = list_create(instruction(Op_push));
+		Instruction *expr = list_create(instruction(Op_push, call->source_line));
 		expr->next->memory = sep_var;
 		mk_expression_list(subn, expr);
 	}
@@ -1224,8 +1252,9 @@ static void snode_gettext(Instruction *subn, BuiltinFunc fn, int nexp)
 }
 
 /* The special handling of one built-in's arguments; false refuses the call. */
-static bool snode_special(Instruction *subn, BuiltinFunc fn, int nexp)
+static bool snode_special(Instruction *subn, Instruction *call, int nexp)
 {
+	BuiltinFunc fn = call->builtin;
 	if (fn == do_length || fn == do_isarray) {
 		Instruction *arg = subn->next;
 		if (arg->next == arg->lasti && arg->next->opcode == Op_push)
@@ -1233,9 +1262,9 @@ static bool snode_special(Instruction *subn, BuiltinFunc fn, int nexp)
 	} else if (fn == do_match) {
 		return snode_match(subn, nexp);
 	} else if (fn == do_split) {
-		snode_split(subn, nexp, FS_node, true);
+		snode_split(subn, call, nexp, FS_node, true);
 	} else if (fn == do_patsplit) {
-		snode_split(subn, nexp, FPAT_node, false);
+		snode_split(subn, call, nexp, FPAT_node, false);
 	} else if (fn == do_close) {
 		return snode_close(nexp);
 	} else if ((do_flags & DF_GEN_POT) != 0 && (fn == do_dcgettext || fn == do_dcngettext)) {
@@ -1272,10 +1301,10 @@ Instruction *snode(Instruction *subn, Instruction *r)
 	r->builtin = row.ptr;
 	if (r->builtin == do_length && nexp == 0) {
 		r->expr_count = 1;
-		Instruction *list = field0_arg();
+		Instruction *list = field0_arg(r->source_line);
 		return list_append(list, r);
 	}
-	if (subn != nullptr && !snode_special(subn, r->builtin, nexp))
+	if (subn != nullptr && !snode_special(subn, r, nexp))
 		return nullptr;
 	if (subn != nullptr) {
 		r->expr_count = count_expressions(&subn, false);

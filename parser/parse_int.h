@@ -32,6 +32,7 @@ void lexer_restart_source();
 /* ------------------------------------------------------- grammar state */
 
 extern int rule;
+extern int action_first_line;	/* the line of the "{" of the action being parsed */
 extern char *func_name_defined;
 extern int sub_counter;
 extern SourceFile *sourcefile;	/* the source being read */
@@ -47,7 +48,8 @@ Instruction *list_prepend(Instruction *l, Instruction *i);
 Instruction *list_merge(Instruction *l1, Instruction *l2);
 Instruction *mk_expression_list(Instruction *list, Instruction *s1);
 int count_expressions(Instruction **list, bool isarg);
-Instruction *instruction(OpCode op);
+Instruction *instruction(OpCode op, int line);
+int end_line(Instruction *list);
 
 Node *make_regnode(NodeType type, Node *exp);
 Node *mk_rexp(Instruction *list);

@@ -16,6 +16,7 @@ const char *const ruletab[] = {"?", "BEGIN", "Rule", "END", "BEGINFILE", "ENDFIL
 Instruction *code_block;
 Instruction *ip_end, *ip_endfile, *ip_beginfile, *ip_rec, *ip_newfile, *ip_atexit;
 int rule;
+int action_first_line;
 char *func_name_defined;
 int sub_counter;
 
@@ -36,24 +37,24 @@ static int find_line(Instruction *pattern, bool first)
 
 static Instruction *close_main_rule(Instruction *rp, Instruction *pattern, Instruction *action)
 {
-	Instruction *end = instruction(Op_no_op);
+	Instruction *end = instruction(Op_no_op, 0);
 	if (pattern == nullptr) {
 		if (do_pretty_print())
-			list_prepend(action, mk_exec_count(firstline));
+			list_prepend(action, mk_exec_count(action_first_line));
 		(rp + 1)->action_start = action->next;
 		(rp + 1)->code_end = end;
-		(rp + 2)->source_line = firstline;
+		(rp + 2)->source_line = action_first_line;
 		(rp + 2)->last_line = lastline;
-		rp->source_line = firstline;
+		rp->source_line = action_first_line;
 		return list_prepend(list_append(action, end), rp);
 	}
-	list_append(pattern, instruction(Op_jmp_false));
+	list_append(pattern, instruction(Op_jmp_false, end_line(pattern)));
 	pattern->lasti->target_jmp = end;
 	(rp + 2)->source_line = find_line(pattern, true);
 	rp->source_line = (rp + 2)->source_line;
 	if (action == nullptr) {
 		(rp + 2)->last_line = find_line(pattern, false);
-		action = list_create(instruction(Op_K_print_rec));
+		action = list_create(instruction(Op_K_print_rec, (int) (rp + 2)->last_line));
 		if (do_pretty_print())
 			list_prepend(action, mk_exec_count(rp->source_line));
 	} else {
@@ -75,7 +76,7 @@ Instruction *append_rule(Instruction *pattern, Instruction *action)
 	if (rule != Rule) {
 		rp = pattern;
 		if (do_pretty_print())
-			list_append(action, instruction(Op_no_op));
+			list_append(action, instruction(Op_no_op, 0));
 		(rp + 1)->action_start = action->next;
 		(rp + 1)->code_end = action->lasti;
 		(rp + 2)->source_line = pattern->source_line;
@@ -117,11 +118,11 @@ static Instruction *begin_only_program(Instruction *begin_block, Instruction *en
 	bcfree(ip_rec);
 	bcfree(ip_newfile);
 	ip_rec = ip_newfile = nullptr;
-	list_append(beginfile_block, instruction(Op_after_beginfile));
-	list_append(endfile_block, instruction(Op_after_endfile));
+	list_append(beginfile_block, instruction(Op_after_beginfile, 0));
+	list_append(endfile_block, instruction(Op_after_endfile, 0));
 	Instruction *cp = join(begin_block, end_block);
 	list_append(cp, ip_atexit);
-	list_append(cp, instruction(Op_stop));
+	list_append(cp, instruction(Op_stop, 0));
 	list_merge(cp, beginfile_block);
 	return list_merge(cp, endfile_block);
 }
@@ -139,13 +140,13 @@ static Instruction *main_program()
 		if (end_block->next == end_block->lasti && rule_block[BEGINFILE] == nullptr
 		    && rule_block[ENDFILE] == nullptr)
 			return begin_only_program(rule_block[BEGIN], end_block, beginfile_block, endfile_block);
-		prog_block = list_create(instruction(Op_no_op));
+		prog_block = list_create(instruction(Op_no_op, 0));
 	}
-	list_append(endfile_block, instruction(Op_after_endfile));
+	list_append(endfile_block, instruction(Op_after_endfile, 0));
 	list_prepend(prog_block, ip_rec);
-	list_append(prog_block, instruction(Op_jmp));
+	list_append(prog_block, instruction(Op_jmp, 0));
 	prog_block->lasti->target_jmp = ip_rec;
-	list_append(beginfile_block, instruction(Op_after_beginfile));
+	list_append(beginfile_block, instruction(Op_after_beginfile, 0));
 
 	Instruction *cp = list_merge(beginfile_block, prog_block);
 	list_prepend(cp, ip_newfile);
@@ -153,7 +154,7 @@ static Instruction *main_program()
 	list_merge(cp, end_block);
 	cp = join(rule_block[BEGIN], cp);
 	list_append(cp, ip_atexit);
-	list_append(cp, instruction(Op_stop));
+	list_append(cp, instruction(Op_stop, 0));
 	return cp;
 }
 
@@ -163,7 +164,7 @@ Instruction *mk_program()
 	Instruction *cp;
 	if (!in_main_context()) {
 		cp = join(join(rule_block[BEGIN], rule_block[Rule]), rule_block[END]);
-		list_append(cp, instruction(Op_stop));
+		list_append(cp, instruction(Op_stop, 0));
 	} else {
 		cp = main_program();
 	}
@@ -174,20 +175,20 @@ Instruction *mk_program()
 
 static void make_fixed_steps()
 {
-	ip_end = instruction(Op_no_op);
+	ip_end = instruction(Op_no_op, 0);
 	if (!in_main_context()) {
 		ip_newfile = ip_atexit = ip_rec = ip_beginfile = ip_endfile = nullptr;
 		return;
 	}
-	ip_endfile = instruction(Op_no_op);
-	ip_beginfile = instruction(Op_no_op);
-	ip_rec = instruction(Op_get_record);
+	ip_endfile = instruction(Op_no_op, 0);
+	ip_beginfile = instruction(Op_no_op, 0);
+	ip_rec = instruction(Op_get_record, 0);
 	ip_newfile = bcalloc(Op_newfile, 2, 0);
 	ip_newfile->target_jmp = ip_end;
 	ip_newfile->target_endfile = ip_endfile;
 	(ip_newfile + 1)->target_get_record = ip_rec;
 	ip_rec->target_newfile = ip_newfile;
-	ip_atexit = instruction(Op_atexit);
+	ip_atexit = instruction(Op_atexit, 0);
 }
 
 int parse_program(Instruction **pcode)

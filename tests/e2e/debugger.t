@@ -278,7 +278,7 @@ trace = 0
 Starting program: 
 Program exited normally with exit value: 0
 
-=== commands that are not built say so
+=== watch of a missing name; an empty eval; end outside a list
 --- args
 -Dcmds.txt -f prog.awk
 --- file prog.awk
@@ -287,9 +287,9 @@ BEGIN { }
 watch x
 eval
 end
+end
 --- stdout
-error: `watch' is not available
-error: `eval' with statement lines is not available
+no symbol `x' in current context
 error: `end' valid only in command `commands' or `eval'
 
 === a fatal error ends the run, not the debugger; the script's end quits with the status

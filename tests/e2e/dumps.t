@@ -78,8 +78,8 @@ f: "12"
 --- args
 --dump-variables=nodir/vars 'BEGIN { v = "x" }'
 --- stderr
-tesk: cmd. line:1: warning: could not open `nodir/vars' for writing (No such file or directory)
-tesk: cmd. line:1: warning: sending variable list to standard error
+tesk: warning: could not open `nodir/vars' for writing (No such file or directory)
+tesk: warning: sending variable list to standard error
 ARGC: 1
 ARGIND: 0
 ARGV: array, 1 elements

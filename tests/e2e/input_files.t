@@ -66,12 +66,12 @@ x
 --- stdout
 x
 --- stderr
-tesk: cmd. line:1: warning: command line argument `.' is a directory: skipped
+tesk: warning: command line argument `.' is a directory: skipped
 === a directory is fatal in traditional mode
 --- args
 --traditional '{ print }' .
 --- stderr
-tesk: cmd. line:1: fatal: cannot open file `.' for reading (Is a directory)
+tesk: fatal: cannot open file `.' for reading (Is a directory)
 --- status
 2
 === an unreadable file is fatal after its BEGINFILE rules

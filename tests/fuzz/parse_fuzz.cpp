@@ -57,6 +57,21 @@ bool made_once(const Node *var)
 	return std::strcmp(var->vname, "PROCINFO") == 0 || std::strcmp(var->vname, "ENVIRON") == 0;
 }
 
+/*
+ * A parse that failed inside a function leaves its parameters installed;
+ * they are taken out unreleased, as the function owns them.
+ */
+void forget_parameters()
+{
+	size_t count;
+	Node **list = assoc_list(param_table, "@unsorted", SORT_ASORTI, &count);
+	for (size_t i = 0; i < count; i++) {
+		param_table->array_func->remove(param_table, list[2 * i]);
+		unref(list[2 * i]);
+	}
+	efree(list);
+}
+
 void forget_program()
 {
 	for (SourceFile *s = srcfiles->next, *next; s != srcfiles; s = next) {
@@ -68,8 +83,7 @@ void forget_program()
 		efree(s);
 	}
 	srcfiles->next = srcfiles->prev = srcfiles;
-	/* A parse that failed inside a function leaves its parameters installed. */
-	remove_params(nullptr);
+	forget_parameters();
 	Node **funcs = function_list(false);
 	for (Node **f = funcs; *f != nullptr; f++)
 		if ((*f)->type == Node_func)

@@ -1,7 +1,7 @@
 /*
  * params_test.cpp: the parameter table after a function definition that
  * failed to parse: its parameters are still installed when the next
- * function's are removed, and stay that function's cells.
+ * function's are removed, and stay that function's live cells.
  */
 #include "helpers.h"
 
@@ -28,15 +28,15 @@ void free_function(Node *fn)
 	freenode(fn);
 }
 
-TEST(Parameters, RemovalTakesOutWhatAFailedDefinitionLeftWithoutReleasingIt)
+TEST(Parameters, RemovalLeavesWhatAFailedDefinitionLeftAlive)
 {
 	Node *failed = function_with("a");
 	Node *next = function_with("b");
 	install_params(failed);	/* its definition ended in a syntax error: never removed */
 	install_params(next);
 	remove_params(next);
-	EXPECT_EQ(param_table->table_size, 0u);
-	EXPECT_EQ(lookup("a"), nullptr);
+	EXPECT_EQ(lookup("b"), nullptr);
+	EXPECT_EQ(lookup("a"), failed->parms[0]);
 	/* a released cell would be among the next ones handed out */
 	Node *fresh[8];
 	for (Node *&n : fresh) {
@@ -45,7 +45,8 @@ TEST(Parameters, RemovalTakesOutWhatAFailedDefinitionLeftWithoutReleasingIt)
 	}
 	for (Node *n : fresh)
 		freenode(n);
-	EXPECT_STREQ(failed->parms[0]->vname, "a");
+	remove_params(failed);
+	EXPECT_EQ(param_table->table_size, 0u);
 	free_function(failed);
 	free_function(next);
 }

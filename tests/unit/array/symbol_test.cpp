@@ -46,6 +46,65 @@ TEST(SymbolTables, LookupOrder)
 	EXPECT_EQ(make_params(nullptr, 2), nullptr);
 }
 
+/* A function node with parameters of the given names, for the parameter table. */
+static Node *function_with(std::initializer_list<const char *> names)
+{
+	Node *fn = static_cast<Node *>(calloc(1, sizeof(Node)));
+	fn->type = Node_func;
+	fn->param_cnt = (long) names.size();
+	char **pnames = static_cast<char **>(malloc(names.size() * sizeof(char *)));
+	int i = 0;
+	for (const char *n : names)
+		pnames[i++] = estrdup(n, strlen(n));
+	fn->parms = make_params(pnames, (int) names.size());
+	free(pnames);
+	return fn;
+}
+
+static void free_function(Node *fn)
+{
+	for (long i = 0; i < fn->param_cnt; i++) {
+		efree(fn->parms[i]->vname);
+		freenode(fn->parms[i]);
+	}
+	efree(fn->parms);
+	free(fn);
+}
+
+TEST(SymbolTables, RemovingOneFunctionsParametersKeepsAnothers)
+{
+	Node *f = function_with({"x", "y"});
+	Node *g = function_with({"x"});
+	install_params(f);
+	install_params(g);
+	EXPECT_EQ(lookup("x"), f->parms[0]);
+	remove_params(g);
+	EXPECT_EQ(lookup("x"), f->parms[0]);
+	EXPECT_EQ(lookup("y"), f->parms[1]);
+
+	install_params(g);
+	remove_params(f);	/* the first of the name goes; the other stays found */
+	EXPECT_EQ(lookup("x"), g->parms[0]);
+	EXPECT_EQ(lookup("y"), nullptr);
+	EXPECT_TRUE(destroy_symbol(g->parms[0]));	/* a parameter leaves only the parameter table */
+	EXPECT_FALSE(destroy_symbol(g->parms[0]));
+	EXPECT_EQ(param_table->table_size, 0u);
+	free_function(f);
+	free_function(g);
+}
+
+TEST(SymbolTables, DestroyingASymbolLeavesAnotherOfTheSameName)
+{
+	Node *var = install_symbol(estrdup("twin", 4), Node_var);
+	Node other;
+	memset(&other, 0, sizeof(other));
+	other.type = Node_var;
+	other.vname = const_cast<char *>("twin");
+	EXPECT_FALSE(destroy_symbol(&other));
+	EXPECT_EQ(lookup("twin"), var);
+	EXPECT_TRUE(destroy_symbol(var));
+}
+
 TEST(SymbolTables, SpecialArraysOutsidePosixAndTraditionalModes)
 {
 	EXPECT_EQ(lookup("SYMTAB"), symbol_table);
