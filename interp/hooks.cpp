@@ -66,6 +66,16 @@ static void extension_warning(bool *warned, const char *name)
 	}
 }
 
+/*
+ * Input text (a -v value, a field, a getline variable) counts by its
+ * number: MAYBE_NUM while it was not yet converted, NUMBER once it proved
+ * numeric (-v converts at once, which clears MAYBE_NUM).
+ */
+static bool is_input_number(const Node *v)
+{
+	return (v->flags & (MAYBE_NUM | NUMBER)) != 0;
+}
+
 void set_IGNORECASE()
 {
 	static bool warned;
@@ -75,7 +85,7 @@ void set_IGNORECASE()
 	if (do_traditional())
 		IGNORECASE = false;
 	else if ((v->flags & (STRING | STRCUR)) != 0) {
-		if ((v->flags & MAYBE_NUM) != 0)
+		if (is_input_number(v))
 			IGNORECASE = force_number(v)->numval != 0.0;
 		else
 			IGNORECASE = v->stlen > 0;
@@ -237,7 +247,7 @@ bool fmt_ok(Node *n)
 /* LINT from a text: "fatal", "invalid", anything else, or empty. */
 static void lint_from_string(Node *v)
 {
-	if ((v->flags & MAYBE_NUM) != 0) {
+	if (is_input_number(v)) {
 		if (force_number(v)->numval != 0.0)
 			do_flags |= DF_LINT_ALL;
 		else

@@ -28,3 +28,26 @@ aʝ-x
 2 1 1 1 ʝy
 2 3 1 3 ʝyyy
 4 1 1 1 aʝ-y
+=== case folding applies to a character written with a needless backslash
+--- env
+LC_ALL=C.UTF-8
+--- args
+'BEGIN { IGNORECASE = 1; print match("q", "\\q"), match("q", "\\Q"), ("Q" ~ "x*\\q"), match("aé", "\\É"), match("a b", "\\W") }'
+--- stdout
+1 1 1 2 2
+=== the same in a single-byte locale
+--- args
+'BEGIN { IGNORECASE = 1; print match("q", "\\q"), match("q", "\\Q"), ("Q" ~ "x*\\q"), match("a b", "\\W") }'
+--- stdout
+1 1 1 2
+=== -v IGNORECASE=0 and -v LINT=0 turn folding and lint off (input text counts by its number)
+--- args
+-v IGNORECASE=0 -v LINT=0 'BEGIN { print ("Q" ~ "q"), x; IGNORECASE = "0"; print ("Q" ~ "q") }'
+--- stdout
+0 
+1
+=== -v IGNORECASE=1 turns folding on
+--- args
+-v IGNORECASE=1 'BEGIN { print ("Q" ~ "q") }'
+--- stdout
+1

@@ -45,14 +45,7 @@ bool has_long_digit_run(const std::string &format)
 	return false;
 }
 
-double tame(double d, bool star)
-{
-	if (!star)
-		return d;
-	return std::isfinite(d) ? std::fmod(d, MAX_STAR) : 0;
-}
-
-Node *make_arg(const std::string &chunk, bool star)
+Node *make_arg(const std::string &chunk)
 {
 	if (chunk.empty())
 		return make_string("", 0);
@@ -63,20 +56,26 @@ Node *make_arg(const std::string &chunk, bool star)
 	case 1: {
 		double d = 0;
 		std::memcpy(&d, text.data(), std::min(sizeof(d), text.size()));
-		return make_number(tame(d, star));
+		return make_number(d);
 	}
 	case 2: {
 		Node *n = make_string(text.data(), text.size());
 		n->flags |= MAYBE_NUM;
-		if (star && (force_number(n)->flags & NUMCUR) != 0 && std::fabs(n->numval) >= MAX_STAR) {
-			unref(n);
-			return make_number(0);
-		}
 		return n;
 	}
 	default:
-		return make_number(tame(std::strtod(text.c_str(), nullptr), star));
+		return make_number(std::strtod(text.c_str(), nullptr));
 	}
+}
+
+/* An argument that a star may read as a width or precision stays below MAX_STAR. */
+Node *tame(Node *n)
+{
+	double d = force_number(n)->numval;
+	if (std::isfinite(d) && std::fabs(d) < MAX_STAR)
+		return n;
+	unref(n);
+	return make_number(0);
 }
 
 }
@@ -105,7 +104,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 	long count = (long) parts.size();
 	args[0] = make_string(format.data(), format.size());
 	for (long i = 1; i < count; i++)
-		args[i] = make_arg(parts[i], star);
+		args[i] = star ? tame(make_arg(parts[i])) : make_arg(parts[i]);
 	Node *result = nullptr;
 	(void) fuzz_survives_fatal([&] { result = format_tree(format.data(), format.size(), args, count); });
 	unref(result);

@@ -96,7 +96,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 	if (fuzz_too_many_copies(pattern.data(), pattern_len))
 		return 0;
 	set_syntax(options);
-	bool fold = (options & FOLD) != 0;
+	/* As in tesk: IGNORECASE is no special variable in POSIX or traditional mode. */
+	bool fold = (options & FOLD) != 0 && (options & (POSIX | TRADITIONAL)) == 0;
 	CompiledRegex *engine = make_regexp(pattern.data(), pattern_len, fold, false, false);
 	if (engine == nullptr) {
 		return 0;
