@@ -176,7 +176,8 @@ static bool reuse_value(Node *v, const char *s, long cnt)
 		return false;
 	if ((size_t) cnt + 2 > malloc_usable_size(v->stptr))
 		erealloc(v->stptr, char *, 2 * (size_t) cnt + 2, "store_record");
-	memcpy(v->stptr, s, cnt);
+	if (cnt > 0)	/* an empty record comes without text */
+		memcpy(v->stptr, s, cnt);
 	v->stptr[cnt] = '\0';
 	v->stlen = cnt;
 	free_wstr(v);
