@@ -480,9 +480,14 @@ Redirection *redirect(Node *redir_exp, int redirtype, int *errflg)
 			break;
 		case REDIR_INPUT:
 			code = open_input_file(rp);
-			if (rp->iop == nullptr)
-				return open_failed(rp, new_rp, errflg, code);
-			break;
+			if (rp->iop != nullptr)
+				break;
+			/* Out of descriptors: an output file is closed and the open tried again. */
+			if (code == EMFILE || code == ENFILE) {
+				close_one();
+				continue;
+			}
+			return open_failed(rp, new_rp, errflg, code);
 		case REDIR_TWO_WAY:
 			if (!two_way_open(str, rp)) {
 				if (inetfile(str, nullptr, nullptr))
