@@ -40,6 +40,16 @@ static Redirection *newest_file, *oldest_file;
 /* The record found last: a loop on one file finds it with one comparison. */
 static Redirection *last_found;
 
+/*
+ * Streams of output files that close_one closed, kept by the number of
+ * the descriptor they had: the C library unlinks a closed stream from its
+ * list of all streams with a walk from the newest, so closing the oldest
+ * of thousands is slow. A kept stream is empty and writes again once a
+ * new output file gets the same descriptor number.
+ */
+static FILE **spare_streams;
+static int spare_stream_slots;
+
 size_t tesk_fwrite(const void *buf, size_t size, size_t count, FILE *fp, void *)
 {
 	return fwrite(buf, size, count, fp);
@@ -208,6 +218,44 @@ void free_rp(Redirection *rp)
 	efree(rp);
 }
 
+static void keep_stream(int fd, FILE *fp)
+{
+	if (fd >= spare_stream_slots) {
+		int slots = spare_stream_slots == 0 ? 64 : spare_stream_slots;
+		while (slots <= fd)
+			slots *= 2;
+		erealloc(spare_streams, FILE **, slots * sizeof(FILE *), "close_one");
+		memset(spare_streams + spare_stream_slots, 0, (slots - spare_stream_slots) * sizeof(FILE *));
+		spare_stream_slots = slots;
+	}
+	spare_streams[fd] = fp;
+}
+
+static FILE *take_stream(int fd)
+{
+	if (fd >= spare_stream_slots || spare_streams[fd] == nullptr)
+		return nullptr;
+	FILE *fp = spare_streams[fd];
+	spare_streams[fd] = nullptr;
+	clearerr(fp);
+	return fp;
+}
+
+/*
+ * Closes the descriptor of an output file whose stream has all its data
+ * written; the stream is kept. A stream an output wrapper took over, or
+ * one whose data could not be written, is closed as it stands.
+ */
+static int release_descriptor(Redirection *rp)
+{
+	OutputBuffer &out = rp->output;
+	if (out.redirected || out.close_func != tesk_fclose || fflush(out.fp) != 0)
+		return (*out.close_func)(out.fp, out.opaque);
+	int fd = fileno(out.fp);
+	keep_stream(fd, out.fp);
+	return close(fd) == 0 ? 0 : EOF;
+}
+
 /* Closes the least recently opened output file to free a descriptor. */
 static void close_one()
 {
@@ -227,7 +275,7 @@ static void close_one()
 	file_list_remove(rp);
 	rp->flags |= RED_REOPEN;
 	errno = 0;
-	if ((*rp->output.close_func)(rp->output.fp, rp->output.opaque) != 0)
+	if (release_descriptor(rp) != 0)
 		warning(_("close of `%s' failed (%s)."), rp->name, strerror(errno));
 	rp->output.fp = nullptr;
 }
@@ -249,7 +297,9 @@ static bool open_output_file(Redirection *rp, const char *mode, bool new_rp)
 			int fd_flags = fcntl(fd, F_GETFL);
 			const char *omode = (fd_flags != -1 && (fd_flags & O_APPEND) != 0) ? "a" : mode;
 			os_close_on_exec(fd, rp->name, "file", "");
-			rp->output.fp = fdopen(fd, omode);
+			rp->output.fp = take_stream(fd);
+			if (rp->output.fp == nullptr)
+				rp->output.fp = fdopen(fd, omode);
 			rp->mode = mode;
 			if (rp->output.fp == nullptr) {
 				int saved = errno;

@@ -60,6 +60,26 @@ def keys_to_files(bindir):
                 return False
         return ok
 
+def append_then_truncate(bindir):
+    """Files opened with >> and > in turn, all holding old text: >> keeps it, > replaces it."""
+    with tempfile.TemporaryDirectory() as tmp:
+        for i in range(60):
+            for kind in ("a", "w"):
+                with open(os.path.join(tmp, f"{kind}{i}"), "w") as f:
+                    f.write("old text that is long\n")
+        r = run(bindir, ['BEGIN { for (r = 1; r <= 2; r++) for (i = 0; i < 60; i++) { print r >> ("a" i); print r > ("w" i) } }'],
+                tmp, 24)
+        ok = check("append then truncate: status", r.returncode == 0, r.stderr.decode())
+        for i in range(60):
+            with open(os.path.join(tmp, f"a{i}")) as f:
+                a = f.read()
+            with open(os.path.join(tmp, f"w{i}")) as f:
+                w = f.read()
+            if not check(f"append then truncate: a{i} w{i}", a == "old text that is long\n1\n2\n" and w == "1\n2\n",
+                         repr(a) + " " + repr(w)):
+                return False
+        return ok
+
 def reading_while_multiplexing(bindir):
     """An input file read line by line while output files come and go."""
     with tempfile.TemporaryDirectory() as tmp:
@@ -102,7 +122,8 @@ def main():
     ap = argparse.ArgumentParser()
     ap.add_argument("--bin", required=True)
     bindir = os.path.abspath(ap.parse_args().bin)
-    cases = [rounds_of_files, keys_to_files, reading_while_multiplexing, input_after_outputs, too_many_inputs]
+    cases = [rounds_of_files, keys_to_files, append_then_truncate, reading_while_multiplexing, input_after_outputs,
+             too_many_inputs]
     passed = sum(1 for case in cases if case(bindir))
     print(f"{passed} passed, {len(cases) - passed} failed")
     return 0 if passed == len(cases) else 1
