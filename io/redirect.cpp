@@ -157,7 +157,7 @@ static void file_list_remove(Redirection *rp)
 }
 
 /* A record whose output file close_one may close and reopen later. */
-static bool multiplexed(const Redirection *rp)
+static bool multiplexable(const Redirection *rp)
 {
 	FILE *fp = rp->output.fp;
 	return fp != nullptr && fp != stdout && fp != stderr &&
@@ -167,7 +167,7 @@ static bool multiplexed(const Redirection *rp)
 static void file_list_push(Redirection *rp)
 {
 	file_list_remove(rp);
-	if (!multiplexed(rp))
+	if (!multiplexable(rp))
 		return;
 	rp->newer_file = nullptr;
 	rp->older_file = newest_file;
@@ -265,7 +265,7 @@ static void close_one()
 		lintwarn(_("reached system limit for open files: starting to multiplex file descriptors"));
 	}
 	Redirection *rp = oldest_file;
-	while (rp != nullptr && !multiplexed(rp)) {
+	while (rp != nullptr && !multiplexable(rp)) {
 		Redirection *newer = rp->newer_file;
 		file_list_remove(rp);
 		rp = newer;
