@@ -4,21 +4,21 @@
  * commands break, tbreak, clear, enable, disable, delete and ignore.
  */
 #include "debug/debug_int.h"
+#include "interp/instr.h"
 #include "interp/interp.h"
 
+#include <cassert>
 #include <cstring>
-
-BreakPoint breakpoints = {&breakpoints, &breakpoints, 0, 0, 0, nullptr, nullptr, {}, false, 0, {}};
-int item_counter;
 
 /* The Op_rule or Op_func of the rule or function of a file holding a line. */
 Instruction *find_rule(const char *src, long lineno)
 {
-	for (Instruction *rp = rule_list->next; rp != nullptr; rp = rp->next) {
-		Instruction *head = rp - 1;
-		if (head->source_file != nullptr && std::strcmp(head->source_file, src) == 0
-				&& lineno >= (rp + 1)->source_line && lineno <= (rp + 1)->last_line)
-			return head;
+	for (Instruction *entry = rule_list->next; entry != nullptr; entry = entry->next) {
+		Instruction *rp = rule_of_entry(entry);
+		const char *file = rule_source_file(rp);
+		if (file != nullptr && std::strcmp(file, src) == 0
+				&& lineno >= rule_first_line(rp) && lineno <= rule_last_line(rp))
+			return rp;
 	}
 	return nullptr;
 }
@@ -27,7 +27,7 @@ BreakPoint *find_breakpoint(long num)
 {
 	if (num < 1)
 		return nullptr;
-	for (BreakPoint *b = breakpoints.next; b != &breakpoints; b = b->next)
+	for (BreakPoint *b = dbg.breakpoints.next; b != &dbg.breakpoints; b = b->next)
 		if (b->number == num)
 			return b;
 	return nullptr;
@@ -35,7 +35,7 @@ BreakPoint *find_breakpoint(long num)
 
 bool line_has_breakpoint(const SourceFile *s, int line)
 {
-	for (BreakPoint *b = breakpoints.next; b != &breakpoints; b = b->next)
+	for (BreakPoint *b = dbg.breakpoints.next; b != &dbg.breakpoints; b = b->next)
 		if (std::strcmp(b->source_name, s->name) == 0 && b->bpi->source_line == line)
 			return true;
 	return false;
@@ -46,22 +46,24 @@ static Instruction *mk_breakpoint(char *src, int line)
 	Instruction *bp = bcalloc(Op_breakpoint, 1, line);
 	BreakPoint *b;
 	ezalloc(b, BreakPoint *, sizeof(BreakPoint), "mk_breakpoint");
-	b->number = ++item_counter;
+	b->number = ++dbg.item_counter;
 	b->source_name = src;
 	b->bpi = bp;
 	b->flags = BREAK_ENABLED;
 	init_command_list(&b->commands);
-	bp->bp_record = b;
-	b->next = breakpoints.next;
-	b->prev = &breakpoints;
-	breakpoints.next->prev = b;
-	breakpoints.next = b;
+	breakpoint_record(bp) = b;
+	b->next = dbg.breakpoints.next;
+	b->prev = &dbg.breakpoints;
+	dbg.breakpoints.next->prev = b;
+	dbg.breakpoints.next = b;
 	return bp;
 }
 
 void delete_breakpoint(BreakPoint *b)
 {
 	Instruction *pc = b->bpi;
+	/* the instruction stays linked in; it no longer stops anything */
+	assert(breakpoint_record(pc) == b);
 	pc->opcode = Op_no_op;
 	pc->source_line = 0;
 	pc->operand1 = 0;
@@ -77,11 +79,11 @@ static void note_existing(const BreakPoint *b, const char *src, int line)
 {
 	bool enabled = (b->flags & BREAK_ENABLED) != 0;
 	if ((b->flags & BREAK_IGNORING) != 0)
-		std::fprintf(out_fp, enabled ? _("Note: breakpoint %d (enabled, ignore next %ld hits), also set at %s:%d")
+		std::fprintf(dbg.out_fp, enabled ? _("Note: breakpoint %d (enabled, ignore next %ld hits), also set at %s:%d")
 				: _("Note: breakpoint %d (disabled, ignore next %ld hits), also set at %s:%d"),
 			b->number, b->ignore_count, src, line);
 	else
-		std::fprintf(out_fp, enabled ? _("Note: breakpoint %d (enabled), also set at %s:%d")
+		std::fprintf(dbg.out_fp, enabled ? _("Note: breakpoint %d (enabled), also set at %s:%d")
 				: _("Note: breakpoint %d (disabled), also set at %s:%d"),
 			b->number, src, line);
 }
@@ -113,7 +115,7 @@ static bool jumps_to_target(OpCode op)
  */
 static void retarget_jumps(Instruction *rp, Instruction *ip, Instruction *bp)
 {
-	Instruction *last = (rp + 1)->code_end;
+	Instruction *last = rule_code_end(rp);
 	for (Instruction *jp = rp->next; jp != nullptr; jp = jp->next) {
 		if (jumps_to_target(jp->opcode) && jp->target_jmp == ip)
 			jp->target_jmp = bp;
@@ -125,12 +127,13 @@ static void retarget_jumps(Instruction *rp, Instruction *ip, Instruction *bp)
 /* A breakpoint in front of ip, chained after prevp, in the rule or function rp. */
 static BreakPoint *add_breakpoint(Instruction *rp, Instruction *prevp, Instruction *ip, bool silent)
 {
-	char *src = rp->source_file;
+	assert(prevp->next == ip);
+	char *src = rule_source_file(rp);
 	Instruction *first = ip;
 	int line = ip->source_line;
 	while (ip->opcode == Op_breakpoint && ip->source_line == line) {
 		if (!silent)
-			note_existing(ip->bp_record, src, line);
+			note_existing(breakpoint_record(ip), src, line);
 		prevp = ip;
 		ip = ip->next;
 	}
@@ -141,16 +144,19 @@ static BreakPoint *add_breakpoint(Instruction *rp, Instruction *prevp, Instructi
 	if (first == ip)
 		retarget_jumps(rp, ip, bp);
 	if (!silent)
-		std::fprintf(out_fp, _("Breakpoint %d set at file `%s', line %d\n"), bp->bp_record->number, src, line);
-	return bp->bp_record;
+		std::fprintf(dbg.out_fp, _("Breakpoint %d set at file `%s', line %d\n"),
+			breakpoint_record(bp)->number, src, line);
+	return breakpoint_record(bp);
 }
 
 /* The instruction chained in front of ip inside the rule or function rp. */
 static Instruction *chain_predecessor(Instruction *rp, Instruction *ip)
 {
 	Instruction *prevp = rp;
-	while (prevp->next != ip)
+	while (prevp->next != ip) {
 		prevp = prevp->next;
+		assert(prevp != nullptr);	/* ip lies inside the rule */
+	}
 	return prevp;
 }
 
@@ -168,7 +174,7 @@ static BreakPoint *set_breakpoint_in_case(Instruction *rp, Instruction *casep, i
 
 BreakPoint *set_breakpoint_at(Instruction *rp, int line, bool silent)
 {
-	Instruction *last = (rp + 1)->code_end;
+	Instruction *last = rule_code_end(rp);
 	for (Instruction *prevp = rp; prevp != nullptr;) {
 		Instruction *ip = prevp->next;
 		if (ip->opcode == Op_K_case) {
@@ -187,7 +193,7 @@ BreakPoint *set_breakpoint_at(Instruction *rp, int line, bool silent)
 
 static BreakPoint *set_breakpoint_next(Instruction *rp, Instruction *ip)
 {
-	Instruction *last = (rp + 1)->code_end;
+	Instruction *last = rule_code_end(rp);
 	if (ip == last)
 		return nullptr;
 	/* From a breakpoint instruction add_breakpoint walks past those of its line. */
@@ -206,23 +212,23 @@ static BreakPoint *set_breakpoint_next(Instruction *rp, Instruction *ip)
 /* A breakpoint at the place of the selected frame. */
 static BreakPoint *break_here(bool temporary)
 {
-	if (!prog_running) {
+	if (!dbg.prog_running) {
 		d_error(_("program not running."));
 		return nullptr;
 	}
-	Instruction *pc = cur_pc;
+	Instruction *pc = dbg.cur_pc;
 	const char *src = source;
-	if (cur_frame > 0) {
-		pc = find_frame(cur_frame - 1)->call_instr;
-		src = find_frame(cur_frame)->saved_source;
+	if (dbg.cur_frame > 0) {
+		pc = find_frame(dbg.cur_frame - 1)->call_instr;
+		src = find_frame(dbg.cur_frame)->saved_source;
 	}
 	Instruction *rp = src != nullptr ? find_rule(src, pc->source_line) : nullptr;
 	BreakPoint *b = rp != nullptr ? set_breakpoint_next(rp, pc) : nullptr;
 	if (b == nullptr) {
-		std::fprintf(out_fp, _("Can't set breakpoint in file `%s'\n"), src != nullptr ? src : "");
+		std::fprintf(dbg.out_fp, _("Can't set breakpoint in file `%s'\n"), src != nullptr ? src : "");
 		return nullptr;
 	}
-	if (cur_frame == 0) {
+	if (dbg.cur_frame == 0) {
 		b->flags |= BREAK_IGNORING;
 		b->ignore_count = 1;
 	}
@@ -240,11 +246,11 @@ static BreakPoint *break_line(SourceFile *s, long line)
 	Instruction *rp = find_rule(s->name, line);
 	BreakPoint *b = nullptr;
 	if (rp == nullptr)
-		std::fprintf(out_fp, _("Can't find rule!!!\n"));
+		std::fprintf(dbg.out_fp, _("Can't find rule!!!\n"));
 	else
 		b = set_breakpoint_at(rp, (int) line, false);
 	if (b == nullptr)
-		std::fprintf(out_fp, _("Can't set breakpoint at `%s':%d\n"), s->name, (int) line);
+		std::fprintf(dbg.out_fp, _("Can't set breakpoint at `%s':%d\n"), s->name, (int) line);
 	return b;
 }
 
@@ -253,7 +259,7 @@ static BreakPoint *break_function(Node *f)
 	Instruction *rp = f->code_ptr;
 	BreakPoint *b = set_breakpoint_at(rp, rp->source_line, false);
 	if (b == nullptr)
-		std::fprintf(out_fp, _("Can't set breakpoint in function `%s'\n"), f->vname);
+		std::fprintf(dbg.out_fp, _("Can't set breakpoint in function `%s'\n"), f->vname);
 	return b;
 }
 
@@ -273,7 +279,7 @@ static int set_breakpoint(CmdArg *arg, bool temporary)
 		(void) break_here(temporary);
 		return 0;
 	}
-	SourceFile *s = cur_srcfile;
+	SourceFile *s = dbg.cur_srcfile;
 	if (!take_source_argument(&arg, &s))
 		return 0;
 	BreakPoint *b = nullptr;
@@ -296,7 +302,7 @@ static int set_breakpoint(CmdArg *arg, bool temporary)
 	if (parse_condition(CMD_BREAK, b->number, cond->a_string) == 0)
 		cond->a_string = nullptr;
 	else
-		std::fprintf(out_fp, _("breakpoint %d set at file `%s', line %d is unconditional\n"),
+		std::fprintf(dbg.out_fp, _("breakpoint %d set at file `%s', line %d is unconditional\n"),
 			b->number, b->source_name, asked);
 	return 0;
 }
@@ -326,9 +332,9 @@ int breakpoint_triggered(BreakPoint *b)
 static void report_deleted(int count, int number)
 {
 	if (count == 0)
-		std::fprintf(out_fp, _("Deleted breakpoint %d"), number);
+		std::fprintf(dbg.out_fp, _("Deleted breakpoint %d"), number);
 	else
-		std::fprintf(out_fp, ", %d", number);
+		std::fprintf(dbg.out_fp, ", %d", number);
 }
 
 static void clear_line(SourceFile *s, long line)
@@ -340,20 +346,20 @@ static void clear_line(SourceFile *s, long line)
 	int count = 0;
 	Instruction *rp = find_rule(s->name, line);
 	if (rp != nullptr) {
-		Instruction *last = (rp + 1)->code_end;
+		Instruction *last = rule_code_end(rp);
 		for (Instruction *ip = rp->next; ip != nullptr; ip = ip->next) {
 			if (ip->opcode == Op_breakpoint && ip->source_line == line) {
-				report_deleted(count++, ip->bp_record->number);
-				delete_breakpoint(ip->bp_record);
+				report_deleted(count++, breakpoint_record(ip)->number);
+				delete_breakpoint(breakpoint_record(ip));
 			}
 			if (ip == last)
 				break;
 		}
 	}
 	if (count > 0)
-		std::fprintf(out_fp, "\n");
+		std::fprintf(dbg.out_fp, "\n");
 	else
-		std::fprintf(out_fp, _("No breakpoint at file `%s', line #%d\n"), s->name, (int) line);
+		std::fprintf(dbg.out_fp, _("No breakpoint at file `%s', line #%d\n"), s->name, (int) line);
 }
 
 static void clear_function(Node *f)
@@ -364,30 +370,30 @@ static void clear_function(Node *f)
 			continue;
 		if (ip->opcode != Op_breakpoint)
 			break;
-		report_deleted(count++, ip->bp_record->number);
-		delete_breakpoint(ip->bp_record);
+		report_deleted(count++, breakpoint_record(ip)->number);
+		delete_breakpoint(breakpoint_record(ip));
 	}
 	if (count > 0)
-		std::fprintf(out_fp, "\n");
+		std::fprintf(dbg.out_fp, "\n");
 	else
-		std::fprintf(out_fp, _("No breakpoint(s) at entry to function `%s'\n"), f->vname);
+		std::fprintf(dbg.out_fp, _("No breakpoint(s) at entry to function `%s'\n"), f->vname);
 }
 
 int do_clear(CmdArg *arg, int)
 {
 	if (arg == nullptr) {
-		if (!prog_running) {
+		if (!dbg.prog_running) {
 			d_error(_("program not running."));
 			return 0;
 		}
-		long line = cur_frame > 0 ? find_frame(cur_frame - 1)->call_instr->source_line : sourceline;
-		const char *src = cur_frame > 0 ? find_frame(cur_frame)->saved_source : source;
+		long line = dbg.cur_frame > 0 ? find_frame(dbg.cur_frame - 1)->call_instr->source_line : sourceline;
+		const char *src = dbg.cur_frame > 0 ? find_frame(dbg.cur_frame)->saved_source : source;
 		SourceFile *s = src != nullptr ? source_find(src) : nullptr;
 		if (s != nullptr)
 			clear_line(s, line);
 		return 0;
 	}
-	SourceFile *s = cur_srcfile;
+	SourceFile *s = dbg.cur_srcfile;
 	if (!take_source_argument(&arg, &s))
 		return 0;
 	if (arg->type == ARG_INT) {
@@ -423,8 +429,8 @@ static void for_each_listed(CmdArg *arg, BreakAction action, int disposition)
 				action(b, disposition);
 		} else if (arg->type == ARG_RANGE && arg->next != nullptr) {
 			long last = arg->next->a_int;
-			if (last > item_counter)
-				last = item_counter;
+			if (last > dbg.item_counter)
+				last = dbg.item_counter;
 			for (long i = arg->a_int; i <= last; i++) {
 				BreakPoint *b = find_breakpoint(i);
 				if (b != nullptr)
@@ -437,7 +443,7 @@ static void for_each_listed(CmdArg *arg, BreakAction action, int disposition)
 
 static void for_each_breakpoint(BreakAction action, int disposition)
 {
-	for (BreakPoint *b = breakpoints.prev; b != &breakpoints;) {
+	for (BreakPoint *b = dbg.breakpoints.prev; b != &dbg.breakpoints;) {
 		BreakPoint *prev = b->prev;
 		action(b, disposition);
 		b = prev;
@@ -473,7 +479,7 @@ int do_delete_breakpoint(CmdArg *arg, int)
 		for_each_listed(arg, delete_one, 0);
 		return 0;
 	}
-	if (prompt_yes_no(N_("Delete all breakpoints? (y or n) "), _("y")[0], true, out_fp))
+	if (prompt_yes_no(N_("Delete all breakpoints? (y or n) "), _("y")[0], true, dbg.out_fp))
 		for_each_breakpoint(delete_one, 0);
 	return 0;
 }
@@ -490,10 +496,11 @@ int do_ignore_breakpoint(CmdArg *arg, int)
 	b->ignore_count = arg->next->a_int;
 	if (b->ignore_count < 1) {
 		b->flags &= ~BREAK_IGNORING;
-		std::fprintf(out_fp, _("Will stop next time breakpoint %d is reached.\n"), b->number);
+		std::fprintf(dbg.out_fp, _("Will stop next time breakpoint %d is reached.\n"), b->number);
 	} else {
 		b->flags |= BREAK_IGNORING;
-		std::fprintf(out_fp, _("Will ignore next %ld crossing(s) of breakpoint %d.\n"), b->ignore_count, b->number);
+		std::fprintf(dbg.out_fp, _("Will ignore next %ld crossing(s) of breakpoint %d.\n"),
+			b->ignore_count, b->number);
 	}
 	return 0;
 }

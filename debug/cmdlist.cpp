@@ -12,10 +12,6 @@
 
 #include <cstring>
 
-/* The list being typed between commands and end, and its owner's silent flag. */
-static StoredCommand *typing_list;
-static bool *typing_silent;
-
 void init_command_list(StoredCommand *head)
 {
 	head->next = head->prev = head;
@@ -41,10 +37,10 @@ int has_break_or_watch_point(int *num, bool any)
 	if (!any) {
 		if (find_breakpoint(*num) != nullptr)
 			return CMD_BREAK;
-		return find_item(&watch_list, *num) != nullptr ? CMD_WATCH : 0;
+		return find_item(&dbg.watch_list, *num) != nullptr ? CMD_WATCH : 0;
 	}
-	BreakPoint *b = breakpoints.next != &breakpoints ? breakpoints.next : nullptr;
-	TrackedItem *w = watch_list.next != &watch_list ? watch_list.next : nullptr;
+	BreakPoint *b = dbg.breakpoints.next != &dbg.breakpoints ? dbg.breakpoints.next : nullptr;
+	TrackedItem *w = dbg.watch_list.next != &dbg.watch_list ? dbg.watch_list.next : nullptr;
 	if (w != nullptr && (b == nullptr || w->number > b->number)) {
 		*num = w->number;
 		return CMD_WATCH;
@@ -66,7 +62,7 @@ static bool item_list(int kind, int num, StoredCommand **list, bool **silent)
 		*silent = &b->silent;
 		return true;
 	}
-	TrackedItem *w = kind == CMD_WATCH ? find_item(&watch_list, num) : nullptr;
+	TrackedItem *w = kind == CMD_WATCH ? find_item(&dbg.watch_list, num) : nullptr;
 	if (w == nullptr)
 		return false;
 	*list = &w->commands;
@@ -83,10 +79,10 @@ static void store_command(CmdArg *arg, int type)
 	c->text = arg->a_string;
 	c->args = arg->next;
 	efree(arg);
-	c->next = typing_list;
-	c->prev = typing_list->prev;
-	typing_list->prev->next = c;
-	typing_list->prev = c;
+	c->next = dbg.typing_list;
+	c->prev = dbg.typing_list->prev;
+	dbg.typing_list->prev->next = c;
+	dbg.typing_list->prev = c;
 }
 
 int do_commands(CmdArg *arg, int type)
@@ -100,20 +96,20 @@ int do_commands(CmdArg *arg, int type)
 		if (!item_list(kind, num, &list, &silent))
 			return 0;
 		delete_command_list(list);
-		typing_list = list;
-		typing_silent = silent;
+		dbg.typing_list = list;
+		dbg.typing_silent = silent;
 		begin_commands_typing(kind == CMD_BREAK ? "breakpoint" : "watchpoint", num);
 		return 0;
 	}
 	case CMD_END:
 		free_cmdarg(arg);
-		typing_list = nullptr;
-		typing_silent = nullptr;
+		dbg.typing_list = nullptr;
+		dbg.typing_silent = nullptr;
 		end_commands_typing();
 		/* the replay of a list saved across a restart ends here */
-		return read_a_line == read_commands_string ? 1 : 0;
+		return dbg.read_a_line == read_commands_string ? 1 : 0;
 	case CMD_SILENT:
-		*typing_silent = true;
+		*dbg.typing_silent = true;
 		store_command(arg, type);
 		return 0;
 	default:
@@ -231,7 +227,7 @@ int do_print_f(CmdArg *arg, int)
 		exit_val = 0;
 	disarm_fatal_tag(saved);
 	if (r != nullptr) {
-		std::fwrite(r->stptr, 1, r->stlen, out_fp);
+		std::fwrite(r->stptr, 1, r->stlen, dbg.out_fp);
 		unref(r);
 	}
 	efree(values);

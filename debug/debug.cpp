@@ -1,9 +1,10 @@
 /*
- * debug.cpp: the debugger's start-up and its command sources: the stack
- * of sources with their end-of-input rules, the line reader, the error
- * writer, the yes/no question, the source command, and the run and quit
- * commands with the fatal return point around the program. A run after
- * the program has ended restarts the process (restart.cpp).
+ * debug.cpp: the debugger's state (dbg) with its reset, its start-up and
+ * its command sources: the stack of sources with their end-of-input
+ * rules, the line reader, the error writer, the yes/no question, the
+ * source command, and the run and quit commands with the fatal return
+ * point around the program. A run after the program has ended restarts
+ * the process (restart.cpp).
  */
 #include "debug/debug.h"
 #include "debug/debug_int.h"
@@ -11,6 +12,7 @@
 #include "interp/interp.h"
 #include "io/io.h"
 
+#include <cassert>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -20,39 +22,34 @@
 jmp_buf fatal_tag;
 int fatal_tag_valid = 0;
 
-/* One command source; the stack's top is the newest. */
-struct command_input {
-	int descriptor;
-	bool terminal;
-	LineReader reader;
-	int (*closer)(int);
-	EndOfInput end_of_input;
-	int pushed_by;
-	char *source_name;
-	command_input *next;
-};
+DebuggerState dbg;
 
-static command_input *cmd_src;
-
-int input_fd;
-bool input_from_tty;
-LineReader read_a_line;
-FILE *out_fp;
-char *dtesk_prompt;
-const char *dbg_prompt;
 const char *const commands_prompt = "> ";
 const char *const eval_prompt = "@> ";
-bool prog_running;
-static bool need_restart;
 static const char options_file[] = "./.teskrc";
 
-static bool restarting;
+static void init_item_list(TrackedItem *head)
+{
+	head->next = head->prev = head;
+}
+
+void reset_debug_state()
+{
+	dbg = DebuggerState{};
+	dbg.out_fp = stdout;
+	dbg.breakpoints.next = dbg.breakpoints.prev = &dbg.breakpoints;
+	init_item_list(&dbg.display_list);
+	init_item_list(&dbg.watch_list);
+	dbg.parser.cmd_idx = -1;
+	dbg.parser.repeat_idx = -1;
+}
 
 /* Before the environment can reach the program (ENVIRON, children), the restart state is taken out of it. */
 void init_debug()
 {
+	reset_debug_state();
 	register_exec_hook(debug_pre_execute, debug_post_execute);
-	restarting = take_restart_state();
+	dbg.restarting = take_restart_state();
 }
 
 void arm_fatal_tag(jmp_buf saved)
@@ -63,15 +60,16 @@ void arm_fatal_tag(jmp_buf saved)
 
 void disarm_fatal_tag(jmp_buf saved)
 {
+	assert(fatal_tag_valid > 0);	/* every disarming follows its arming */
 	if (--fatal_tag_valid > 0)
 		std::memcpy(fatal_tag, saved, sizeof(jmp_buf));
 }
 
 void vd_error(const char *format, va_list args)
 {
-	std::fprintf(out_fp, "%s", _("error: "));
-	std::vfprintf(out_fp, format, args);
-	std::fputc('\n', out_fp);
+	std::fprintf(dbg.out_fp, "%s", _("error: "));
+	std::vfprintf(dbg.out_fp, format, args);
+	std::fputc('\n', dbg.out_fp);
 }
 
 void d_error(const char *format, ...)
@@ -86,9 +84,9 @@ void d_error(const char *format, ...)
 
 static void set_current(const command_input *cs)
 {
-	input_fd = cs->descriptor;
-	input_from_tty = cs->terminal;
-	read_a_line = cs->reader;
+	dbg.input_fd = cs->descriptor;
+	dbg.input_from_tty = cs->terminal;
+	dbg.read_a_line = cs->reader;
 }
 
 int push_cmd_src(int fd, bool terminal, LineReader reader, int (*closer)(int), int pushed_by, EndOfInput eoi)
@@ -101,34 +99,34 @@ int push_cmd_src(int fd, bool terminal, LineReader reader, int (*closer)(int), i
 	cs->closer = closer;
 	cs->pushed_by = pushed_by;
 	cs->end_of_input = eoi;
-	cs->next = cmd_src;
-	cmd_src = cs;
+	cs->next = dbg.cmd_src;
+	dbg.cmd_src = cs;
 	set_current(cs);
 	return fd;
 }
 
 int pop_cmd_src()
 {
-	if (cmd_src == nullptr || cmd_src->next == nullptr)
+	if (dbg.cmd_src == nullptr || dbg.cmd_src->next == nullptr)
 		return -1;
-	command_input *cs = cmd_src;
+	command_input *cs = dbg.cmd_src;
 	if (cs->closer != nullptr && cs->descriptor >= 0)
 		cs->closer(cs->descriptor);
-	cmd_src = cs->next;
+	dbg.cmd_src = cs->next;
 	efree(cs->source_name);
 	efree(cs);
-	set_current(cmd_src);
+	set_current(dbg.cmd_src);
 	return 0;
 }
 
 int get_eof_status()
 {
-	return cmd_src == nullptr ? END_FATAL : cmd_src->end_of_input;
+	return dbg.cmd_src == nullptr ? END_FATAL : dbg.cmd_src->end_of_input;
 }
 
 bool in_cmd_src(const char *name)
 {
-	for (command_input *cs = cmd_src; cs != nullptr; cs = cs->next)
+	for (command_input *cs = dbg.cmd_src; cs != nullptr; cs = cs->next)
 		if (cs->source_name != nullptr && std::strcmp(cs->source_name, name) == 0)
 			return true;
 	return false;
@@ -151,14 +149,14 @@ static int open_readfd(const char *path)
 /* One line without its newline (and a carriage return before it). */
 char *g_readline(const char *prompt)
 {
-	if (input_from_tty && prompt != nullptr && *prompt != '\0')
-		std::fprintf(out_fp, "%s", prompt);
+	if (dbg.input_from_tty && prompt != nullptr && *prompt != '\0')
+		std::fprintf(dbg.out_fp, "%s", prompt);
 	size_t room = 100, len = 0;
 	char *line;
 	emalloc(line, char *, room + 1, "g_readline");
 	for (;;) {
 		char c;
-		ssize_t n = read(input_fd, &c, 1);
+		ssize_t n = read(dbg.input_fd, &c, 1);
 		if (n < 0 || (n == 0 && len == 0)) {
 			efree(line);
 			return nullptr;
@@ -179,10 +177,10 @@ char *g_readline(const char *prompt)
 
 bool prompt_yes_no(const char *message, char yes, bool dflt, FILE *fp)
 {
-	if (!input_from_tty)
+	if (!dbg.input_from_tty)
 		return dflt;
 	std::fprintf(fp, "%s", _(message));
-	char *line = read_a_line(nullptr);
+	char *line = dbg.read_a_line(nullptr);
 	if (line == nullptr)
 		std::exit(1);
 	bool answer = line[0] == yes;
@@ -226,32 +224,29 @@ int do_source(CmdArg *arg, int cmd)
 		return 0;
 	}
 	push_cmd_src(fd, false, g_readline, close, cmd, END_POP);
-	cmd_src->source_name = estrdup(arg->a_string, std::strlen(arg->a_string));
+	dbg.cmd_src->source_name = estrdup(arg->a_string, std::strlen(arg->a_string));
 	return 0;
 }
 
 int debug_prog(Instruction *)
 {
-	input_fd = fileno(stdin);
-	out_fp = stdout;
-	input_from_tty = os_isatty(input_fd);
-	if (read_a_line == nullptr)
-		read_a_line = g_readline;
-	push_cmd_src(input_fd, input_from_tty, read_a_line, nullptr, 0, END_FATAL);
-	setbuf(out_fp, nullptr);
+	dbg.input_fd = fileno(stdin);
+	dbg.out_fp = stdout;
+	dbg.input_from_tty = os_isatty(dbg.input_fd);
+	push_cmd_src(dbg.input_fd, dbg.input_from_tty, g_readline, nullptr, 0, END_FATAL);
+	setbuf(dbg.out_fp, nullptr);
 
-	cur_srcfile = first_program_file();
-	if (cur_srcfile == nullptr) {
+	dbg.cur_srcfile = first_program_file();
+	if (dbg.cur_srcfile == nullptr) {
 		std::printf(_("Can only debug programs provided with the `-f' option.\n"));
 		std::exit(1);
 	}
-	dtesk_prompt = estrdup("tesk> ", 6);
-	dbg_prompt = dtesk_prompt;
-	stop = StepState{};
+	dbg.dtesk_prompt = estrdup("tesk> ", 6);
+	dbg.dbg_prompt = dbg.dtesk_prompt;
 
-	if (restarting) {
+	if (dbg.restarting) {
 		bool run = restore_restart_state();
-		std::fprintf(out_fp, "Restarting ...\n");
+		std::fprintf(dbg.out_fp, "Restarting ...\n");
 		if (run)
 			(void) do_run(nullptr, CMD_RUN);
 	} else if (command_file != nullptr) {
@@ -262,7 +257,7 @@ int debug_prog(Instruction *)
 			std::exit(1);
 		}
 		push_cmd_src(fd, false, g_readline, close, 0, END_QUIT);
-		cmd_src->source_name = estrdup(command_file, std::strlen(command_file));
+		dbg.cmd_src->source_name = estrdup(command_file, std::strlen(command_file));
 	} else {
 		push_options_file();
 	}
@@ -274,40 +269,41 @@ int debug_prog(Instruction *)
 
 int do_run(CmdArg *, int)
 {
-	if (prog_running) {
-		if (input_from_tty) {
-			need_restart = prompt_yes_no(N_("Program already running. Restart from beginning (y/n)? "),
-				_("y")[0], false, out_fp);
-			if (!need_restart) {
-				std::fprintf(out_fp, _("Program not restarted\n"));
+	if (dbg.prog_running) {
+		if (dbg.input_from_tty) {
+			dbg.need_restart = prompt_yes_no(N_("Program already running. Restart from beginning (y/n)? "),
+				_("y")[0], false, dbg.out_fp);
+			if (!dbg.need_restart) {
+				std::fprintf(dbg.out_fp, _("Program not restarted\n"));
 				return 0;
 			}
 		} else {
-			need_restart = true;
+			dbg.need_restart = true;
 		}
 	}
-	if (need_restart) {
+	if (dbg.need_restart) {
 		if (command_file != nullptr) {
 			std::fprintf(stderr, _("error: cannot restart, operation not allowed\n"));
 			std::exit(1);
 		}
-		if (cmd_src->pushed_by == CMD_SOURCE) {
-			std::fprintf(out_fp, _("error (%s): cannot restart, ignoring rest of the commands\n"), cmd_src->source_name);
+		if (dbg.cmd_src->pushed_by == CMD_SOURCE) {
+			std::fprintf(dbg.out_fp, _("error (%s): cannot restart, ignoring rest of the commands\n"),
+				dbg.cmd_src->source_name);
 			(void) pop_cmd_src();
 			return 0;
 		}
 		restart(true);
 	}
-	std::fprintf(out_fp, _("Starting program: \n"));
-	prog_running = true;
+	std::fprintf(dbg.out_fp, _("Starting program: \n"));
+	dbg.prog_running = true;
 	fatal_tag_valid = 1;
 	if (setjmp(fatal_tag) == 0)
 		(void) interpret(code_block);
 	fatal_tag_valid = 0;
-	prog_running = false;
-	std::fprintf(out_fp, _("Program exited %s with exit value: %d\n"),
+	dbg.prog_running = false;
+	std::fprintf(dbg.out_fp, _("Program exited %s with exit value: %d\n"),
 		(exiting || exit_val == 0) ? "normally" : "abnormally", exit_val);
-	need_restart = true;
+	dbg.need_restart = true;
 	return 0;
 }
 
@@ -316,11 +312,11 @@ void close_all()
 	(void) nextfile(&curfile, true);
 	bool lost = false;
 	(void) close_io(&lost);
-	if (cur_srcfile != nullptr && cur_srcfile->fd > -1) {
-		close(cur_srcfile->fd);
-		cur_srcfile->fd = -1;
+	if (dbg.cur_srcfile != nullptr && dbg.cur_srcfile->fd > -1) {
+		close(dbg.cur_srcfile->fd);
+		dbg.cur_srcfile->fd = -1;
 	}
-	for (command_input *cs = cmd_src; cs != nullptr; cs = cs->next)
+	for (command_input *cs = dbg.cmd_src; cs != nullptr; cs = cs->next)
 		if (cs->closer != nullptr && cs->descriptor >= 0) {
 			cs->closer(cs->descriptor);
 			cs->descriptor = -1;
@@ -331,12 +327,12 @@ void close_all()
 
 int do_quit(CmdArg *, int)
 {
-	if (prog_running
-			&& !prompt_yes_no(N_("The program is running. Exit anyway (y/n)? "), _("y")[0], true, out_fp))
+	if (dbg.prog_running
+			&& !prompt_yes_no(N_("The program is running. Exit anyway (y/n)? "), _("y")[0], true, dbg.out_fp))
 		return 0;
 	close_all();
-	do_trace = 0;
-	if (do_save_options && input_from_tty)
+	dbg.options.do_trace = 0;
+	if (dbg.options.do_save_options && dbg.input_from_tty)
 		save_options(options_file);
 	std::exit(exit_val);
 }

@@ -1,16 +1,19 @@
 /*
  * debug_int.h: the debugger's own records and the names its files share:
- * command arguments and the command table, command sources, the stepping
+ * command arguments and the command types, command sources, the stepping
  * request, breakpoints, display and watch items with their command lists,
- * options, the instruction printer and the listing state. Nothing outside
- * debug/ includes it; the rest of tesk sees debug/debug.h.
+ * options, the instruction printer, restart, and the one record of all
+ * the debugger's mutable state (dbg). Nothing outside debug/ includes it;
+ * the rest of tesk sees debug/debug.h.
  */
 #ifndef TESK_DEBUG_DEBUG_INT_H
 #define TESK_DEBUG_DEBUG_INT_H
 
 #include <csetjmp>
 #include <cstdarg>
+#include <string>
 #include "core/awk.h"
+#include "debug/commands.h"
 #include "parser/parser.h"
 
 /* ------------------------------------------------ command arguments */
@@ -34,36 +37,31 @@ struct CmdArg {
 CmdArg *mk_cmdarg(ArgType type);
 void free_cmdarg(CmdArg *list);
 
-/* Command types, numbered as the command table orders them (29 unused). */
+/* Command types: 0 is none, then one for each row of the command list, in its order. */
 enum CmdType {
-	CMD_BACKTRACE = 1, CMD_BREAK, CMD_CLEAR, CMD_COMMANDS, CMD_CONDITION,
-	CMD_CONTINUE, CMD_DELETE, CMD_DISABLE, CMD_DISPLAY, CMD_DOWN, CMD_DUMP,
-	CMD_ENABLE, CMD_END, CMD_EVAL, CMD_FINISH, CMD_FRAME, CMD_HELP, CMD_IGNORE,
-	CMD_INFO, CMD_LIST, CMD_NEXT, CMD_NEXTI, CMD_OPTION, CMD_PRINT, CMD_PRINTF,
-	CMD_QUIT, CMD_RETURN, CMD_RUN, CMD_SET = 30, CMD_SILENT, CMD_SOURCE,
-	CMD_STEP, CMD_STEPI, CMD_TBREAK, CMD_TRACE, CMD_UNDISPLAY, CMD_UNTIL,
-	CMD_UNWATCH, CMD_UP, CMD_WATCH
+	CMD_NONE,
+#define X(type, ...) CMD_##type,
+	TESK_DEBUG_COMMANDS(X)
+#undef X
 };
 
-/* Keyword values of the keyword table. */
-enum {
-	A_ARGS = 1, A_BREAK, A_DEL, A_DISPLAY, A_FRAME, A_FUNCTIONS, A_LOCALS,
-	A_ONCE, A_SOURCE, A_SOURCES, A_TRACE_ON, A_TRACE_OFF, A_VARIABLES, A_WATCH
+/* Keyword values; 0 is none. */
+enum KeywordValue {
+	A_NONE,
+#define X(value, ...) A_##value,
+	TESK_DEBUG_KEYWORDS(X)
+#undef X
 };
 
-/* A handler answers 1 to resume the program, 0 to read the next command. */
+/*
+ * The handlers, one per command (some serve several). A handler takes the
+ * argument list and the command type and answers 1 to resume the program,
+ * 0 to read the next command.
+ */
 using CmdHandler = int (*)(CmdArg *arg, int cmd);
-
-struct command_row {
-	const char *name;
-	const char *abbrvn;
-	CmdType type;
-	int token;
-	CmdHandler handler;
-	const char *help_txt;
-};
-
-extern const command_row zz_debug_cmdtab[];
+#define X(type, name, abbreviation, handler, ...) int handler(CmdArg *arg, int cmd);
+TESK_DEBUG_COMMANDS(X)
+#undef X
 
 int zzparse();
 int find_command(const char *name, size_t length);
@@ -71,7 +69,6 @@ int find_command(const char *name, size_t length);
 void begin_commands_typing(const char *what, int num);
 void end_commands_typing();
 CmdHandler get_command(int type);
-const char *get_command_name(int type);
 void zzerror(const char *format, ...) __attribute__((format(printf, 1, 2)));
 
 /* ------------------------------------------------ command sources */
@@ -80,15 +77,20 @@ enum EndOfInput { END_POP, END_QUIT, END_FATAL };
 
 using LineReader = char *(*)(const char *prompt);
 
-extern int input_fd;
+/* One command source; the stack's top is the newest. */
+struct command_input {
+	int descriptor;		/* -1 for a stored command string */
+	bool terminal;
+	LineReader reader;
+	int (*closer)(int);	/* none for standard input and stored strings */
+	EndOfInput end_of_input;
+	int pushed_by;		/* CMD_SOURCE for a file read by source, else 0 */
+	char *source_name;	/* owned: the -D script and source files */
+	command_input *next;
+};
+
 extern const char *const commands_prompt;
 extern const char *const eval_prompt;
-extern bool input_from_tty;
-extern LineReader read_a_line;
-extern FILE *out_fp;
-extern char *dtesk_prompt;
-extern const char *dbg_prompt;
-extern bool prog_running;
 
 char *g_readline(const char *prompt);
 void d_error(const char *format, ...) __attribute__((format(printf, 1, 2)));
@@ -105,24 +107,20 @@ void close_all();
 
 /* ------------------------------------------------ stopping and stepping */
 
+/* The stepping request: what the program waits for before it stops again. */
 struct StepState {
-	long frame_depth;
-	int sourceline;
+	long frame_depth;	/* the call depth the request compares with */
+	int sourceline;		/* ... and the position */
 	const char *source;
-	Instruction *target;
-	int repeat_count;
-	bool show_frame;
-	bool show_return;
-	int break_point;
-	int watch_point;
-	bool (*check)(Instruction **pc);
-	int command;
+	Instruction *target;	/* until: the place to stop at; return: the place to jump to */
+	int repeat_count;	/* line or instruction changes still to wait for */
+	bool show_frame;	/* the stop report includes the frame line */
+	bool show_return;	/* finish shows the returned value */
+	int break_point;	/* the breakpoint of the current stop, 0 for none */
+	int watch_point;	/* the watchpoint of the current stop, 0 for none */
+	bool (*check)(Instruction **pc);	/* the request's test, null for none */
+	int command;		/* the type of the command that made it, 0 for none */
 };
-
-extern StepState stop;
-extern Instruction *cur_pc;
-extern int cur_rule;
-extern long cur_frame;
 
 bool debug_pre_execute(Instruction **pc);
 void debug_post_execute(Instruction *pc);
@@ -182,11 +180,6 @@ struct BreakPoint {
 	StopCondition cndn;
 };
 
-/* Circular list head; the newest follows it, so walking prev visits the oldest first. */
-extern BreakPoint breakpoints;
-/* Breakpoints and watch items share one numbering; the highest given so far. */
-extern int item_counter;
-
 Instruction *find_rule(const char *src, long lineno);
 BreakPoint *find_breakpoint(long num);
 BreakPoint *set_breakpoint_at(Instruction *rp, int line, bool silent);
@@ -229,9 +222,6 @@ struct TrackedItem {
 	int flags;
 };
 
-/* Circular list heads; the newest follows the head, so walking prev visits the oldest first. */
-extern TrackedItem display_list, watch_list;
-
 TrackedItem *find_item(TrackedItem *list, long num);
 TrackedItem *add_item(TrackedItem *list, ArgType kind, Node *symbol, const char *name, bool is_param);
 void delete_item(TrackedItem *d);
@@ -243,18 +233,22 @@ void info_items(TrackedItem *list);
 
 /* ------------------------------------------------ sources and listing */
 
-extern SourceFile *cur_srcfile;
-extern int last_printed_line;
-extern int last_print_count;
-
 SourceFile *source_find(const char *name);
 int print_lines(const char *src, int start_line, int nlines);
 
 /* ------------------------------------------------ options */
 
-extern int list_size;
-extern int do_trace;
-extern int do_save_options;
+/* A row of the option table: exactly one of the two variables is set. */
+struct option_row {
+	const char *name;
+	int *num_val;
+	char **str_val;
+	void (*assign)(const char *value);
+	const char *help_txt;
+};
+
+/* The options in their order, ended by a row without a name. */
+extern const option_row option_list[];
 
 int find_option(const char *name);
 void option_help();
@@ -262,14 +256,6 @@ void set_tesk_output(const char *file);
 void save_options(const char *file);
 int gprintf(FILE *fp, const char *format, ...) __attribute__((format(printf, 2, 3)));
 
-/* The options in table order, for saving across a restart. */
-struct OptionValue {
-	const char *name;
-	const int *num_val;	/* or null for a text option */
-	const char *const *str_val;
-};
-int option_count();
-OptionValue option_value(int index);
 /* Sets the first option whose name starts with the given text. */
 void restore_option(const char *name, size_t len, const char *value);
 
@@ -281,6 +267,9 @@ Instruction *print_instruction(Instruction *pc, PrintFunc print_func, FILE *fp, 
 
 /* ------------------------------------------------ restart */
 
+/* The kinds of state carried across a restart, each in its environment variable. */
+enum RestartKind { KIND_BREAK = 1, KIND_WATCH, KIND_DISPLAY, KIND_HISTORY, KIND_OPTION, KIND_COUNT };
+
 /* Takes the saved state out of the environment; true when restarting. */
 bool take_restart_state();
 /* Recreates breakpoints, watch and display items and options; answers whether to run at once. */
@@ -288,45 +277,118 @@ bool restore_restart_state();
 [[noreturn]] void restart(bool run);
 char *read_commands_string(const char *prompt);
 
-/* ------------------------------------------------ handlers */
+/* ------------------------------------------------ the debugger's state */
 
-int do_backtrace(CmdArg *, int);
-int do_breakpoint(CmdArg *, int);
-int do_clear(CmdArg *, int);
-int do_commands(CmdArg *, int);
-int do_condition(CmdArg *, int);
-int do_continue(CmdArg *, int);
-int do_delete_breakpoint(CmdArg *, int);
-int do_display(CmdArg *, int);
-int do_disable_breakpoint(CmdArg *, int);
-int do_down(CmdArg *, int);
-int do_dump_instructions(CmdArg *, int);
-int do_enable_breakpoint(CmdArg *, int);
-int do_eval(CmdArg *, int);
-int do_finish(CmdArg *, int);
-int do_frame(CmdArg *, int);
-int do_help(CmdArg *, int);
-int do_ignore_breakpoint(CmdArg *, int);
-int do_info(CmdArg *, int);
-int do_list(CmdArg *, int);
-int do_next(CmdArg *, int);
-int do_nexti(CmdArg *, int);
-int do_option(CmdArg *, int);
-int do_print_f(CmdArg *, int);
-int do_print_var(CmdArg *, int);
-int do_quit(CmdArg *, int);
-int do_return(CmdArg *, int);
-int do_set_var(CmdArg *, int);
-int do_run(CmdArg *, int);
-int do_source(CmdArg *, int);
-int do_step(CmdArg *, int);
-int do_stepi(CmdArg *, int);
-int do_tmp_breakpoint(CmdArg *, int);
-int do_trace_instruction(CmdArg *, int);
-int do_undisplay(CmdArg *, int);
-int do_until(CmdArg *, int);
-int do_unwatch(CmdArg *, int);
-int do_up(CmdArg *, int);
-int do_watch(CmdArg *, int);
+/*
+ * Every mutable variable of the debugger, in one record with one
+ * instance, dbg. What several files share sits in the record itself; the
+ * working state that one file keeps to itself is a record of its own,
+ * named for that file's concern. The fatal return point stays outside
+ * (debug/debug.h): the diagnostics of core/ jump through it.
+ */
+
+/* The command language's state for the line being read, and the collection of eval text (command.cpp). */
+struct CommandParser {
+	char *line_buf;		/* the line in hand, null when none */
+	const char *lexptr, *lexend;
+	int cmd_idx;		/* row of the command being read, -1 before its word */
+	bool want_nodeval;	/* value mode */
+	CmdArg *arg_list, *arg_tail;
+	CmdArg *last_arg;	/* the record the last token appended, or null */
+	int line_errors;
+	int repeat_idx;		/* the row an empty line repeats, -1 for none */
+	int quit_eofs;		/* end-of-input rule of a -D script applied so far */
+	bool in_eval;		/* eval statement lines are being collected */
+	bool in_commands;	/* a breakpoint's command list is being typed */
+	char *eval_text;	/* the eval text being collected: the definition of @eval */
+	size_t eval_len, eval_room;
+	int tok;		/* the parser's lookahead token ... */
+	CmdArg *tok_arg;	/* ... and its argument record, or null */
+};
+
+/* The option variables (option.cpp); the prompt option is dtesk_prompt. */
+struct DebugOptions {
+	int history_size = 100;
+	int list_size = 15;
+	char *output_file = const_cast<char *>("/dev/stdout");	/* owned unless /dev/stdout or /dev/stderr */
+	int do_save_history = 1;
+	int do_save_options = 1;
+	int do_trace = 0;
+};
+
+/* The window of the last listing and the buffer of a printed line (source.cpp). */
+struct ListingState {
+	int last_printed_line;
+	int last_print_count;
+	char *linebuf;
+	size_t linebuf_len;
+};
+
+/* The instruction printer's memory (dump.cpp). */
+struct DumpState {
+	int prefix_width;	/* of the line prefix, from the first instruction ever printed */
+	Node *param_func;	/* the function whose parameter names name parameter operands */
+};
+
+/* What the environment held at start-up, and the stored command string being replayed (restart.cpp). */
+struct RestartState {
+	std::string saved_state[KIND_COUNT];
+	bool state_present[KIND_COUNT];
+	bool run_at_once;
+	std::string commands_string;
+	size_t commands_pos;
+};
+
+struct DebuggerState {
+	/* the streams and the command sources */
+	FILE *out_fp;			/* the debugger's own output */
+	command_input *cmd_src;		/* the top of the stack of sources */
+	int input_fd;			/* input_fd, input_from_tty and read_a_line mirror the top source */
+	bool input_from_tty;
+	LineReader read_a_line;
+	char *dtesk_prompt;		/* owned: the main prompt */
+	const char *dbg_prompt;		/* the prompt handed to the reader */
+
+	/* the program's run */
+	bool prog_running;
+	bool need_restart;		/* the next run restarts the process */
+	bool restarting;		/* this process was started by a restart */
+
+	/* stopping and stepping */
+	StepState stop;			/* the stepping request */
+	Instruction *cur_pc;		/* the instruction about to execute */
+	int cur_rule;			/* the kind of the rule being executed, an index into ruletab */
+	long cur_frame;			/* the selected frame; 0 at every instruction */
+	bool stop_blocked;		/* inside an assignment whose hook must run first */
+	int last_rule;			/* rule kind named by the last stop report */
+
+	/*
+	 * Circular list heads; the newest follows the head, so walking prev
+	 * visits the oldest first. The display list's head numbers its items;
+	 * breakpoints and watch items share item_counter, the highest number
+	 * given so far.
+	 */
+	BreakPoint breakpoints;
+	TrackedItem display_list, watch_list;
+	int item_counter;
+
+	/* the command list being typed between commands and end, and its owner's silent flag */
+	StoredCommand *typing_list;
+	bool *typing_silent;
+
+	SourceFile *cur_srcfile;	/* the program source that listings use by default */
+	int invalid_symbol;		/* names of a condition being compiled that name nothing */
+
+	CommandParser parser;
+	DebugOptions options;
+	ListingState listing;
+	DumpState dump;
+	RestartState restart_state;
+};
+
+extern DebuggerState dbg;
+
+/* Puts the whole state to its start: nothing made, options at their defaults. */
+void reset_debug_state();
 
 #endif

@@ -7,17 +7,13 @@
  */
 #include "debug/debug.h"
 #include "debug/debug_int.h"
+#include "interp/instr.h"
 #include "interp/interp.h"
 #include "io/io.h"
 #include "profile/profile.h"
 
 #include <cerrno>
 #include <cstring>
-
-/* The width of the line prefix, from the first instruction ever printed. */
-static int prefix_width;
-/* The function whose parameter names name parameter operands. */
-static Node *param_func;
 
 static const FlagName sub_flag_names[] = {
 	{GSUB, "GSUB"}, {GENSUB, "GENSUB"}, {LITERAL, "LITERAL"}, {0, nullptr}
@@ -66,7 +62,7 @@ static void print_memory(Node *m, PrintFunc pf, FILE *fp)
 		pf(fp, "%s", m->vname);
 		break;
 	case Node_param_list:
-		pf(fp, "%s", param_name(param_func, m->param_index));
+		pf(fp, "%s", param_name(dbg.dump.param_func, m->param_index));
 		break;
 	default:
 		pf(fp, "?");
@@ -124,10 +120,10 @@ static void print_operands(Instruction *pc, PrintFunc pf, FILE *fp)
 		break;
 	case Op_rule:
 		pf(fp, "[in_rule = %s] [source_file = %s]\n", ruletab[pc->in_rule],
-			pc->source_file != nullptr ? pc->source_file : "cmd. line");
+			rule_source_file(pc) != nullptr ? rule_source_file(pc) : "cmd. line");
 		break;
 	case Op_K_case:
-		pf(fp, "[target_jmp = %p] [match_exp = %s]\n", address(pc->target_jmp), truth((pc + 1)->match_exp));
+		pf(fp, "[target_jmp = %p] [match_exp = %s]\n", address(pc->target_jmp), truth(case_match_exp(pc)));
 		break;
 	case Op_K_print: case Op_K_printf:
 		pf(fp, "[expr_count = %ld] [redir_type = \"%s\"]\n", pc->expr_count, redir2str((int) pc->redir_type));
@@ -146,8 +142,8 @@ static void print_operands(Instruction *pc, PrintFunc pf, FILE *fp)
 		break;
 	case Op_K_getline:
 		pf(fp, "[into_var = %s]\n", truth(pc->into_var));
-		pf(fp, "%*s[target_beginfile = %p] [target_endfile = %p]\n", prefix_width, "",
-			address((pc + 1)->target_beginfile), address((pc + 1)->target_endfile));
+		pf(fp, "%*s[target_beginfile = %p] [target_endfile = %p]\n", dbg.dump.prefix_width, "",
+			address(getline_target_beginfile(pc)), address(getline_target_endfile(pc)));
 		break;
 	case Op_K_nextfile:
 		pf(fp, "[target_newfile = %p] [target_endfile = %p]\n", address(pc->target_newfile),
@@ -163,11 +159,11 @@ static void print_operands(Instruction *pc, PrintFunc pf, FILE *fp)
 		break;
 	}
 	case Op_ext_builtin:
-		pf(fp, "%s [arg_count = %ld]\n", (pc + 1)->func_name, pc->expr_count);
+		pf(fp, "%s [arg_count = %ld]\n", ext_builtin_name(pc), pc->expr_count);
 		break;
 	case Op_func_call: case Op_indirect_func_call:
 		pf(fp, "[func_name = %s] [arg_count = %ld]\n", pc->func_name != nullptr ? pc->func_name : "",
-			(pc + 1)->arg_count);
+			call_arg_count(pc));
 		break;
 	case Op_push_lhs:
 		print_memory(pc->memory, pf, fp);
@@ -184,13 +180,13 @@ static void print_operands(Instruction *pc, PrintFunc pf, FILE *fp)
 		break;
 	case Op_newfile:
 		pf(fp, "[target_jmp = %p] [target_endfile = %p]\n", address(pc->target_jmp), address(pc->target_endfile));
-		pf(fp, "%*s[target_get_record = %p]\n", prefix_width, "", address((pc + 1)->target_get_record));
+		pf(fp, "%*s[target_get_record = %p]\n", dbg.dump.prefix_width, "", address(newfile_target_get_record(pc)));
 		break;
 	case Op_arrayfor_incr: {
-		const Node *v = pc->array_var;
+		const Node *v = forin_var(pc);
 		pf(fp, "[array_var = %s] [target_jmp = %p]\n",
-			v->type == Node_param_list ? param_name(param_func, v->param_index) : v->vname,
-			address(pc->target_jmp));
+			v->type == Node_param_list ? param_name(dbg.dump.param_func, v->param_index) : v->vname,
+			address(forin_exit(pc)));
 		break;
 	}
 	case Op_var_update:
@@ -207,7 +203,7 @@ static void print_operands(Instruction *pc, PrintFunc pf, FILE *fp)
 		break;
 	case Op_func:
 		pf(fp, "[param_cnt = %d] [source_file = %s]\n", (int) pc->func_node->param_cnt,
-			pc->source_file != nullptr ? pc->source_file : "cmd. line");
+			rule_source_file(pc) != nullptr ? rule_source_file(pc) : "cmd. line");
 		break;
 	case Op_exec_count:
 		pf(fp, "[exec_count = %ld]\n", pc->exec_count);
@@ -225,14 +221,15 @@ static void print_operands(Instruction *pc, PrintFunc pf, FILE *fp)
 
 Instruction *print_instruction(Instruction *pc, PrintFunc pf, FILE *fp, bool in_dump)
 {
-	if (prefix_width == 0) {
+	if (dbg.dump.prefix_width == 0) {
 		char buf[128];
-		prefix_width = std::snprintf(buf, sizeof(buf), "[      :%p] %-20.20s: ", address(pc), opcode2str(pc->opcode));
+		dbg.dump.prefix_width = std::snprintf(buf, sizeof(buf), "[      :%p] %-20.20s: ",
+			address(pc), opcode2str(pc->opcode));
 	}
 	if (pc->opcode == Op_func) {
-		param_func = pc->func_node;
+		dbg.dump.param_func = pc->func_node;
 		if (in_dump)
-			print_function_header(param_func, pf, fp);
+			print_function_header(dbg.dump.param_func, pf, fp);
 	} else if (pc->opcode == Op_rule && in_dump) {
 		pf(fp, "\n\t# %s\n\n", ruletab[pc->in_rule]);
 	}
@@ -242,8 +239,8 @@ Instruction *print_instruction(Instruction *pc, PrintFunc pf, FILE *fp, bool in_
 		pf(fp, "[%6d:%p] %-20.20s: ", (int) pc->source_line, address(pc), opcode2str(pc->opcode));
 	else
 		pf(fp, "[      :%p] %-20.20s: ", address(pc), opcode2str(pc->opcode));
-	if (prog_running && !in_dump)
-		param_func = frame_ptr->func_node;
+	if (dbg.prog_running && !in_dump)
+		dbg.dump.param_func = frame_ptr->func_node;
 	print_operands(pc, pf, fp);
 	return pc;
 }
@@ -273,7 +270,7 @@ static void dump_program(PrintFunc pf, FILE *fp)
 int do_dump_instructions(CmdArg *arg, int)
 {
 	if (arg == nullptr || arg->type != ARG_STRING) {
-		dump_program(gprintf, out_fp);
+		dump_program(gprintf, dbg.out_fp);
 		return 0;
 	}
 	FILE *fp = std::fopen(arg->a_string, "w");
@@ -288,6 +285,6 @@ int do_dump_instructions(CmdArg *arg, int)
 
 int do_trace_instruction(CmdArg *arg, int)
 {
-	do_trace = arg != nullptr && arg->type == ARG_KEYWORD && arg->a_int == A_TRACE_ON;
+	dbg.options.do_trace = arg != nullptr && arg->type == ARG_KEYWORD && arg->a_int == A_TRACE_ON;
 	return 0;
 }

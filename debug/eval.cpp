@@ -9,11 +9,11 @@
 #include "debug/debug.h"
 #include "debug/debug_int.h"
 #include "array/array.h"
+#include "interp/instr.h"
 #include "interp/interp.h"
 
+#include <cassert>
 #include <cstring>
-
-static int invalid_symbol;
 
 /* Runs code to its Op_stop and pops what it leaves; null after a fatal error. */
 static Node *run_code(Instruction *code)
@@ -56,7 +56,7 @@ bool pre_execute_code(Instruction **pi)
 		PUSH(make_number(0));
 		break;
 	case Op_K_exit:
-		if ((ei + 1)->expr_count > 0)
+		if (exit_expr_count(ei) > 0)
 			DEREF(POP_SCALAR());
 		break;
 	case Op_K_next:
@@ -81,7 +81,7 @@ bool pre_execute_code(Instruction **pi)
 
 static void check_symbol(Node *r)
 {
-	invalid_symbol++;
+	dbg.invalid_symbol++;
 	d_error(_("No symbol `%s' in current context"), r->vname);
 	append_symbol(r);
 }
@@ -115,10 +115,13 @@ static bool parse_in_context(Node *func, char *text, void (*hook)(Node *), Conte
 static bool is_pattern_rule(Context *ctxt)
 {
 	Instruction *entry = ctxt->rules.next;
-	if (entry == nullptr || entry->next != nullptr || (entry - 1)->in_rule != 2)
+	if (entry == nullptr || entry->next != nullptr)
 		return false;
-	for (Instruction *ip = (entry - 1)->next; ip != nullptr && ip != entry->action_start; ip = ip->next)
-		if (ip->opcode == Op_jmp_false && ip->target_jmp == entry->code_end)
+	Instruction *rp = rule_of_entry(entry);
+	if (rp->opcode != Op_rule || rp->in_rule != 2)	/* 2: a main rule, neither BEGIN nor END */
+		return false;
+	for (Instruction *ip = rp->next; ip != nullptr && ip != rule_action_start(rp); ip = ip->next)
+		if (ip->opcode == Op_jmp_false && ip->target_jmp == rule_code_end(rp))
 			return true;
 	return false;
 }
@@ -126,10 +129,10 @@ static bool is_pattern_rule(Context *ctxt)
 /* The rule's pattern leaves 1 or 0 on the stack and ends in an Op_stop. */
 static void make_condition_code(Context *ctxt)
 {
-	Instruction *rp = ctxt->rules.next;
+	Instruction *rp = rule_of_entry(ctxt->rules.next);
 	Instruction *stop_ip = bcalloc(Op_stop, 1, 0);
-	Instruction *yes = rp->action_start;
-	Instruction *no = rp->code_end;
+	Instruction *yes = rule_action_start(rp);
+	Instruction *no = rule_code_end(rp);
 	Instruction *jmp = bcalloc(Op_jmp, 1, 0);
 	yes->opcode = Op_push_i;
 	yes->memory = make_number(1);
@@ -147,10 +150,10 @@ static int set_condition(StopCondition *cndn, Node *func, char *text)
 		free_condition(cndn);
 		return 0;
 	}
-	invalid_symbol = 0;
+	dbg.invalid_symbol = 0;
 	Instruction *code = nullptr;
 	Context *ctxt = nullptr;
-	bool usable = parse_in_context(func, text, check_symbol, &ctxt, &code) && invalid_symbol == 0
+	bool usable = parse_in_context(func, text, check_symbol, &ctxt, &code) && dbg.invalid_symbol == 0
 		&& is_pattern_rule(ctxt);
 	if (usable)
 		make_condition_code(ctxt);
@@ -180,11 +183,11 @@ int parse_condition(int kind, int number, char *text)
 		BreakPoint *b = find_breakpoint(number);
 		return b != nullptr ? set_condition(&b->cndn, breakpoint_function(b), text) : -1;
 	}
-	TrackedItem *w = kind == CMD_WATCH ? find_item(&watch_list, number) : nullptr;
+	TrackedItem *w = kind == CMD_WATCH ? find_item(&dbg.watch_list, number) : nullptr;
 	if (w == nullptr)
 		return -1;
 	/* a global is watched in every frame: its condition names globals only */
-	bool in_frame = (w->flags & ITEM_PARAMETER) != 0 && prog_running;
+	bool in_frame = (w->flags & ITEM_PARAMETER) != 0 && dbg.prog_running;
 	Node *func = in_frame ? find_frame(fcall_count - w->frame_depth)->func_node : nullptr;
 	return set_condition(&w->cndn, func, text);
 }
@@ -251,6 +254,7 @@ static Node **widen_frame(Node *frame, Node *eval_fn)
 static void narrow_frame(Node *frame, long e, Node **saved)
 {
 	Node *f = frame->func_node;
+	assert(f->param_cnt >= e);	/* widened by widen_frame */
 	f->param_cnt -= e;
 	long p = f->param_cnt;
 	for (long i = 0; i < e; i++) {
@@ -274,7 +278,7 @@ int do_eval(CmdArg *arg, int)
 {
 	if (arg == nullptr || arg->type != ARG_STRING)
 		return 0;
-	Node *frame = prog_running ? find_frame(0) : nullptr;
+	Node *frame = dbg.prog_running ? find_frame(0) : nullptr;
 	Node *f = frame != nullptr ? frame->func_node : nullptr;
 	Context *ctxt = nullptr;
 	Instruction *code = nullptr;
@@ -289,15 +293,15 @@ int do_eval(CmdArg *arg, int)
 	long extra = 0;
 	if (f != nullptr) {
 		code = eval_fn->code_ptr;
-		code->source_file = cur_srcfile->name;
-		(code + 1)->code_end->opcode = Op_stop;
+		rule_source_file(code) = dbg.cur_srcfile->name;
+		rule_code_end(code)->opcode = Op_stop;
 		extra = eval_fn->param_cnt;
 		if (extra > 0)
 			saved = widen_frame(frame, eval_fn);
 	} else {
 		code = bcalloc(Op_func_call, 2, 0);
 		code->func_node = eval_fn;
-		(code + 1)->arg_count = 0;
+		call_arg_count(code) = 0;
 		code->next = bcalloc(Op_stop, 1, 0);
 	}
 	Node *r = execute_code(code);

@@ -5,12 +5,11 @@
  */
 #include "debug/debug_int.h"
 #include "array/array.h"
+#include "interp/instr.h"
 #include "interp/interp.h"
 #include "io/io.h"
 
 #include <cstring>
-
-long cur_frame;
 
 Node *find_frame(long num)
 {
@@ -19,19 +18,19 @@ Node *find_frame(long num)
 
 static void print_function_head(Node *func)
 {
-	std::fprintf(out_fp, "%s(", func->vname);
+	std::fprintf(dbg.out_fp, "%s(", func->vname);
 	for (long i = 0; i < func->param_cnt; i++)
-		std::fprintf(out_fp, i == 0 ? "%s" : ", %s", func->parms[i]->vname);
-	std::fprintf(out_fp, ")");
+		std::fprintf(dbg.out_fp, i == 0 ? "%s" : ", %s", func->parms[i]->vname);
+	std::fprintf(dbg.out_fp, ")");
 }
 
 void print_frame(Node *func, const char *src, int srcline)
 {
 	if (func == nullptr)
-		std::fprintf(out_fp, "main()");
+		std::fprintf(dbg.out_fp, "main()");
 	else
 		print_function_head(func);
-	std::fprintf(out_fp, " at `%s':%d", src != nullptr ? src : "", srcline);
+	std::fprintf(dbg.out_fp, " at `%s':%d", src != nullptr ? src : "", srcline);
 }
 
 /* The file and line where frame k is: its call in progress, or the current place. */
@@ -51,27 +50,27 @@ void print_numbered_frame(long num)
 	const char *src;
 	int line;
 	frame_place(num, &src, &line);
-	std::fprintf(out_fp, num == 0 ? "#%ld\t " : "#%ld\tin ", num);
+	std::fprintf(dbg.out_fp, num == 0 ? "#%ld\t " : "#%ld\tin ", num);
 	print_frame(find_frame(num)->func_node, src, line);
-	std::fprintf(out_fp, "\n");
+	std::fprintf(dbg.out_fp, "\n");
 }
 
 static void print_cur_frame_and_sourceline()
 {
 	const char *src;
 	int line;
-	frame_place(cur_frame, &src, &line);
-	print_numbered_frame(cur_frame);
+	frame_place(dbg.cur_frame, &src, &line);
+	print_numbered_frame(dbg.cur_frame);
 	if (src != nullptr)
 		print_lines(src, line, 1);
-	last_printed_line = line - list_size / 2;
-	if (last_printed_line < 0)
-		last_printed_line = 0;
+	dbg.listing.last_printed_line = line - dbg.options.list_size / 2;
+	if (dbg.listing.last_printed_line < 0)
+		dbg.listing.last_printed_line = 0;
 }
 
 static bool require_running()
 {
-	if (prog_running)
+	if (dbg.prog_running)
 		return true;
 	d_error(_("program not running."));
 	return false;
@@ -95,7 +94,7 @@ int do_backtrace(CmdArg *arg, int)
 	for (long k = first; k <= last; k++)
 		print_numbered_frame(k);
 	if (last < fcall_count)
-		std::fprintf(out_fp, _("More stack frames follow ...\n"));
+		std::fprintf(dbg.out_fp, _("More stack frames follow ...\n"));
 	return 0;
 }
 
@@ -108,7 +107,7 @@ int do_frame(CmdArg *arg, int)
 			d_error(_("invalid frame number"));
 			return 0;
 		}
-		cur_frame = arg->a_int;
+		dbg.cur_frame = arg->a_int;
 	}
 	print_cur_frame_and_sourceline();
 	return 0;
@@ -119,11 +118,11 @@ static int move_frame(CmdArg *arg, int direction)
 	if (!require_running())
 		return 0;
 	long n = (arg != nullptr && arg->type == ARG_INT) ? arg->a_int : 1;
-	cur_frame += direction * n;
-	if (cur_frame < 0)
-		cur_frame = 0;
-	else if (cur_frame > fcall_count)
-		cur_frame = fcall_count;
+	dbg.cur_frame += direction * n;
+	if (dbg.cur_frame < 0)
+		dbg.cur_frame = 0;
+	else if (dbg.cur_frame > fcall_count)
+		dbg.cur_frame = fcall_count;
 	print_cur_frame_and_sourceline();
 	return 0;
 }
@@ -153,12 +152,12 @@ Node *find_symbol(const char *name, bool *is_param)
 {
 	*is_param = false;
 	Node *r = nullptr;
-	if (prog_running && (r = find_param(name, cur_frame)) != nullptr)
+	if (dbg.prog_running && (r = find_param(name, dbg.cur_frame)) != nullptr)
 		*is_param = true;
 	if (r == nullptr)
 		r = lookup(name);
 	if (r == nullptr)
-		std::fprintf(out_fp, _("no symbol `%s' in current context\n"), name);
+		std::fprintf(dbg.out_fp, _("no symbol `%s' in current context\n"), name);
 	return r;
 }
 
@@ -167,7 +166,7 @@ Node *find_array(const char *name)
 	bool is_param;
 	Node *r = find_symbol(name, &is_param);
 	if (r != nullptr && r->type != Node_var_array) {
-		std::fprintf(out_fp, _("`%s' is not an array\n"), name);
+		std::fprintf(dbg.out_fp, _("`%s' is not an array\n"), name);
 		return nullptr;
 	}
 	return r;
@@ -179,16 +178,16 @@ void print_symbol(Node *r, bool is_param)
 	case Node_var:
 		if (!is_param && r->update_func != nullptr)
 			r->update_func();
-		valinfo(r->var_value, std::fprintf, out_fp);
+		valinfo(r->var_value, std::fprintf, dbg.out_fp);
 		break;
 	case Node_var_array:
-		std::fprintf(out_fp, _("array, %ld elements\n"), (long) assoc_length(r));
+		std::fprintf(dbg.out_fp, _("array, %ld elements\n"), (long) assoc_length(r));
 		break;
 	case Node_var_new:
-		std::fprintf(out_fp, _("untyped variable\n"));
+		std::fprintf(dbg.out_fp, _("untyped variable\n"));
 		break;
 	case Node_func:
-		std::fprintf(out_fp, _("`function'\n"));
+		std::fprintf(dbg.out_fp, _("`function'\n"));
 		break;
 	default:
 		break;
@@ -199,17 +198,17 @@ void print_field(long num)
 {
 	Node *f = *get_field(num, nullptr);
 	if (f == Null_field || f == Nnull_string) {
-		std::fprintf(out_fp, _("$%ld = uninitialized field\n"), num);
+		std::fprintf(dbg.out_fp, _("$%ld = uninitialized field\n"), num);
 		return;
 	}
-	std::fprintf(out_fp, "$%ld = ", num);
-	valinfo(f, std::fprintf, out_fp);
+	std::fprintf(dbg.out_fp, "$%ld = ", num);
+	valinfo(f, std::fprintf, dbg.out_fp);
 }
 
 static void print_array(Node *array, const char *name)
 {
 	if (assoc_empty(array)) {
-		gprintf(out_fp, _("array `%s' is empty\n"), name);
+		gprintf(dbg.out_fp, _("array `%s' is empty\n"), name);
 		return;
 	}
 	size_t count = 0;
@@ -222,8 +221,8 @@ static void print_array(Node *array, const char *name)
 		if (r->type == Node_var_array) {
 			print_array(r, r->vname);
 		} else {
-			gprintf(out_fp, "%s[\"%.*s\"] = ", name, (int) subs->stlen, subs->stptr);
-			valinfo(r, gprintf, out_fp);
+			gprintf(dbg.out_fp, "%s[\"%.*s\"] = ", name, (int) subs->stlen, subs->stptr);
+			valinfo(r, gprintf, dbg.out_fp);
 		}
 	}
 	for (size_t i = 0; i < count; i++)
@@ -237,16 +236,16 @@ static void print_subscript(Node *array, const char *name, CmdArg *sub, int coun
 		Node *subs = force_string(sub->a_node);
 		Node *r = in_array(array, subs);
 		if (r == nullptr) {
-			std::fprintf(out_fp, _("[\"%.*s\"] not in array `%s'\n"), (int) subs->stlen, subs->stptr, name);
+			std::fprintf(dbg.out_fp, _("[\"%.*s\"] not in array `%s'\n"), (int) subs->stlen, subs->stptr, name);
 			return;
 		}
 		if (r->type != Node_var_array) {
-			std::fprintf(out_fp, "%s[\"%.*s\"] = ", name, (int) subs->stlen, subs->stptr);
-			valinfo(r, std::fprintf, out_fp);
+			std::fprintf(dbg.out_fp, "%s[\"%.*s\"] = ", name, (int) subs->stlen, subs->stptr);
+			valinfo(r, std::fprintf, dbg.out_fp);
 			return;
 		}
 		if (count == 1) {
-			std::fprintf(out_fp, "%s = ", r->vname);
+			std::fprintf(dbg.out_fp, "%s = ", r->vname);
 			print_symbol(r, false);
 			return;
 		}
@@ -267,11 +266,11 @@ static Node *follow_subscripts(CmdArg *arg)
 		Node *subs = force_string(sub->a_node);
 		Node *r = in_array(array, subs);
 		if (r == nullptr) {
-			std::fprintf(out_fp, _("[\"%.*s\"] not in array `%s'\n"), (int) subs->stlen, subs->stptr, name);
+			std::fprintf(dbg.out_fp, _("[\"%.*s\"] not in array `%s'\n"), (int) subs->stlen, subs->stptr, name);
 			return nullptr;
 		}
 		if (r->type != Node_var_array) {
-			std::fprintf(out_fp, _("`%s[\"%.*s\"]' is not an array\n"), name, (int) subs->stlen, subs->stptr);
+			std::fprintf(dbg.out_fp, _("`%s[\"%.*s\"]' is not an array\n"), name, (int) subs->stlen, subs->stptr);
 			return nullptr;
 		}
 		array = r;
@@ -288,7 +287,7 @@ int do_print_var(CmdArg *arg, int)
 			bool is_param;
 			Node *r = find_symbol(arg->a_string, &is_param);
 			if (r != nullptr) {
-				std::fprintf(out_fp, "%s = ", arg->a_string);
+				std::fprintf(dbg.out_fp, "%s = ", arg->a_string);
 				print_symbol(r, is_param);
 			}
 			break;
@@ -339,7 +338,7 @@ static void set_variable(const char *name, Node *value)
 	r->var_value = dupnode(value);
 	if (!is_param && r->assign_func != nullptr)
 		r->assign_func();
-	std::fprintf(out_fp, "%s = ", name);
+	std::fprintf(dbg.out_fp, "%s = ", name);
 	print_symbol(r, is_param);
 }
 
@@ -395,8 +394,8 @@ static void set_element(CmdArg *arg, Node *value)
 	Node **lhs = assoc_lookup(array, subs);
 	unref(*lhs);
 	*lhs = dupnode(value);
-	std::fprintf(out_fp, "%s[\"%.*s\"] = ", name, (int) subs->stlen, subs->stptr);
-	valinfo(*lhs, std::fprintf, out_fp);
+	std::fprintf(dbg.out_fp, "%s[\"%.*s\"] = ", name, (int) subs->stlen, subs->stptr);
+	valinfo(*lhs, std::fprintf, dbg.out_fp);
 }
 
 int do_set_var(CmdArg *arg, int)
@@ -425,15 +424,15 @@ int do_set_var(CmdArg *arg, int)
 
 static void info_break()
 {
-	gprintf(out_fp, _("Number  Disp  Enabled  Location\n\n"));
-	for (BreakPoint *b = breakpoints.prev; b != &breakpoints; b = b->prev) {
+	gprintf(dbg.out_fp, _("Number  Disp  Enabled  Location\n\n"));
+	for (BreakPoint *b = dbg.breakpoints.prev; b != &dbg.breakpoints; b = b->prev) {
 		const char *disp = (b->flags & BREAK_ONCE) != 0 ? _("dis") : (b->flags & BREAK_DELETE) != 0 ? _("del") : _("keep");
-		gprintf(out_fp, "%-6d  %-4.4s  %-7.7s  file %s, line #%d\n", b->number, disp,
+		gprintf(dbg.out_fp, "%-6d  %-4.4s  %-7.7s  file %s, line #%d\n", b->number, disp,
 			(b->flags & BREAK_ENABLED) != 0 ? _("yes") : _("no"), b->source_name, b->bpi->source_line);
 		if (b->hit_count > 0)
-			gprintf(out_fp, _("\tno of hits = %ld\n"), b->hit_count);
+			gprintf(dbg.out_fp, _("\tno of hits = %ld\n"), b->hit_count);
 		if ((b->flags & BREAK_IGNORING) != 0)
-			gprintf(out_fp, _("\tignore next %ld hit(s)\n"), b->ignore_count);
+			gprintf(dbg.out_fp, _("\tignore next %ld hit(s)\n"), b->ignore_count);
 		info_condition_and_commands(&b->cndn, &b->commands);
 	}
 }
@@ -447,18 +446,18 @@ static void info_eval_text(const StoredCommand *c)
 	const char *open = std::strchr(text, '{');
 	const char *close = std::strrchr(text, '}');
 	if (open != nullptr && close != nullptr && close > open)
-		gprintf(out_fp, "%.*s", (int) (close - open - 1), open + 1);
+		gprintf(dbg.out_fp, "%.*s", (int) (close - open - 1), open + 1);
 }
 
 void info_condition_and_commands(const StopCondition *cndn, const StoredCommand *commands)
 {
 	if (cndn->code != nullptr)
-		gprintf(out_fp, _("\tstop condition: %s\n"), cndn->expr);
+		gprintf(dbg.out_fp, _("\tstop condition: %s\n"), cndn->expr);
 	if (commands->next == commands)
 		return;
-	gprintf(out_fp, _("\tcommands:\n"));
+	gprintf(dbg.out_fp, _("\tcommands:\n"));
 	for (const StoredCommand *c = commands->next; c != commands; c = c->next) {
-		gprintf(out_fp, "\t%s\n", c->text);
+		gprintf(dbg.out_fp, "\t%s\n", c->text);
 		if (c->type == CMD_EVAL)
 			info_eval_text(c);
 	}
@@ -468,21 +467,21 @@ static void info_sources()
 {
 	for (SourceFile *s = srcfiles->next; s != srcfiles; s = s->next) {
 		bool named = s->kind == SOURCE_FILE || s->kind == SOURCE_INCLUDE;
-		std::fprintf(out_fp, _("Source file (lines): %s (%d)\n"), named ? s->name : "cmd. line", s->line_count);
+		std::fprintf(dbg.out_fp, _("Source file (lines): %s (%d)\n"), named ? s->name : "cmd. line", s->line_count);
 	}
 }
 
 static void info_frame()
 {
-	std::fprintf(out_fp, _("Current frame: "));
-	print_numbered_frame(cur_frame);
-	if (cur_frame < fcall_count) {
-		std::fprintf(out_fp, _("Called by frame: "));
-		print_numbered_frame(cur_frame + 1);
+	std::fprintf(dbg.out_fp, _("Current frame: "));
+	print_numbered_frame(dbg.cur_frame);
+	if (dbg.cur_frame < fcall_count) {
+		std::fprintf(dbg.out_fp, _("Called by frame: "));
+		print_numbered_frame(dbg.cur_frame + 1);
 	}
-	if (cur_frame > 0) {
-		std::fprintf(out_fp, _("Caller of frame: "));
-		print_numbered_frame(cur_frame - 1);
+	if (dbg.cur_frame > 0) {
+		std::fprintf(dbg.out_fp, _("Caller of frame: "));
+		print_numbered_frame(dbg.cur_frame - 1);
 	}
 }
 
@@ -494,7 +493,7 @@ static int show_params(Node *frame, long from, long to)
 		Node *slot = frame->stack[i];
 		if (slot->type == Node_array_ref)
 			slot = slot->orig_array;
-		std::fprintf(out_fp, "%s = ", frame->func_node->parms[i]->vname);
+		std::fprintf(dbg.out_fp, "%s = ", frame->func_node->parms[i]->vname);
 		print_symbol(slot, true);
 		shown++;
 	}
@@ -503,24 +502,24 @@ static int show_params(Node *frame, long from, long to)
 
 static void info_args_locals(bool args)
 {
-	Node *frame = find_frame(cur_frame);
+	Node *frame = find_frame(dbg.cur_frame);
 	Node *func = frame->func_node;
 	if (func == nullptr) {
-		std::fprintf(out_fp, _("None in main().\n"));
+		std::fprintf(dbg.out_fp, _("None in main().\n"));
 		return;
 	}
-	long n = (frame->call_instr + 1)->arg_count;
+	long n = call_arg_count(frame->call_instr);
 	if (n > func->param_cnt)
 		n = func->param_cnt;
 	int shown = args ? show_params(frame, 0, n) : show_params(frame, n, func->param_cnt);
 	if (shown == 0)
-		std::fprintf(out_fp, args ? _("No arguments.\n") : _("No locals.\n"));
+		std::fprintf(dbg.out_fp, args ? _("No arguments.\n") : _("No locals.\n"));
 }
 
 static int print_function_def(Instruction *fi, void *)
 {
 	print_function_head(fi->func_node);
-	std::fprintf(out_fp, _(" in file `%s', line %d\n"), fi->source_file, fi->source_line);
+	std::fprintf(dbg.out_fp, _(" in file `%s', line %d\n"), rule_source_file(fi), fi->source_line);
 	return 0;
 }
 
@@ -530,8 +529,8 @@ int do_info(CmdArg *arg, int)
 		return 0;
 	switch (arg->a_int) {
 	case A_SOURCE:
-		std::fprintf(out_fp, _("Current source file: %s\n"), cur_srcfile->name);
-		std::fprintf(out_fp, _("Number of lines: %d\n"), cur_srcfile->line_count);
+		std::fprintf(dbg.out_fp, _("Current source file: %s\n"), dbg.cur_srcfile->name);
+		std::fprintf(dbg.out_fp, _("Number of lines: %d\n"), dbg.cur_srcfile->line_count);
 		break;
 	case A_SOURCES:
 		info_sources();
@@ -540,14 +539,14 @@ int do_info(CmdArg *arg, int)
 		info_break();
 		break;
 	case A_VARIABLES: {
-		gprintf(out_fp, _("All defined variables:\n\n"));
+		gprintf(dbg.out_fp, _("All defined variables:\n\n"));
 		Node **vars = variable_list();
-		print_vars(vars, gprintf, out_fp);
+		print_vars(vars, gprintf, dbg.out_fp);
 		efree(vars);
 		break;
 	}
 	case A_FUNCTIONS: {
-		gprintf(out_fp, _("All defined functions:\n\n"));
+		gprintf(dbg.out_fp, _("All defined functions:\n\n"));
 		Node **funcs = function_list(true);
 		foreach_func(funcs, print_function_def, nullptr);
 		efree(funcs);
@@ -563,10 +562,10 @@ int do_info(CmdArg *arg, int)
 			info_args_locals(arg->a_int == A_ARGS);
 		break;
 	case A_DISPLAY:
-		info_items(&display_list);
+		info_items(&dbg.display_list);
 		break;
 	case A_WATCH:
-		info_items(&watch_list);
+		info_items(&dbg.watch_list);
 		break;
 	default:
 		break;

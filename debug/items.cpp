@@ -12,12 +12,8 @@
 #include "interp/interp.h"
 #include "io/io.h"
 
+#include <cassert>
 #include <cstring>
-
-TrackedItem display_list = {&display_list, &display_list, 0, nullptr, nullptr, 0, nullptr, 0, {}, false, {},
-	nullptr, 0, nullptr, 0, 0};
-TrackedItem watch_list = {&watch_list, &watch_list, 0, nullptr, nullptr, 0, nullptr, 0, {}, false, {},
-	nullptr, 0, nullptr, 0, 0};
 
 TrackedItem *find_item(TrackedItem *list, long num)
 {
@@ -31,17 +27,18 @@ TrackedItem *find_item(TrackedItem *list, long num)
 
 TrackedItem *add_item(TrackedItem *list, ArgType kind, Node *symbol, const char *name, bool is_param)
 {
+	assert(list == &dbg.display_list || list == &dbg.watch_list);
 	TrackedItem *d;
 	ezalloc(d, TrackedItem *, sizeof(TrackedItem), "add_item");
 	/* watch items share their numbers with breakpoints */
-	d->number = list == &watch_list ? ++item_counter : ++list->number;
+	d->number = list == &dbg.watch_list ? ++dbg.item_counter : ++list->number;
 	d->symbol = symbol;
 	init_command_list(&d->commands);
 	if (name != nullptr)
 		d->sname = estrdup(name, std::strlen(name));
 	if (is_param) {
 		d->flags |= ITEM_PARAMETER;
-		d->frame_depth = fcall_count - cur_frame;
+		d->frame_depth = fcall_count - dbg.cur_frame;
 	}
 	if (kind == ARG_FIELD)
 		d->flags |= ITEM_FIELD;
@@ -112,7 +109,7 @@ static TrackedItem *make_item(TrackedItem *list, CmdArg *arg)
 static TrackedItem *do_add_item(TrackedItem *list, CmdArg *arg)
 {
 	TrackedItem *d = make_item(list, arg);
-	if (d == nullptr || list != &watch_list)
+	if (d == nullptr || list != &dbg.watch_list)
 		return d;
 	CmdArg *cond = arg->next;
 	if (arg->type == ARG_SUBSCRIPT)
@@ -123,13 +120,13 @@ static TrackedItem *do_add_item(TrackedItem *list, CmdArg *arg)
 	if (parse_condition(CMD_WATCH, d->number, cond->a_string) == 0)
 		cond->a_string = nullptr;
 	else
-		std::fprintf(out_fp, _("watchpoint %d is unconditional\n"), d->number);
+		std::fprintf(dbg.out_fp, _("watchpoint %d is unconditional\n"), d->number);
 	return d;
 }
 
 static bool out_of_frame(const TrackedItem *d)
 {
-	return (d->flags & ITEM_PARAMETER) != 0 && d->frame_depth != fcall_count - cur_frame;
+	return (d->flags & ITEM_PARAMETER) != 0 && d->frame_depth != fcall_count - dbg.cur_frame;
 }
 
 /* ------------------------------------------------ display */
@@ -142,18 +139,19 @@ static void display_element(TrackedItem *d)
 		Node *r = array->type == Node_var_array ? in_array(array, s) : nullptr;
 		bool last = i == d->num_subs - 1;
 		if (r == nullptr) {
-			std::fprintf(out_fp, _("%d: [\"%.*s\"] not in array `%s'\n"), d->number, (int) s->stlen, s->stptr, d->sname);
+			std::fprintf(dbg.out_fp, _("%d: [\"%.*s\"] not in array `%s'\n"),
+				d->number, (int) s->stlen, s->stptr, d->sname);
 			return;
 		}
 		if (r->type != Node_var_array) {
 			if (last) {
-				std::fprintf(out_fp, "%d: %s[\"%.*s\"] = ", d->number, d->sname, (int) s->stlen, s->stptr);
-				valinfo(r, std::fprintf, out_fp);
+				std::fprintf(dbg.out_fp, "%d: %s[\"%.*s\"] = ", d->number, d->sname, (int) s->stlen, s->stptr);
+				valinfo(r, std::fprintf, dbg.out_fp);
 			}
 			return;
 		}
 		if (last) {
-			std::fprintf(out_fp, "%d: %s = ", d->number, d->sname);
+			std::fprintf(dbg.out_fp, "%d: %s = ", d->number, d->sname);
 			print_symbol(r, false);
 		}
 		array = r;
@@ -167,17 +165,17 @@ static void display(TrackedItem *d)
 	if ((d->flags & ITEM_ELEMENT) != 0) {
 		display_element(d);
 	} else if ((d->flags & ITEM_FIELD) != 0) {
-		std::fprintf(out_fp, "%d: ", d->number);
+		std::fprintf(dbg.out_fp, "%d: ", d->number);
 		print_field((long) force_number(d->symbol)->numval);
 	} else {
-		std::fprintf(out_fp, "%d: %s = ", d->number, d->sname);
+		std::fprintf(dbg.out_fp, "%d: %s = ", d->number, d->sname);
 		print_symbol(d->symbol, (d->flags & ITEM_PARAMETER) != 0);
 	}
 }
 
 void display_all()
 {
-	for (TrackedItem *d = display_list.prev; d != &display_list; d = d->prev)
+	for (TrackedItem *d = dbg.display_list.prev; d != &dbg.display_list; d = d->prev)
 		display(d);
 }
 
@@ -187,7 +185,7 @@ int do_display(CmdArg *arg, int)
 		display_all();
 		return 0;
 	}
-	TrackedItem *d = do_add_item(&display_list, arg);
+	TrackedItem *d = do_add_item(&dbg.display_list, arg);
 	if (d != nullptr)
 		display(d);
 	return 0;
@@ -197,7 +195,7 @@ int do_display(CmdArg *arg, int)
 
 static void delete_range(TrackedItem *list, long from, long to)
 {
-	long highest = list == &watch_list ? item_counter : list->number;
+	long highest = list == &dbg.watch_list ? dbg.item_counter : list->number;
 	if (to > highest)
 		to = highest;
 	for (long i = from; i <= to; i++) {
@@ -223,7 +221,7 @@ static void do_delete_item(TrackedItem *list, CmdArg *arg)
 		TrackedItem *d = find_item(list, arg->a_int);
 		if (d != nullptr)
 			delete_item(d);
-		else if (list == &watch_list)
+		else if (list == &dbg.watch_list)
 			d_error(_("No watch item numbered %ld"), arg->a_int);
 		else
 			d_error(_("No display item numbered %ld"), arg->a_int);
@@ -232,13 +230,13 @@ static void do_delete_item(TrackedItem *list, CmdArg *arg)
 
 int do_undisplay(CmdArg *arg, int)
 {
-	do_delete_item(&display_list, arg);
+	do_delete_item(&dbg.display_list, arg);
 	return 0;
 }
 
 int do_unwatch(CmdArg *arg, int)
 {
-	do_delete_item(&watch_list, arg);
+	do_delete_item(&dbg.watch_list, arg);
 	return 0;
 }
 
@@ -365,11 +363,11 @@ static int watchpoint_triggered(TrackedItem *w)
 
 bool check_watchpoint()
 {
-	for (TrackedItem *w = watch_list.prev; w != &watch_list; w = w->prev) {
+	for (TrackedItem *w = dbg.watch_list.prev; w != &dbg.watch_list; w = w->prev) {
 		int num = watchpoint_triggered(w);
 		if (num > 0) {
-			stop.watch_point = num;
-			stop.show_frame = true;
+			dbg.stop.watch_point = num;
+			dbg.stop.show_frame = true;
 			return true;
 		}
 	}
@@ -379,48 +377,48 @@ bool check_watchpoint()
 static void print_item_name(const TrackedItem *w)
 {
 	if ((w->flags & ITEM_ELEMENT) != 0) {
-		std::fprintf(out_fp, "%s", w->sname);
+		std::fprintf(dbg.out_fp, "%s", w->sname);
 		for (int i = 0; i < w->num_subs; i++)
-			std::fprintf(out_fp, "[\"%.*s\"]", (int) w->subs[i]->stlen, w->subs[i]->stptr);
-		std::fprintf(out_fp, "\n");
+			std::fprintf(dbg.out_fp, "[\"%.*s\"]", (int) w->subs[i]->stlen, w->subs[i]->stptr);
+		std::fprintf(dbg.out_fp, "\n");
 	} else if ((w->flags & ITEM_FIELD) != 0) {
-		std::fprintf(out_fp, "$%ld\n", (long) force_number(w->symbol)->numval);
+		std::fprintf(dbg.out_fp, "$%ld\n", (long) force_number(w->symbol)->numval);
 	} else {
-		std::fprintf(out_fp, "%s\n", w->sname);
+		std::fprintf(dbg.out_fp, "%s\n", w->sname);
 	}
 }
 
 static void print_state(const TrackedItem *w, Node *value, long count, bool is_count)
 {
 	if (is_count)
-		std::fprintf(out_fp, _("array, %ld elements\n"), count);
+		std::fprintf(dbg.out_fp, _("array, %ld elements\n"), count);
 	else if (value != nullptr)
-		valinfo(value, std::fprintf, out_fp);
+		valinfo(value, std::fprintf, dbg.out_fp);
 	else if ((w->flags & ITEM_ELEMENT) != 0)
-		std::fprintf(out_fp, _("element not in array\n"));
+		std::fprintf(dbg.out_fp, _("element not in array\n"));
 	else
-		std::fprintf(out_fp, _("untyped variable\n"));
+		std::fprintf(dbg.out_fp, _("untyped variable\n"));
 }
 
 void print_watch_item(TrackedItem *w)
 {
 	print_item_name(w);
-	std::fprintf(out_fp, "  Old value: ");
+	std::fprintf(dbg.out_fp, "  Old value: ");
 	print_state(w, w->old_value, w->old_count, (w->flags & ITEM_OLD_COUNT) != 0);
-	std::fprintf(out_fp, "  New value: ");
+	std::fprintf(dbg.out_fp, "  New value: ");
 	print_state(w, w->cur_value, w->cur_count, (w->flags & ITEM_NEW_COUNT) != 0);
 }
 
 int do_watch(CmdArg *arg, int)
 {
-	TrackedItem *w = do_add_item(&watch_list, arg);
+	TrackedItem *w = do_add_item(&dbg.watch_list, arg);
 	if (w == nullptr)
 		return 0;
 	if (initialize_watch_item(w) == -1) {
 		delete_item(w);
 		return 0;
 	}
-	std::fprintf(out_fp, "Watchpoint %d: ", w->number);
+	std::fprintf(dbg.out_fp, "Watchpoint %d: ", w->number);
 	print_item_name(w);
 	return 0;
 }
@@ -429,17 +427,17 @@ int do_watch(CmdArg *arg, int)
 
 void info_items(TrackedItem *list)
 {
-	gprintf(out_fp, list == &watch_list ? _("Watch variables:\n\n") : _("Auto-display variables:\n\n"));
+	gprintf(dbg.out_fp, list == &dbg.watch_list ? _("Watch variables:\n\n") : _("Auto-display variables:\n\n"));
 	for (TrackedItem *d = list->prev; d != list; d = d->prev) {
 		if ((d->flags & ITEM_ELEMENT) != 0) {
-			gprintf(out_fp, "%d:\t%s", d->number, d->sname);
+			gprintf(dbg.out_fp, "%d:\t%s", d->number, d->sname);
 			for (int i = 0; i < d->num_subs; i++)
-				gprintf(out_fp, "[\"%.*s\"]", (int) d->subs[i]->stlen, d->subs[i]->stptr);
-			gprintf(out_fp, "\n");
+				gprintf(dbg.out_fp, "[\"%.*s\"]", (int) d->subs[i]->stlen, d->subs[i]->stptr);
+			gprintf(dbg.out_fp, "\n");
 		} else if ((d->flags & ITEM_FIELD) != 0) {
-			gprintf(out_fp, "%d:\t$%ld\n", d->number, (long) force_number(d->symbol)->numval);
+			gprintf(dbg.out_fp, "%d:\t$%ld\n", d->number, (long) force_number(d->symbol)->numval);
 		} else {
-			gprintf(out_fp, "%d:\t%s\n", d->number, d->sname);
+			gprintf(dbg.out_fp, "%d:\t%s\n", d->number, d->sname);
 		}
 		info_condition_and_commands(&d->cndn, &d->commands);
 	}
@@ -452,10 +450,11 @@ static void drop_out_of_scope(TrackedItem *list)
 	while (d != list) {
 		TrackedItem *older = d->prev;
 		if ((d->flags & ITEM_PARAMETER) != 0 && d->frame_depth > fcall_count) {
-			if (list == &watch_list)
-				std::fprintf(out_fp, _("Watchpoint %d deleted because parameter is out of scope.\n"), d->number);
+			if (list == &dbg.watch_list)
+				std::fprintf(dbg.out_fp, _("Watchpoint %d deleted because parameter is out of scope.\n"),
+					d->number);
 			else
-				std::fprintf(out_fp, _("Display %d deleted because parameter is out of scope.\n"), d->number);
+				std::fprintf(dbg.out_fp, _("Display %d deleted because parameter is out of scope.\n"), d->number);
 			delete_item(d);
 		}
 		d = older;
@@ -464,6 +463,6 @@ static void drop_out_of_scope(TrackedItem *list)
 
 void frame_popped()
 {
-	drop_out_of_scope(&watch_list);
-	drop_out_of_scope(&display_list);
+	drop_out_of_scope(&dbg.watch_list);
+	drop_out_of_scope(&dbg.display_list);
 }

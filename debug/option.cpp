@@ -12,21 +12,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-static int history_size = 100;
-int list_size = 15;
-static char *output_file = const_cast<char *>("/dev/stdout");
-static int do_save_history = 1;
-int do_save_options = 1;
-int do_trace = 0;
-
-struct option_row {
-	const char *name;
-	int *num_val;
-	char **str_val;
-	void (*assign)(const char *value);
-	const char *help_txt;
-};
-
 static bool set_option_num(int *var, const char *value)
 {
 	char *end;
@@ -52,49 +37,38 @@ static int set_option_flag(const char *value)
 	return errno == 0 && *end == '\0' && end != value && n != 0;
 }
 
-static void set_history_size(const char *v) { (void) set_option_num(&history_size, v); }
-static void set_listsize(const char *v) { (void) set_option_num(&list_size, v); }
-static void set_save_history(const char *v) { do_save_history = set_option_flag(v); }
-static void set_save_options(const char *v) { do_save_options = set_option_flag(v); }
-static void set_trace(const char *v) { do_trace = set_option_flag(v); }
+static void set_history_size(const char *v) { (void) set_option_num(&dbg.options.history_size, v); }
+static void set_listsize(const char *v) { (void) set_option_num(&dbg.options.list_size, v); }
+static void set_save_history(const char *v) { dbg.options.do_save_history = set_option_flag(v); }
+static void set_save_options(const char *v) { dbg.options.do_save_options = set_option_flag(v); }
+static void set_trace(const char *v) { dbg.options.do_trace = set_option_flag(v); }
 
 static void set_prompt(const char *v)
 {
-	efree(dtesk_prompt);
-	dtesk_prompt = estrdup(v, std::strlen(v));
-	dbg_prompt = dtesk_prompt;
+	efree(dbg.dtesk_prompt);
+	dbg.dtesk_prompt = estrdup(v, std::strlen(v));
+	dbg.dbg_prompt = dbg.dtesk_prompt;
 }
 
 static void set_output(const char *v) { set_tesk_output(v); }
 
-static const option_row option_list[] = {
-	{"history_size", &history_size, nullptr, set_history_size,
+const option_row option_list[] = {
+	{"history_size", &dbg.options.history_size, nullptr, set_history_size,
 	 N_("set or show the number of lines to keep in history file.")},
-	{"listsize", &list_size, nullptr, set_listsize,
+	{"listsize", &dbg.options.list_size, nullptr, set_listsize,
 	 N_("set or show the list command window size.")},
-	{"outfile", nullptr, &output_file, set_output,
+	{"outfile", nullptr, &dbg.options.output_file, set_output,
 	 N_("set or show tesk output file.")},
-	{"prompt", nullptr, &dtesk_prompt, set_prompt,
+	{"prompt", nullptr, &dbg.dtesk_prompt, set_prompt,
 	 N_("set or show debugger prompt.")},
-	{"save_history", &do_save_history, nullptr, set_save_history,
+	{"save_history", &dbg.options.do_save_history, nullptr, set_save_history,
 	 N_("(un)set or show saving of command history (value=on|off).")},
-	{"save_options", &do_save_options, nullptr, set_save_options,
+	{"save_options", &dbg.options.do_save_options, nullptr, set_save_options,
 	 N_("(un)set or show saving of options (value=on|off).")},
-	{"trace", &do_trace, nullptr, set_trace,
+	{"trace", &dbg.options.do_trace, nullptr, set_trace,
 	 N_("(un)set or show instruction tracing (value=on|off).")},
 	{nullptr, nullptr, nullptr, nullptr, nullptr},
 };
-
-int option_count()
-{
-	return (int) (sizeof(option_list) / sizeof(option_list[0])) - 1;
-}
-
-OptionValue option_value(int index)
-{
-	const option_row &row = option_list[index];
-	return OptionValue{row.name, row.num_val, row.str_val};
-}
 
 void restore_option(const char *name, size_t len, const char *value)
 {
@@ -116,7 +90,7 @@ int find_option(const char *name)
 void option_help()
 {
 	for (int i = 0; option_list[i].name != nullptr; i++)
-		std::fprintf(out_fp, "\t%-15.15s - %s\n", option_list[i].name, _(option_list[i].help_txt));
+		std::fprintf(dbg.out_fp, "\t%-15.15s - %s\n", option_list[i].name, _(option_list[i].help_txt));
 }
 
 static void show_option(FILE *fp, const char *lead, const option_row *row)
@@ -131,14 +105,14 @@ int do_option(CmdArg *arg, int)
 {
 	if (arg == nullptr) {
 		for (int i = 0; option_list[i].name != nullptr; i++)
-			show_option(out_fp, "", &option_list[i]);
+			show_option(dbg.out_fp, "", &option_list[i]);
 		return 0;
 	}
 	int i = find_option(arg->a_string);
 	if (i < 0)
 		return 0;
 	if (arg->next == nullptr)
-		show_option(out_fp, "", &option_list[i]);
+		show_option(dbg.out_fp, "", &option_list[i]);
 	else
 		option_list[i].assign(arg->next->a_string);
 	return 0;
@@ -159,14 +133,15 @@ void save_options(const char *file)
 
 static bool owned_output_name()
 {
-	return std::strcmp(output_file, "/dev/stdout") != 0 && std::strcmp(output_file, "/dev/stderr") != 0;
+	const char *name = dbg.options.output_file;
+	return std::strcmp(name, "/dev/stdout") != 0 && std::strcmp(name, "/dev/stderr") != 0;
 }
 
 static void use_stream(FILE *fp, const char *name, bool owned)
 {
 	output_fp = fp;
 	output_is_tty = os_isatty(fileno(fp));
-	output_file = owned ? estrdup(name, std::strlen(name)) : const_cast<char *>(name);
+	dbg.options.output_file = owned ? estrdup(name, std::strlen(name)) : const_cast<char *>(name);
 }
 
 /* A stream for a /dev/ name other than stdout and stderr, or null. */
@@ -198,7 +173,7 @@ void set_tesk_output(const char *file)
 		if (output_fp != stderr)
 			std::fclose(output_fp);
 		if (owned_output_name())
-			efree(output_file);
+			efree(dbg.options.output_file);
 		use_stream(stdout, "/dev/stdout", false);
 	}
 	if (file == nullptr || *file == '\0')
@@ -223,7 +198,7 @@ void set_tesk_output(const char *file)
 	if (fp == nullptr) {
 		d_error(_("could not open `%s' for writing (%s)"), file,
 			errno != 0 ? std::strerror(errno) : _("reason unknown"));
-		std::fprintf(out_fp, _("sending output to stdout\n"));
+		std::fprintf(dbg.out_fp, _("sending output to stdout\n"));
 		return;
 	}
 	setbuf(fp, nullptr);

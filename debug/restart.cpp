@@ -20,18 +20,11 @@
 
 enum : char { FIELD_END = '\x1F', RECORD_END = '\x1E', LINE_SEP = '\x1D' };
 
-/* State kinds, indexed as the table of variable names. */
-enum { KIND_BREAK = 1, KIND_WATCH, KIND_DISPLAY, KIND_HISTORY, KIND_OPTION, KIND_COUNT };
-
+/* Indexed by the kinds of state. */
 static const char *const env_variable[KIND_COUNT] = {
 	"", "DTESK_BREAK", "DTESK_WATCH", "DTESK_DISPLAY", "DTESK_HISTORY", "DTESK_OPTION"
 };
 static const char restart_variable[] = "DTESK_RESTART";
-
-/* What the environment held at start-up, taken out of it. */
-static std::string saved_state[KIND_COUNT];
-static bool state_present[KIND_COUNT];
-static bool run_at_once;
 
 enum { MAX_FIELDS = 29 };
 
@@ -75,7 +68,7 @@ static void add_list_tail(std::string &out, int number, const StoredCommand *com
 
 static void serialize_breakpoints(std::string &out)
 {
-	for (BreakPoint *b = breakpoints.prev; b != &breakpoints; b = b->prev) {
+	for (BreakPoint *b = dbg.breakpoints.prev; b != &dbg.breakpoints; b = b->prev) {
 		add_field(out, b->source_name);
 		add_number(out, b->bpi->source_line);
 		add_number(out, b->flags);
@@ -114,7 +107,7 @@ static void serialize_items(std::string &out, const TrackedItem *list)
 		if ((d->flags & ITEM_PARAMETER) != 0)
 			continue;
 		serialize_item_fields(out, d);
-		if (list == &watch_list)
+		if (list == &dbg.watch_list)
 			add_list_tail(out, d->number, &d->commands, &d->cndn);
 		out.push_back(RECORD_END);
 	}
@@ -122,13 +115,12 @@ static void serialize_items(std::string &out, const TrackedItem *list)
 
 static void serialize_options(std::string &out)
 {
-	for (int i = 0; i < option_count(); i++) {
-		OptionValue o = option_value(i);
-		add_field(out, o.name);
-		if (o.str_val != nullptr)
-			add_field(out, *o.str_val);
+	for (const option_row *o = option_list; o->name != nullptr; o++) {
+		add_field(out, o->name);
+		if (o->str_val != nullptr)
+			add_field(out, *o->str_val);
 		else
-			add_number(out, *o.num_val);
+			add_number(out, *o->num_val);
 		out.push_back(RECORD_END);
 	}
 }
@@ -141,10 +133,10 @@ static void serialize(int kind)
 		serialize_breakpoints(out);
 		break;
 	case KIND_WATCH:
-		serialize_items(out, &watch_list);
+		serialize_items(out, &dbg.watch_list);
 		break;
 	case KIND_DISPLAY:
-		serialize_items(out, &display_list);
+		serialize_items(out, &dbg.display_list);
 		break;
 	case KIND_OPTION:
 		serialize_options(out);
@@ -165,7 +157,7 @@ void restart(bool run)
 	std::fflush(nullptr);
 	/* the running binary itself, not whatever argv[0] finds along PATH */
 	execv("/proc/self/exe", d_argv);
-	std::fprintf(out_fp, _("Failed to restart debugger"));
+	std::fprintf(dbg.out_fp, _("Failed to restart debugger"));
 	std::exit(1);
 }
 
@@ -176,14 +168,14 @@ bool take_restart_state()
 	const char *flag = getenv(restart_variable);
 	if (flag == nullptr)
 		return false;
-	run_at_once = std::strcmp(flag, "true") == 0;
+	dbg.restart_state.run_at_once = std::strcmp(flag, "true") == 0;
 	unsetenv(restart_variable);
 	for (int kind = KIND_BREAK; kind < KIND_COUNT; kind++) {
 		const char *value = getenv(env_variable[kind]);
 		if (value == nullptr)
 			continue;
-		saved_state[kind] = value;
-		state_present[kind] = true;
+		dbg.restart_state.saved_state[kind] = value;
+		dbg.restart_state.state_present[kind] = true;
 		unsetenv(env_variable[kind]);
 	}
 	return true;
@@ -201,20 +193,16 @@ static long field_number(std::string_view f)
 	return std::strtol(field_text(f).c_str(), nullptr, 0);
 }
 
-/* The stored command string being replayed and the read position in it. */
-static std::string commands_string;
-static size_t commands_pos;
-
 char *read_commands_string(const char *)
 {
-	if (commands_pos >= commands_string.size())
+	if (dbg.restart_state.commands_pos >= dbg.restart_state.commands_string.size())
 		return nullptr;
-	size_t end = commands_string.find(LINE_SEP, commands_pos);
+	size_t end = dbg.restart_state.commands_string.find(LINE_SEP, dbg.restart_state.commands_pos);
 	if (end == std::string::npos)
-		end = commands_string.size();
-	size_t len = end - commands_pos;
-	char *line = estrdup(commands_string.data() + commands_pos, len);
-	commands_pos = end + 1;
+		end = dbg.restart_state.commands_string.size();
+	size_t len = end - dbg.restart_state.commands_pos;
+	char *line = estrdup(dbg.restart_state.commands_string.data() + dbg.restart_state.commands_pos, len);
+	dbg.restart_state.commands_pos = end + 1;
 	return line;
 }
 
@@ -223,12 +211,12 @@ static void unserialize_commands(std::string_view text)
 {
 	if (text.empty())
 		return;
-	commands_string = std::string(text);
-	commands_pos = 0;
+	dbg.restart_state.commands_string = std::string(text);
+	dbg.restart_state.commands_pos = 0;
 	push_cmd_src(-1, false, read_commands_string, nullptr, 0, END_FATAL);
 	(void) zzparse();
 	(void) pop_cmd_src();
-	commands_string.clear();
+	dbg.restart_state.commands_string.clear();
 }
 
 /* The condition field of a breakpoint or watch item, when present. */
@@ -253,7 +241,7 @@ static void unserialize_breakpoint(const Fields fields, int count)
 	if (line < 1 || line > s->line_count)
 		return;
 	Instruction *rp = find_rule(s->name, line);
-	int before = item_counter;
+	int before = dbg.item_counter;
 	BreakPoint *b = rp != nullptr ? set_breakpoint_at(rp, (int) line, true) : nullptr;
 	if (b == nullptr)
 		return;
@@ -261,7 +249,7 @@ static void unserialize_breakpoint(const Fields fields, int count)
 	b->ignore_count = field_number(fields[3]);
 	b->hit_count = field_number(fields[4]);
 	b->number = (int) field_number(fields[5]);
-	item_counter = std::max(before, b->number);
+	dbg.item_counter = std::max(before, b->number);
 	if (count > 6)
 		unserialize_commands(fields[6]);
 	unserialize_condition(CMD_BREAK, b->number, fields, count, 7);
@@ -298,7 +286,7 @@ static void unserialize_list_item(TrackedItem *list, const Fields fields, int co
 	if (symbol == nullptr)
 		return;
 	std::string name = field_text(fields[2]);
-	int before = list == &watch_list ? item_counter : list->number;
+	int before = list == &dbg.watch_list ? dbg.item_counter : list->number;
 	TrackedItem *d = add_item(list, kind, symbol, kind == ARG_FIELD ? nullptr : name.c_str(), false);
 	d->number = number;
 	if (kind == ARG_SUBSCRIPT) {
@@ -310,11 +298,11 @@ static void unserialize_list_item(TrackedItem *list, const Fields fields, int co
 			d->subs[i] = make_string(text.data(), len);
 		}
 	}
-	if (list != &watch_list) {
+	if (list != &dbg.watch_list) {
 		list->number = std::max(before, number);
 		return;
 	}
-	item_counter = std::max(before, number);
+	dbg.item_counter = std::max(before, number);
 	(void) initialize_watch_item(d);
 	if (count > next)
 		unserialize_commands(fields[next]);
@@ -344,9 +332,9 @@ static int split_record(std::string_view record, Fields fields)
 
 static void unserialize(int kind)
 {
-	if (!state_present[kind])
+	if (!dbg.restart_state.state_present[kind])
 		return;
-	std::string_view value = saved_state[kind];
+	std::string_view value = dbg.restart_state.saved_state[kind];
 	size_t start = 0;
 	for (size_t end; (end = value.find(RECORD_END, start)) != std::string_view::npos; start = end + 1) {
 		if (kind == KIND_HISTORY)
@@ -358,19 +346,19 @@ static void unserialize(int kind)
 		if (kind == KIND_BREAK)
 			unserialize_breakpoint(fields, count);
 		else if (kind == KIND_WATCH)
-			unserialize_list_item(&watch_list, fields, count);
+			unserialize_list_item(&dbg.watch_list, fields, count);
 		else if (kind == KIND_DISPLAY)
-			unserialize_list_item(&display_list, fields, count);
+			unserialize_list_item(&dbg.display_list, fields, count);
 		else
 			unserialize_option(fields, count);
 	}
-	saved_state[kind].clear();
-	state_present[kind] = false;
+	dbg.restart_state.saved_state[kind].clear();
+	dbg.restart_state.state_present[kind] = false;
 }
 
 bool restore_restart_state()
 {
 	for (int kind = KIND_BREAK; kind < KIND_COUNT; kind++)
 		unserialize(kind);
-	return run_at_once;
+	return dbg.restart_state.run_at_once;
 }

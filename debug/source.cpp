@@ -5,18 +5,13 @@
  * list command.
  */
 #include "debug/debug_int.h"
+#include "interp/instr.h"
 #include "io/io.h"
 
 #include <cerrno>
 #include <cstring>
 #include <sys/stat.h>
 #include <unistd.h>
-
-SourceFile *cur_srcfile;
-int last_printed_line;
-int last_print_count;
-static char *linebuf;
-static size_t linebuf_len;
 
 static bool listable(const SourceFile *s)
 {
@@ -29,8 +24,8 @@ SourceFile *source_find(const char *name)
 		d_error(_("no current source file."));
 		return nullptr;
 	}
-	if (cur_srcfile != nullptr && std::strcmp(cur_srcfile->name, name) == 0)
-		return cur_srcfile;
+	if (dbg.cur_srcfile != nullptr && std::strcmp(dbg.cur_srcfile->name, name) == 0)
+		return dbg.cur_srcfile;
 	for (SourceFile *s = srcfiles->next; s != srcfiles; s = s->next)
 		if (listable(s) && std::strcmp(s->name, name) == 0)
 			return s;
@@ -88,7 +83,7 @@ static int find_lines(SourceFile *s)
 	}
 	efree(buf);
 	if (pos == 0) {
-		std::fprintf(out_fp, _("source file `%s' is empty.\n"), s->name);
+		std::fprintf(dbg.out_fp, _("source file `%s' is empty.\n"), s->name);
 		efree(offsets);
 		return -1;
 	}
@@ -123,7 +118,7 @@ static bool refresh_source(SourceFile *s)
 	struct stat sb;
 	if (fstat(s->fd, &sb) != 0 || sb.st_mtime <= s->mtime)
 		return true;
-	std::fprintf(out_fp, _("WARNING: source file `%s' modified since program compilation.\n"), s->name);
+	std::fprintf(dbg.out_fp, _("WARNING: source file `%s' modified since program compilation.\n"), s->name);
 	efree(s->line_offset);
 	s->line_offset = nullptr;
 	s->mtime = sb.st_mtime;
@@ -137,7 +132,7 @@ static const char *line_mark(SourceFile *s, int line, bool marks)
 	if (!marks)
 		return "";
 	bool bp = line_has_breakpoint(s, line);
-	bool cur = prog_running && source != nullptr && std::strcmp(source, s->name) == 0 && line == sourceline;
+	bool cur = dbg.prog_running && source != nullptr && std::strcmp(source, s->name) == 0 && line == sourceline;
 	return bp && cur ? ":b=>" : cur ? "  =>" : bp ? ":b  " : "";
 }
 
@@ -158,17 +153,17 @@ int print_lines(const char *src, int start_line, int nlines)
 		d_error("%s: %s", s->name, std::strerror(errno));
 		return -1;
 	}
-	if (linebuf_len < (size_t) s->longest_line + 20) {
-		linebuf_len = s->longest_line + 20;
-		erealloc(linebuf, char *, linebuf_len + 1, "print_lines");
+	if (dbg.listing.linebuf_len < (size_t) s->longest_line + 20) {
+		dbg.listing.linebuf_len = s->longest_line + 20;
+		erealloc(dbg.listing.linebuf, char *, dbg.listing.linebuf_len + 1, "print_lines");
 	}
 	int line = start_line;
 	for (; line < start_line + nlines; line++) {
 		const char *mark = line_mark(s, line, nlines > 1);
-		int plen = *mark == '\0' ? std::snprintf(linebuf, linebuf_len, "%-8d", line)
-			: std::snprintf(linebuf, linebuf_len, "%-4d%s", line, mark);
+		int plen = *mark == '\0' ? std::snprintf(dbg.listing.linebuf, dbg.listing.linebuf_len, "%-8d", line)
+			: std::snprintf(dbg.listing.linebuf, dbg.listing.linebuf_len, "%-4d%s", line, mark);
 		size_t want = s->line_offset[line] - s->line_offset[line - 1];
-		ssize_t n = read(s->fd, linebuf + plen, want);
+		ssize_t n = read(s->fd, dbg.listing.linebuf + plen, want);
 		if (n < 0) {
 			d_error(_("can't read source file `%s' (%s)"), s->name, std::strerror(errno));
 			return -1;
@@ -178,17 +173,17 @@ int print_lines(const char *src, int start_line, int nlines)
 			return -1;
 		}
 		size_t len = plen + n;
-		if (linebuf[len - 1] != '\n')
-			linebuf[len++] = '\n';
-		if (std::fwrite(linebuf, 1, len, out_fp) != len)
+		if (dbg.listing.linebuf[len - 1] != '\n')
+			dbg.listing.linebuf[len++] = '\n';
+		if (std::fwrite(dbg.listing.linebuf, 1, len, dbg.out_fp) != len)
 			return -1;
 	}
-	if (s != cur_srcfile) {
-		if (cur_srcfile->fd > -1) {
-			close(cur_srcfile->fd);
-			cur_srcfile->fd = -1;
+	if (s != dbg.cur_srcfile) {
+		if (dbg.cur_srcfile->fd > -1) {
+			close(dbg.cur_srcfile->fd);
+			dbg.cur_srcfile->fd = -1;
 		}
-		cur_srcfile = s;
+		dbg.cur_srcfile = s;
 	}
 	return line - 1;
 }
@@ -198,51 +193,51 @@ static void list_window(const char *src, int first, int count)
 {
 	int last = print_lines(src, first, count);
 	if (last != -1) {
-		last_printed_line = last;
-		last_print_count = last - first + 1;
+		dbg.listing.last_printed_line = last;
+		dbg.listing.last_print_count = last - first + 1;
 	}
 }
 
 static int centred(int line)
 {
-	int first = line - list_size / 2;
+	int first = line - dbg.options.list_size / 2;
 	return first < 1 ? 1 : first;
 }
 
 static void list_place(SourceFile *s, CmdArg *arg)
 {
 	if (arg == nullptr) {
-		list_window(s->name, 1, list_size);
+		list_window(s->name, 1, dbg.options.list_size);
 	} else if (arg->type == ARG_INT) {
-		list_window(s->name, centred((int) arg->a_int), list_size);
+		list_window(s->name, centred((int) arg->a_int), dbg.options.list_size);
 	} else if (arg->type == ARG_RANGE && arg->next != nullptr) {
 		list_window(s->name, (int) arg->a_int, (int) (arg->next->a_int - arg->a_int + 1));
 	} else if (arg->type == ARG_FUNCTION) {
 		Instruction *fi = arg->a_node->code_ptr;
-		list_window(fi->source_file, centred(fi->source_line), list_size);
+		list_window(rule_source_file(fi), centred(fi->source_line), dbg.options.list_size);
 	} else {
-		list_window(s->name, 1, list_size);
+		list_window(s->name, 1, dbg.options.list_size);
 	}
 }
 
 int do_list(CmdArg *arg, int)
 {
 	if (arg == nullptr) {
-		list_window(cur_srcfile->name, last_printed_line + 1, list_size);
+		list_window(dbg.cur_srcfile->name, dbg.listing.last_printed_line + 1, dbg.options.list_size);
 	} else if (arg->type == ARG_INT && arg->a_int == -1) {	/* the backward form */
-		int first = last_printed_line - last_print_count - list_size + 1;
+		int first = dbg.listing.last_printed_line - dbg.listing.last_print_count - dbg.options.list_size + 1;
 		if (first < 1) {
-			if (last_printed_line - last_print_count + 1 <= 1)
+			if (dbg.listing.last_printed_line - dbg.listing.last_print_count + 1 <= 1)
 				return 0;
 			first = 1;
 		}
-		list_window(cur_srcfile->name, first, list_size);
+		list_window(dbg.cur_srcfile->name, first, dbg.options.list_size);
 	} else if (arg->type == ARG_STRING) {
 		SourceFile *s = source_find(arg->a_string);
 		if (s != nullptr)
 			list_place(s, arg->next);
 	} else {
-		list_place(cur_srcfile, arg);
+		list_place(dbg.cur_srcfile, arg);
 	}
 	return 0;
 }

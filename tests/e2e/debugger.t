@@ -356,7 +356,7 @@ Starting program:
 ran
 Program exited normally with exit value: 0
 
-=== start-up failures and a refused restart end with status 1
+=== a restart refused under a -D script ends with status 1
 --- args
 -Dcmds.txt -f prog.awk
 --- file prog.awk

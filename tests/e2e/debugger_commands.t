@@ -155,7 +155,7 @@ x = 2
 --- status
 2
 
-=== help lists every command of the table, each with its text
+=== help lists every command, each with its text; help with a name gives that command's text
 --- args
 -Dcmds.txt -f prog.awk
 --- file prog.awk
@@ -163,11 +163,85 @@ BEGIN { }
 --- file cmds.txt
 help
 help watch
---- stdout re
+--- stdout
 backtrace:
-	backtrace \[N\] - print trace of all or N innermost \(outermost if N < 0\) frames\.
-(?:[a-z]+:
-	[a-z]+ [^\n]*
-){38}watch:
-	watch var - set a watchpoint for a variable\.
-watch var - set a watchpoint for a variable\.
+	backtrace [N] - print trace of all or N innermost (outermost if N < 0) frames.
+break:
+	break [[filename:]N|function] - set breakpoint at the specified location.
+clear:
+	clear [[filename:]N|function] - delete breakpoints previously set.
+commands:
+	commands [num] - starts a list of commands to be executed at a breakpoint(watchpoint) hit.
+condition:
+	condition num [expr] - set or clear breakpoint or watchpoint condition.
+continue:
+	continue [COUNT] - continue program being debugged.
+delete:
+	delete [breakpoints] [range] - delete specified breakpoints.
+disable:
+	disable [breakpoints] [range] - disable specified breakpoints.
+display:
+	display [var] - print value of variable each time the program stops.
+down:
+	down [N] - move N frames down the stack.
+dump:
+	dump [filename] - dump instructions to file or stdout.
+enable:
+	enable [once|del] [breakpoints] [range] - enable specified breakpoints.
+end:
+	end - end a list of commands or awk statements.
+eval:
+	eval stmt|[p1, p2, ...] - evaluate awk statement(s).
+finish:
+	finish - execute until selected stack frame returns.
+frame:
+	frame [N] - select and print stack frame number N.
+help:
+	help [command] - print list of commands or explanation of command.
+ignore:
+	ignore N COUNT - set ignore-count of breakpoint number N to COUNT.
+info:
+	info topic - source|sources|variables|functions|break|frame|args|locals|display|watch.
+list:
+	list [-|+|[filename:]lineno|function|range] - list specified line(s).
+next:
+	next [COUNT] - step program, proceeding through subroutine calls.
+nexti:
+	nexti [COUNT] - step one instruction, but proceed through subroutine calls.
+option:
+	option [name[=value]] - set or display debugger option(s).
+print:
+	print var [var] - print value of a variable or array.
+printf:
+	printf format, [arg], ... - formatted output.
+quit:
+	quit - exit debugger.
+return:
+	return [value] - make selected stack frame return to its caller.
+run:
+	run - start or restart executing program.
+set:
+	set var = value - assign value to a scalar variable.
+silent:
+	silent - suspends usual message when stopped at a breakpoint/watchpoint.
+source:
+	source file - execute commands from file.
+step:
+	step [COUNT] - step program until it reaches a different source line.
+stepi:
+	stepi [COUNT] - step one instruction exactly.
+tbreak:
+	tbreak [[filename:]N|function] - set a temporary breakpoint.
+trace:
+	trace on|off - print instruction before executing.
+undisplay:
+	undisplay [N] - remove variable(s) from automatic display list.
+until:
+	until [[filename:]N|function] - execute until program reaches a different line or line N within current frame.
+unwatch:
+	unwatch [N] - remove variable(s) from watch list.
+up:
+	up [N] - move N frames up the stack.
+watch:
+	watch var - set a watchpoint for a variable.
+watch var - set a watchpoint for a variable.

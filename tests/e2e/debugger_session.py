@@ -66,6 +66,11 @@ def write(cwd, name, text, mode=0o644):
 
 PROGRAM = "BEGIN {\n\tx = 1\n\tprint \"x\", x\n}\n"
 
+# Every option as quit saves it, the program's output back on standard output.
+SAVED_OPTIONS = ["option history_size = 100", "option listsize = 15", 'option outfile = "/dev/stdout"',
+                 'option prompt = "tesk> "', "option save_history = 1", "option save_options = 1",
+                 "option trace = 0"]
+
 def case_terminal(bindir, cwd):
     write(cwd, "p.awk", PROGRAM)
     typed = ("break 2\ncommands\nprint x\nend\neval\ny = 1\nend\nprint y\n"
@@ -94,8 +99,7 @@ def case_terminal(bindir, cwd):
         with open(rc) as f:
             lines = f.read().splitlines()
         mode = os.stat(rc).st_mode & 0o777
-        if len(lines) != 7 or lines[0] != "option history_size = 100" or lines[-1] != "option trace = 0" \
-                or mode != 0o600:
+        if lines != SAVED_OPTIONS or mode != 0o600:
             problems.append(f"./.teskrc: {lines!r}, mode {mode:o}")
     return problems
 

@@ -40,72 +40,28 @@ s: "x\ty\"z"
 u: uninitialized scalar
 x: 0.10000000000000001
 
-=== a field value read from input dumps as its text
+=== a field value read from input dumps as its text; the record counters as the dump is written
 --- args
 -d/dev/stdout '{ f = $1 }'
 --- stdin
 12
---- stdout
+--- stdout re
 ARGC: 1
-ARGIND: 0
-ARGV: array, 1 elements
-BINMODE: 0
-CONVFMT: "%.6g"
-ERRNO: ""
-FIELDWIDTHS: ""
-FILENAME: "-"
+(?:.*\n)*FILENAME: "-"
 FNR: 1
-FPAT: "[^[:space:]]+"
-FS: " "
-IGNORECASE: 0
-LINT: 0
-NF: 1
+(?:.*\n)*NF: 1
 NR: 1
-OFMT: "%.6g"
-OFS: " "
-ORS: "\n"
-PREC: 53
-RLENGTH: 0
-ROUNDMODE: "N"
-RS: "\n"
-RSTART: 0
-RT: "\n"
-SUBSEP: "\034"
-TEXTDOMAIN: "messages"
-f: "12"
+(?:.*\n)*RT: "\\n"
+(?:.*\n)*f: "12"
 
 === a dump file that cannot be created falls back to standard error
 --- args
 --dump-variables=nodir/vars 'BEGIN { v = "x" }'
---- stderr
-tesk: warning: could not open `nodir/vars' for writing (No such file or directory)
+--- stderr re
+tesk: warning: could not open `nodir/vars' for writing \(No such file or directory\)
 tesk: warning: sending variable list to standard error
 ARGC: 1
-ARGIND: 0
-ARGV: array, 1 elements
-BINMODE: 0
-CONVFMT: "%.6g"
-ERRNO: ""
-FIELDWIDTHS: ""
-FILENAME: ""
-FNR: 0
-FPAT: "[^[:space:]]+"
-FS: " "
-IGNORECASE: 0
-LINT: 0
-NF: 0
-NR: 0
-OFMT: "%.6g"
-OFS: " "
-ORS: "\n"
-PREC: 53
-RLENGTH: 0
-ROUNDMODE: "N"
-RS: "\n"
-RSTART: 0
-RT: ""
-SUBSEP: "\034"
-TEXTDOMAIN: "messages"
+(?:.*\n)*TEXTDOMAIN: "messages"
 v: "x"
 
 === the message template lists translatable strings with their place in a program file

@@ -23,8 +23,12 @@ text from fixtures/NAME beside the table instead of the lines below it.
 that must match the whole output instead.
 Every case runs in a fresh temporary directory with LC_ALL=C unless env
 says otherwise.
+
+--case PATTERN runs only the cases whose name contains PATTERN or matches
+it as a regular expression. A failed output is shown as a unified diff of
+the expected text against the one produced.
 """
-import argparse, os, re, shlex, subprocess, sys, tempfile
+import argparse, difflib, os, re, shlex, subprocess, sys, tempfile
 
 def parse(path):
     cases, case, section, lines = [], None, None, []
@@ -66,6 +70,32 @@ def parse(path):
 def enc(text):
     return text.encode("utf-8", errors="surrogateescape")
 
+def text_lines(data):
+    """The lines of an output, each with its newline; the last one may lack it."""
+    text = data.decode("utf-8", "surrogateescape")
+    parts = text.split("\n")
+    return [part + "\n" for part in parts[:-1]] + ([parts[-1]] if parts[-1] else [])
+
+def visible(line):
+    """A diff line with control bytes other than tab shown as escapes."""
+    body = line[:-1] if line.endswith("\n") else line
+    body = re.sub(r"[\x00-\x08\x0b-\x1f\x7f]", lambda m: f"\\x{ord(m.group()):02x}", body)
+    return body if line.endswith("\n") else body + "  (no newline at end)"
+
+MAX_SHOWN = 40
+
+def shown(lines):
+    """At most MAX_SHOWN lines, indented, with a count of the rest."""
+    out = ["      " + visible(line) for line in lines[:MAX_SHOWN]]
+    if len(lines) > MAX_SHOWN:
+        out.append(f"      ... {len(lines) - MAX_SHOWN} more lines")
+    return "\n".join(out)
+
+def diff(stream, want, got):
+    lines = list(difflib.unified_diff(text_lines(want), text_lines(got),
+                                      f"{stream} expected", f"{stream} got", n=2))
+    return f"{stream} differs:\n" + shown(lines)
+
 def run_case(case, bindir):
     s = case["sections"]
     words = shlex.split(s.get("args", "").replace("@BIN@", bindir))
@@ -98,23 +128,34 @@ def run_case(case, bindir):
         if stream + " re" in s:
             pattern = s[stream + " re"]
             if not re.fullmatch(pattern, got.decode("utf-8", "surrogateescape"), re.S):
-                problems.append(f"{stream} does not match /{pattern}/:\n{got!r}")
+                problems.append(f"{stream} does not match its pattern; got:\n" + shown(text_lines(got)))
         elif got != enc(s.get(stream, "")):
-            problems.append(f"{stream}: expected {enc(s.get(stream, ''))!r}\n      got {got!r}")
+            problems.append(diff(stream, enc(s.get(stream, "")), got))
     want = int(s.get("status", "0").strip() or 0)
     if r.returncode != want:
         problems.append(f"status: expected {want}, got {r.returncode}")
     return problems
 
+def selected(name, pattern):
+    if pattern is None or pattern in name:
+        return True
+    try:
+        return re.search(pattern, name) is not None
+    except re.error:
+        return False
+
 def main():
     ap = argparse.ArgumentParser()
     ap.add_argument("--bin", required=True)
+    ap.add_argument("--case", metavar="PATTERN", help="run only the cases whose name contains or matches PATTERN")
     ap.add_argument("tables", nargs="+")
     a = ap.parse_args()
     a.bin = os.path.abspath(a.bin)
     passed = failed = 0
     for table in a.tables:
         for case in parse(table):
+            if not selected(case["name"], a.case):
+                continue
             problems = run_case(case, a.bin)
             if problems:
                 failed += 1
@@ -124,6 +165,9 @@ def main():
             else:
                 passed += 1
     print(f"{passed} passed, {failed} failed")
+    if a.case is not None and passed + failed == 0:
+        print(f"no case matches {a.case!r}")
+        return 1
     return 1 if failed else 0
 
 if __name__ == "__main__":

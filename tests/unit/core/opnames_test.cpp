@@ -31,7 +31,9 @@ TEST(OpcodeNamesDeathTest, Refusals)
 {
 	EXPECT_EXIT(op2str(Op_push), testing::ExitedWithCode(2),
 		    "fatal: opcode Op_push not an operator or keyword");
-	EXPECT_EXIT(opcode2str(Op_final), testing::ExitedWithCode(2), "fatal: unknown opcode 115");
+	/* whatever its number, an opcode past the list is reported with it */
+	EXPECT_EXIT(opcode2str(Op_final), testing::ExitedWithCode(2),
+		    "fatal: unknown opcode " + std::to_string(Op_final));
 	EXPECT_EXIT(op2str(static_cast<OpCode>(-1)), testing::ExitedWithCode(2), "fatal: unknown opcode -1");
 }
 

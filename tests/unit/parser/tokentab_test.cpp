@@ -1,6 +1,7 @@
 /*
- * tokentab_test.cpp: the reserved-word table: its byte order, the lookup
- * in each mode, and the reverse lookup of built-in handlers.
+ * tokentab_test.cpp: the reserved-word table: its byte order, every word
+ * found by its name, the lookup in each mode, and the reverse lookup of
+ * built-in handlers.
  */
 #include "tests/unit/parser/helpers.h"
 #include "builtin/builtin.h"
@@ -9,9 +10,41 @@
 
 TEST(Tokentab, SortedByByteValue)
 {
-	ASSERT_EQ(tokentab_size, 69);
+	ASSERT_GT(tokentab_size, 0);
 	for (int i = 1; i < tokentab_size; i++)
 		EXPECT_LT(strcmp(tokentab[i - 1].name, tokentab[i].name), 0) << tokentab[i].name;
+}
+
+/* The row of a word, or null when the current mode does not know it. */
+static const TokenRow *row_of(const char *word)
+{
+	int row = check_special(word);
+	return row < 0 ? nullptr : &tokentab[row];
+}
+
+/* The words the language reserves: pattern and statement keywords, directives and built-ins. */
+static const char *const reserved_words[] = {
+	"BEGIN", "BEGINFILE", "END", "ENDFILE", "and", "asort", "asorti", "atan2", "bindtextdomain",
+	"break", "case", "close", "compl", "continue", "cos", "dcgettext", "dcngettext", "default",
+	"delete", "do", "else", "eval", "exit", "exp", "extension", "fflush", "for", "func", "function",
+	"gensub", "getline", "gsub", "if", "in", "include", "index", "int", "isarray", "length", "load",
+	"log", "lshift", "match", "mktime", "next", "nextfile", "or", "patsplit", "print", "printf",
+	"rand", "return", "rshift", "sin", "split", "sprintf", "sqrt", "srand", "strftime", "strtonum",
+	"sub", "substr", "switch", "system", "systime", "tolower", "toupper", "while", "xor",
+};
+
+TEST(Tokentab, EveryKeywordIsFoundByName)
+{
+	uint32_t saved = do_flags;
+	do_flags = 0;
+	for (const char *word : reserved_words) {
+		const TokenRow *row = row_of(word);
+		ASSERT_NE(row, nullptr) << word;
+		EXPECT_STREQ(row->name, word);
+	}
+	for (int i = 0; i < tokentab_size; i++)
+		EXPECT_NE(row_of(tokentab[i].name), nullptr) << tokentab[i].name;
+	do_flags = saved;
 }
 
 TEST(Tokentab, LookupByMode)
@@ -19,18 +52,22 @@ TEST(Tokentab, LookupByMode)
 	struct {
 		const char *word;
 		uint32_t flags;
-		int row;
+		bool found;
 	} cases[] = {
-		{"length", 0, 38}, {"length", DF_TRADITIONAL, 38}, {"length", DF_POSIX | DF_TRADITIONAL, 38},
-		{"BEGIN", 0, 0}, {"xor", 0, 68}, {"Begin", 0, -1}, {"begin", 0, -1}, {"nosuch", 0, -1},
-		{"BEGINFILE", DF_TRADITIONAL, -1}, {"switch", DF_TRADITIONAL, -1}, {"gensub", DF_TRADITIONAL, -1},
-		{"func", DF_TRADITIONAL, 27}, {"func", DF_POSIX | DF_TRADITIONAL, -1},
-		{"function", DF_POSIX | DF_TRADITIONAL, 28},
+		{"length", 0, true}, {"length", DF_TRADITIONAL, true}, {"length", DF_POSIX | DF_TRADITIONAL, true},
+		{"BEGIN", 0, true}, {"xor", 0, true}, {"Begin", 0, false}, {"begin", 0, false}, {"nosuch", 0, false},
+		{"BEGINFILE", DF_TRADITIONAL, false}, {"switch", DF_TRADITIONAL, false}, {"gensub", DF_TRADITIONAL, false},
+		{"func", DF_TRADITIONAL, true}, {"func", DF_POSIX | DF_TRADITIONAL, false},
+		{"function", DF_POSIX | DF_TRADITIONAL, true},
 	};
 	uint32_t saved = do_flags;
 	for (const auto &c : cases) {
 		do_flags = c.flags;
-		EXPECT_EQ(check_special(c.word), c.row) << c.word;
+		const TokenRow *row = row_of(c.word);
+		EXPECT_EQ(row != nullptr, c.found) << c.word;
+		if (row != nullptr) {
+			EXPECT_STREQ(row->name, c.word);
+		}
 	}
 	do_flags = saved;
 }
