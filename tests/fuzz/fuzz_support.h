@@ -71,29 +71,27 @@ inline void fuzz_begin_input()
 }
 
 /*
- * The regex engine expands a repetition by copying its operand, so a
- * repetition of something that holds one (stacked operators, a group or
- * interval after a group) multiplies the automaton, by design: texts in
- * which such repetitions could make more than a few dozen copies are
- * left out, as they only measure that growth.
+ * The regex engine and the DFA expand a repetition by copying its
+ * operand, so an interval makes as many copies as its bound, and a
+ * repetition of something that holds one (stacked operators, a group
+ * after a group) multiplies them: by design the automaton grows that
+ * way. Texts in which repetitions could make more than a few dozen copies
+ * are left out, as they only measure that growth.
  */
 inline bool fuzz_too_many_copies(const char *text, size_t length)
 {
 	const double limit = 64;
 	double copies = 1;
-	for (size_t i = 1; i < length && copies <= limit; i++) {
-		char before = text[i - 1];
-		if (std::strchr("*+?)}", before) == nullptr || before == '\0')
-			continue;
+	for (size_t i = 0; i < length && copies <= limit; i++) {
 		char c = text[i];
-		if (c == '*' || c == '+' || c == '?')
-			copies *= 2;
-		else if (c == '{') {
+		if (c == '{') {
 			long bound = 0;
 			for (size_t j = i + 1; j < length && j < i + 14 && text[j] != '}'; j++)
 				bound = (text[j] >= '0' && text[j] <= '9') ? std::min(bound * 10 + (text[j] - '0'), 32767L) : 0;
-			copies *= (double) bound + 2;
-		}
+			copies *= (double) bound + 1;
+		} else if (i > 0 && (c == '*' || c == '+' || c == '?') && std::strchr("*+?)}", text[i - 1]) != nullptr &&
+			   text[i - 1] != '\0')
+			copies *= 2;
 	}
 	return copies > limit;
 }
