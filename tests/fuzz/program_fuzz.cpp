@@ -233,7 +233,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 	const uint8_t *input = nul != nullptr ? nul + 1 : rest + rest_len;
 
 	prepare();
-	if (ftruncate(child_stderr, 0) != 0)
+	/* The child writes at the offset it shares with this descriptor. */
+	if (ftruncate(child_stderr, 0) != 0 || lseek(child_stderr, 0, SEEK_SET) != 0)
 		std::abort();
 	if (shared_counters != nullptr)
 		std::memset(shared_counters, 0, counter_count());
