@@ -42,3 +42,16 @@
 0.50
 x
 y
+=== FS, RS and FPAT holding numbers take the text of their last assignment
+--- args
+'BEGIN { FS = 0.5; CONVFMT = "%.2f"; FS = FS; $0 = "a0.50b0.5c"; print FS "", NF, $1
+  FPAT = 0.5; FPAT = FPAT; $0 = "x0.50y0.5"; print NF, $1
+  RS = 0.5; RS = RS; print RS "" } { print NR ": " $0 }'
+--- stdin -n
+a0.50b0.5c0.50
+--- stdout
+0.50 2 a
+1 0.50
+0.50
+1: a
+2: b0.5c
