@@ -16,15 +16,16 @@
 #include "io/io.h"
 #include "regex/re.h"
 
+#include <sanitizer/lsan_interface.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <clocale>
-#include <sanitizer/lsan_interface.h>
 #include <cstdarg>
 #include <csetjmp>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <unistd.h>
 
 /* What tesk writes to standard error, kept from the fuzzer's own output. */
 struct Diagnostics {
