@@ -70,3 +70,9 @@ err
 2
 3
 x 0 .
+=== a name holding a NUL byte is found again: its file is truncated once
+--- args
+'BEGIN { f = "a" "\0" "b"; print "1" > f; print "2" > f; close(f); while ((getline x < "a") > 0) print x }'
+--- stdout
+1
+2
