@@ -377,6 +377,14 @@ static bool read_count(const char **p, size_t *left, int32_t *value)
 	return any;
 }
 
+/* The bytes of the comma between the counts: the engine reads an escaped comma as one. */
+static size_t comma_length(const char *p, size_t left)
+{
+	if (left > 0 && p[0] == ',')
+		return 1;
+	return left > 1 && p[0] == '\\' && p[1] == ',' ? 2 : 0;
+}
+
 /* After the opening brace: DFA_REPEAT, or -1 when the brace is an ordinary character. */
 static int32_t lex_interval(bool backslash)
 {
@@ -384,9 +392,9 @@ static int32_t lex_interval(bool backslash)
 	size_t left = dps.lexleft;
 	dps.minrep = dps.maxrep = -1;
 	read_count(&p, &left, &dps.minrep);
-	if (left > 0 && *p == ',') {
-		p++;
-		left--;
+	if (size_t comma = comma_length(p, left); comma > 0) {
+		p += comma;
+		left -= comma;
 		if (dps.minrep < 0)
 			dps.minrep = 0;
 		read_count(&p, &left, &dps.maxrep);

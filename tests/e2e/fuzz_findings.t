@@ -51,3 +51,8 @@ LC_ALL=C.UTF-8
 -v IGNORECASE=1 'BEGIN { print ("Q" ~ "q") }'
 --- stdout
 1
+=== an escaped comma inside an interval is its comma, for ~ as for match
+--- args
+'BEGIN { s = "aaab ab"; print (s ~ /a{2\,3}/), match(s, /a{2\,3}/), RLENGTH, ("a{2,3}" ~ /a{2\,3}/) }'
+--- stdout
+1 1 3 0
