@@ -85,7 +85,7 @@ bool register_array_func(const ArrayMethods *afunc)
 void array_init()
 {
 	register_array_func(&str_array_func);
-	if ((do_flags & DF_BIGNUM) == 0) {
+	if (!do_bignum()) {
 		register_array_func(&int_array_func);
 		register_array_func(&cint_array_func);
 	}
@@ -384,7 +384,8 @@ void do_delete(Node *symbol, int nsubs)
 		if (val == nullptr) {
 			if (do_lint()) {
 				sub = force_string(sub);
-				lintwarn(_("delete: index `%s' not in array `%s'"), sub->stptr, array_vname(symbol));
+				lintwarn(_("delete: index `%.*s' not in array `%s'"), static_cast<int>(sub->stlen),
+					 sub->stptr, array_vname(symbol));
 			}
 			release_items(subs + i, nsubs - i);
 			return;

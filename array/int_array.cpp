@@ -80,7 +80,7 @@ static bool text_is_integer(const char *s, size_t len, long *value)
 
 Node **is_integer(Node *symbol, Node *subs)
 {
-	if (subs == Nnull_string || (do_flags & DF_BIGNUM) != 0)
+	if (subs == Nnull_string || do_bignum())
 		return nullptr;
 	if ((subs->flags & (NUMINT | NUMBER)) != 0) {
 		/* a known integer is also checked: NUMINT does not promise 32 bits */

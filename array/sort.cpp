@@ -241,7 +241,7 @@ static Listing list_held(Node *symbol, const char *sort_str, int sort_ctxt)
 	Comparator cmp;
 	uint32_t kind;
 	Instruction *code = nullptr;
-	int save_rule = currule;
+	RuleKind save_rule = currule;
 	if (order != nullptr) {
 		cmp = order->comparator;
 		kind = order->kind;
@@ -253,7 +253,7 @@ static Listing list_held(Node *symbol, const char *sort_str, int sort_ctxt)
 		}
 	} else {
 		code = push_user_call(sort_str);
-		currule = 0;
+		currule = RULE_NONE;
 		cmp = sort_user_func;
 		kind = LIST_INDEX | LIST_VALUE;
 		l.elem = 2;

@@ -28,11 +28,6 @@ void free_subarray(Node *sub);
 /* A deep copy of a sub-array, named name (taken over), under parent. */
 Node *copy_subarray(Node *sub, char *name, Node *parent);
 
-/* While positive, a user comparison function runs over lent values:
- * deleted sub-arrays are kept (emptied) until end_sort_hold drops it to 0. */
-extern int sort_hold_depth;
-void end_sort_hold();
-
 /* The overflow sub-array of the integer variants. */
 Node *make_xarray(Node *symbol);
 void free_xarray(Node *symbol);

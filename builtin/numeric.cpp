@@ -298,7 +298,7 @@ static int text_numbase(Node *t)
 {
 	char save = t->stptr[t->stlen];
 	t->stptr[t->stlen] = '\0';
-	int base = get_numbase(t->stptr, use_lc_numeric);
+	int base = get_numbase(t->stptr, run_modes.use_lc_numeric);
 	t->stptr[t->stlen] = save;
 	return base;
 }

@@ -276,7 +276,7 @@ void format_float(Call *c, const Spec *sp, double val, char letter)
 	*p = '\0';
 
 	out_need(c, (size_t) sp->fw + (size_t) prec + 11);
-	bool local_numeric = sp->quote_flag && !use_lc_numeric;
+	bool local_numeric = sp->quote_flag && !run_modes.use_lc_numeric;
 	if (local_numeric)
 		std::setlocale(LC_NUMERIC, "");
 	for (;;) {

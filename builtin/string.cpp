@@ -203,7 +203,7 @@ static const double UINT32_LIMIT = 4294967295.0;
 /* The length argument as a count; false when it asks for nothing. */
 static bool substr_length(double d_length, size_t *length)
 {
-	uint32_t lint = do_flags & (DF_LINT_INVALID | DF_LINT_ALL);
+	uint32_t lint = run_modes.do_flags & (DF_LINT_INVALID | DF_LINT_ALL);
 	if (!(d_length >= 1)) {
 		if (lint == DF_LINT_ALL)
 			lintwarn(_("substr: length %g is not >= 1"), d_length);
@@ -269,7 +269,7 @@ Node *do_substr(int nargs)
 		length = indx < src_len ? src_len - indx : 0;
 
 	if (t1->stlen == 0) {
-		if (do_lint() && ((do_flags & DF_LINT_ALL) != 0 || indx != 0 || length != 0))
+		if (do_lint() && (do_lint_extensions() || indx != 0 || length != 0))
 			lintwarn(_("substr: source string is zero length"));
 		DEREF(t1);
 		return make_string("", 0);
@@ -366,7 +366,7 @@ Node *do_match(int nargs)
 	}
 	CompiledRegex *rp = re_update(POP());
 	Node *t1 = POP_STRING();
-	int res = research(rp, t1->stptr, 0, t1->stlen, SEARCH_WANT_POSITION);
+	int res = research(rp, t1->stptr, 0, t1->stlen, SEARCH_WANT_POSITION | (dest != nullptr ? SEARCH_GROUPS : 0));
 	double rstart = 0, rlength = -1;
 	if (res >= 0) {
 		size_t *map = nullptr;

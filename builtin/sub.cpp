@@ -39,6 +39,7 @@ struct Replacement {
 	size_t count;
 	size_t literal_len;	/* bytes of all literal pieces */
 	size_t insertions;	/* pieces that insert matched text */
+	bool groups;		/* some piece inserts a group's match */
 };
 
 static bool is_special(const Replacement &r, size_t i)
@@ -120,6 +121,7 @@ static void parse_replacement(Replacement &r, EscapeRule escape)
 	}
 	r.pieces = pieces;
 	r.count = r.literal_len = r.insertions = 0;
+	r.groups = false;
 	for (size_t i = 0; i < r.len;) {
 		Piece *p = &r.pieces[r.count++];
 		if (r.text[i] == '&' && is_special(r, i)) {
@@ -136,6 +138,7 @@ static void parse_replacement(Replacement &r, EscapeRule escape)
 			r.literal_len += p->len;
 		else
 			r.insertions++;
+		r.groups |= p->text == nullptr && p->group > 0;
 	}
 }
 
@@ -183,21 +186,26 @@ struct SubRequest {
 
 /*
  * Replaces the wanted matches of rp in the target; answers the count of
- * replacements and, when there was a match, the new text in *result.
+ * replacements and, when there was a match, the new text in *result,
+ * which lies in a buffer kept for the next call.
  */
 static long substitute(CompiledRegex *rp, Node *target, Replacement &r, EscapeRule escape, SubRequest req,
 		       Output *result)
 {
+	static Output o = { nullptr, 0, 0 };
 	char *text = target->stptr;
 	size_t textlen = target->stlen;
-	int res = research(rp, text, 0, textlen, SEARCH_WANT_POSITION);
+	parse_replacement(r, escape);
+	int flags = SEARCH_WANT_POSITION | (r.groups ? SEARCH_GROUPS : 0);
+	int res = research(rp, text, 0, textlen, flags);
 	if (res < 0 || (size_t) res > textlen)
 		return 0;
 	target->flags |= STRING;
-	parse_replacement(r, escape);
-	Output o = { nullptr, textlen + 4, 0 };
-	emalloc(o.buf, char *, o.size, "do_sub");
-	o.buf[textlen + 2] = o.buf[textlen + 3] = '\0';
+	if (o.buf == nullptr) {
+		o.size = 256;
+		emalloc(o.buf, char *, o.size, "do_sub");
+	}
+	o.len = 0;
 
 	const MatchRegisters &regs = rp->registers;
 	size_t scan = 0;
@@ -230,14 +238,12 @@ static long substitute(CompiledRegex *rp, Node *target, Replacement &r, EscapeRu
 			scan += step;
 		}
 		if ((!req.global && current >= req.how_many) || (ms == me && ms == textlen) ||
-		    research(rp, text, (int) scan, textlen - scan, SEARCH_WANT_POSITION) < 0)
+		    research(rp, text, (int) scan, textlen - scan, flags) < 0)
 			break;
 	}
 	size_t rest = textlen - scan;
-	o.size = o.len + rest + 2;
-	erealloc(o.buf, char *, o.size, "do_sub");
+	reserve(o, rest);
 	append(o, text + scan, rest);
-	o.buf[o.len] = '\0';
 	*result = o;
 	return count;
 }
@@ -297,27 +303,22 @@ Node *do_sub(int, unsigned int flags)
 	Node *repl = POP_STRING();
 	(void) POP();	/* the regular expression, pushed without a reference */
 
-	Replacement r = { repl->stptr, repl->stlen, nullptr, nullptr, 0, 0, 0 };
+	Replacement r = { repl->stptr, repl->stlen, nullptr, nullptr, 0, 0, 0, false };
 	Output o = { nullptr, 0, 0 };
 	long count = substitute(rp, target, r, rules[mode], req, &o);
 	DEREF(repl);
 
 	if ((flags & GENSUB) != 0) {
-		if (count == 0) {
-			efree(o.buf);
+		if (count == 0)
 			return target;
-		}
 		DEREF(target);
-		return make_str_node(o.buf, o.len, STR_ADOPT);
+		return make_string(o.buf, o.len);
 	}
 	if (lhs == nullptr) {
 		DEREF(target);
-		efree(o.buf);
 	} else if (count > 0) {
 		unref(*lhs);
-		*lhs = make_str_node(o.buf, o.len, STR_ADOPT);
-	} else {
-		efree(o.buf);
+		*lhs = make_string(o.buf, o.len);
 	}
 	return make_number((double) count);
 }

@@ -9,7 +9,7 @@
 
 #include <clocale>
 
-uint32_t do_flags = 0;
+RunModes run_modes;
 FILE *output_fp = nullptr;
 bool output_is_tty = false;
 const char *myname = "tesk";
@@ -17,11 +17,3 @@ int tesk_mb_cur_max = 1;
 Node *Nnull_string = nullptr;
 
 struct lconv loc;
-bool use_lc_numeric = false;
-bool disallow_var_assigns = false;
-int do_optimize = 1;
-gid_t *groupset = nullptr;
-int ngroups = 0;
-char **d_argv = nullptr;
-const char *command_file = nullptr;
-const char *varfile = "awkvars.out";

@@ -1,20 +1,19 @@
 /*
- * main.cpp: the entry of tesk: the locale, the command line with its
- * short, long and -W options, the queue of -v and -F values, the
- * reconciliation of POSIX and traditional modes, and the fixed order in
- * which every subsystem is brought up before the program is parsed and
- * run. The texts printed by -h, -C and --version are in version.cpp.
+ * main.cpp: the entry of tesk: the command line with its short, long and
+ * -W options, the queue of -v and -F values, the reconciliation of POSIX
+ * and traditional modes, the steps of start-up that read them (which
+ * init_runtime, startup.cpp, runs at their places in the order), and the
+ * parse and run of the program. The texts printed by -h, -C and
+ * --version are in version.cpp.
  */
 #include "core/awk.h"
 
-#include "array/array.h"
 #include "debug/debug.h"
 #include "extension/ext.h"
 #include "interp/interp.h"
 #include "io/io.h"
 #include "parser/parser.h"
 #include "profile/profile.h"
-#include "regex/re.h"
 
 #include <cctype>
 #include <cerrno>
@@ -38,14 +37,20 @@ struct PreAssign {
 	char *val;
 };
 
-static PreAssign *preassigns;
-static long alloc_assigns;
-static long numassigns = -1;
+/* The command line and what reading it leaves for the later steps of start-up. */
+struct CommandLine {
+	int argc;
+	char **argv;
+	PreAssign *preassigns;	/* the queue of -v and -F values */
+	long alloc_assigns;
+	long numassigns;	/* the index of the last entry, -1 when empty */
+	bool do_binary;
+	bool do_version;
+	int do_nostalgia;	/* set by the option parser itself */
+	bool stopped_early;	/* option reading stopped at an unknown option */
+};
 
-static bool do_binary;
-static bool do_version;
-static int do_nostalgia;
-static bool stopped_early;	/* option reading stopped at an unknown option */
+static CommandLine cmdline = {0, nullptr, nullptr, 0, -1, false, false, 0, false};
 
 static const char optlist[] = "+F:f:v:W;bcCd::D::e:E:gh:i:l:L:nNo::Op::MPrStVY";
 
@@ -65,7 +70,7 @@ static const struct option optab[] = {
 	{"lint-old", no_argument, nullptr, 't'},
 	{"load", required_argument, nullptr, 'l'},
 	{"non-decimal-data", no_argument, nullptr, 'n'},
-	{"nostalgia", no_argument, &do_nostalgia, 1},
+	{"nostalgia", no_argument, &cmdline.do_nostalgia, 1},
 	{"optimize", no_argument, nullptr, 'O'},
 	{"posix", no_argument, nullptr, 'P'},
 	{"pretty-print", optional_argument, nullptr, 'o'},
@@ -83,28 +88,29 @@ static const struct option optab[] = {
 
 static void add_preassign(int type, const char *val)
 {
-	if (++numassigns >= alloc_assigns) {
-		alloc_assigns = alloc_assigns == 0 ? 4 : alloc_assigns * 2;
-		preassigns = static_cast<PreAssign *>(
-			erealloc_real(preassigns, alloc_assigns * sizeof(PreAssign), "add_preassign", "preassigns", __FILE__, __LINE__));
+	if (++cmdline.numassigns >= cmdline.alloc_assigns) {
+		cmdline.alloc_assigns = cmdline.alloc_assigns == 0 ? 4 : cmdline.alloc_assigns * 2;
+		cmdline.preassigns = static_cast<PreAssign *>(erealloc_real(cmdline.preassigns,
+			cmdline.alloc_assigns * sizeof(PreAssign), "add_preassign", "preassigns", __FILE__, __LINE__));
 	}
-	preassigns[numassigns].type = type;
-	preassigns[numassigns].val = estrdup(val, std::strlen(val));
+	cmdline.preassigns[cmdline.numassigns].type = type;
+	cmdline.preassigns[cmdline.numassigns].val = estrdup(val, std::strlen(val));
 }
 
 static void apply_preassigns()
 {
-	for (long i = 0; i <= numassigns; i++) {
-		if (preassigns[i].type == PRE_ASSIGN)
-			arg_assign(preassigns[i].val, true);
+	for (long i = 0; i <= cmdline.numassigns; i++) {
+		PreAssign &pa = cmdline.preassigns[i];
+		if (pa.type == PRE_ASSIGN)
+			arg_assign(pa.val, true);
 		else
-			cmdline_fs(preassigns[i].val);
-		efree(preassigns[i].val);
+			cmdline_fs(pa.val);
+		efree(pa.val);
 	}
-	efree(preassigns);
-	preassigns = nullptr;
-	numassigns = -1;
-	alloc_assigns = 0;
+	efree(cmdline.preassigns);
+	cmdline.preassigns = nullptr;
+	cmdline.numassigns = -1;
+	cmdline.alloc_assigns = 0;
 }
 
 /* Occupies each of descriptors 0 to 2 that is closed, so that no file opened later takes its place. */
@@ -118,45 +124,30 @@ static void init_fds()
 
 static void init_groupset()
 {
-	ngroups = getgroups(0, nullptr);
-	if (ngroups <= 0) {
-		ngroups = 0;
+	int count = getgroups(0, nullptr);
+	if (count <= 0) {
+		run_modes.ngroups = 0;
 		return;
 	}
-	groupset = static_cast<gid_t *>(emalloc_real(ngroups * sizeof(gid_t), "init_groupset", "groupset", __FILE__, __LINE__));
-	if (getgroups(ngroups, groupset) < 0) {
-		efree(groupset);
-		groupset = nullptr;
-		ngroups = 0;
+	gid_t *groups = static_cast<gid_t *>(
+		emalloc_real(count * sizeof(gid_t), "init_groupset", "groupset", __FILE__, __LINE__));
+	if (getgroups(count, groups) < 0) {
+		efree(groups);
+		run_modes.ngroups = 0;
+		return;
 	}
-}
-
-static char *copy_text(const char *text)
-{
-	return estrdup(text, std::strlen(text));
-}
-
-static void init_locale(struct lconv *l)
-{
-	*l = *localeconv();
-	l->decimal_point = copy_text(l->decimal_point);
-	l->thousands_sep = copy_text(l->thousands_sep);
-	l->grouping = copy_text(l->grouping);
-	l->int_curr_symbol = copy_text(l->int_curr_symbol);
-	l->currency_symbol = copy_text(l->currency_symbol);
-	l->mon_decimal_point = copy_text(l->mon_decimal_point);
-	l->mon_thousands_sep = copy_text(l->mon_thousands_sep);
-	l->mon_grouping = copy_text(l->mon_grouping);
-	l->positive_sign = copy_text(l->positive_sign);
-	l->negative_sign = copy_text(l->negative_sign);
+	run_modes.groupset = groups;
+	run_modes.ngroups = count;
 }
 
 static void save_argv(int argc, char **argv)
 {
-	d_argv = static_cast<char **>(emalloc_real((argc + 1) * sizeof(char *), "save_argv", "d_argv", __FILE__, __LINE__));
+	char **copy = static_cast<char **>(
+		emalloc_real((argc + 1) * sizeof(char *), "save_argv", "d_argv", __FILE__, __LINE__));
 	for (int i = 0; i < argc; i++)
-		d_argv[i] = copy_text(argv[i]);
-	d_argv[argc] = nullptr;
+		copy[i] = estrdup(argv[i], std::strlen(argv[i]));
+	copy[argc] = nullptr;
+	run_modes.d_argv = copy;
 }
 
 /* ------------------------------------------------------------- options */
@@ -187,14 +178,14 @@ static void add_program_file(int argc, char **argv)
 
 static void set_lint(const char *arg)
 {
-	do_flags |= DF_LINT_ALL;
+	run_modes.do_flags |= DF_LINT_ALL;
 	if (arg == nullptr)
 		return;
 	if (std::strcmp(arg, "fatal") == 0) {
 		lintfunc = r_fatal;
 	} else if (std::strcmp(arg, "invalid") == 0) {
-		do_flags &= ~DF_LINT_ALL;
-		do_flags |= DF_LINT_INVALID;
+		run_modes.do_flags &= ~DF_LINT_ALL;
+		run_modes.do_flags |= DF_LINT_INVALID;
 	}
 }
 
@@ -220,7 +211,7 @@ enum OptionStep { OPT_NEXT, OPT_STOP };
 static OptionStep stop_at(int start)
 {
 	optind = start;
-	stopped_early = true;
+	cmdline.stopped_early = true;
 	return OPT_STOP;
 }
 
@@ -232,14 +223,16 @@ static OptionStep stop_at(int start)
 static OptionStep handle_bad_option(int c, int start, char **argv)
 {
 	bool is_long = std::strncmp(argv[start], "--", 2) == 0;
-	if (c == '?' && optopt != 0 && needs_argument(optopt) && !(is_long && std::strchr(argv[start], '=') != nullptr)) {
+	bool attached = is_long && std::strchr(argv[start], '=') != nullptr;
+	if (c == '?' && optopt != 0 && needs_argument(optopt) && !attached) {
 		if (!do_posix())
 			std::fprintf(stderr, _("%s: option requires an argument -- %c\n"), myname, optopt);
 		usage(EXIT_FAILURE, stderr);
 	}
 	if (c == '?' && optopt == 0) {
 		if (!is_long) {
-			std::fprintf(stderr, _("%s: option `-W %s' unrecognized, ignored\n"), argv[0], w_option_name(start, argv));
+			std::fprintf(stderr, _("%s: option `-W %s' unrecognized, ignored\n"), argv[0],
+				     w_option_name(start, argv));
 			return OPT_NEXT;
 		}
 		return do_posix() ? OPT_NEXT : stop_at(start);
@@ -256,22 +249,22 @@ static OptionStep handle_option(int c, int start, int argc, char **argv)
 	case 'F': add_preassign(PRE_ASSIGN_FS, optarg); break;
 	case 'E':
 		add_program_file(argc, argv);
-		disallow_var_assigns = true;
+		run_modes.disallow_var_assigns = true;
 		return OPT_STOP;
 	case 'f': add_program_file(argc, argv); break;
 	case 'v': add_preassign(PRE_ASSIGN, optarg); break;
-	case 'b': do_binary = true; break;
-	case 'c': do_flags |= DF_TRADITIONAL; break;
+	case 'b': cmdline.do_binary = true; break;
+	case 'c': run_modes.do_flags |= DF_TRADITIONAL; break;
 	case 'C': copyleft();
 	case 'd':
-		do_flags |= DF_DUMP_VARIABLES;
+		run_modes.do_flags |= DF_DUMP_VARIABLES;
 		if (optarg != nullptr && optarg[0] != '\0')
-			varfile = optarg;
+			run_modes.varfile = optarg;
 		break;
 	case 'D':
-		do_flags |= DF_DEBUG;
+		run_modes.do_flags |= DF_DEBUG;
 		if (optarg != nullptr && optarg[0] != '\0')
-			command_file = optarg;
+			run_modes.command_file = optarg;
 		break;
 	case 'e':
 		if (optarg[0] == '\0')
@@ -279,31 +272,31 @@ static OptionStep handle_option(int c, int start, int argc, char **argv)
 		else
 			add_source(SOURCE_CMDLINE, optarg);
 		break;
-	case 'g': do_flags |= DF_GEN_POT; break;
+	case 'g': run_modes.do_flags |= DF_GEN_POT; break;
 	case 'h': usage(EXIT_SUCCESS, stdout);
 	case 'i': add_source(SOURCE_INCLUDE, optarg); break;
 	case 'l': add_source(SOURCE_EXTLIB, optarg); break;
 	case 'L': set_lint(optarg); break;
-	case 'n': do_flags |= DF_NON_DECIMAL_DATA; break;
-	case 'M': break;
-	case 'N': use_lc_numeric = true; break;
+	case 'n': run_modes.do_flags |= DF_NON_DECIMAL_DATA; break;
+	case 'M': break;	/* accepted; arbitrary precision is not built */
+	case 'N': run_modes.use_lc_numeric = true; break;
 	case 'o':
-		do_flags |= DF_PRETTY_PRINT;
+		run_modes.do_flags |= DF_PRETTY_PRINT;
 		set_prof_file(optarg != nullptr ? optarg : "awkprof.out");
 		break;
-	case 'O': do_optimize = 1; break;
+	case 'O': break;	/* accepted; the code is always optimised */
 	case 'p':
-		do_flags |= DF_PROFILE | DF_PRETTY_PRINT;
+		run_modes.do_flags |= DF_PROFILE | DF_PRETTY_PRINT;
 		set_prof_file(optarg != nullptr ? optarg : "awkprof.out");
 		break;
 	case 'P':
-		do_flags |= DF_POSIX;
+		run_modes.do_flags |= DF_POSIX;
 		opterr = 1;	/* from here on the parser reports option errors itself */
 		break;
-	case 'r': do_flags |= DF_RE_INTERVAL; break;
-	case 'S': do_flags |= DF_SANDBOX; break;
-	case 't': do_flags |= DF_LINT_OLD; break;
-	case 'V': do_version = true; break;
+	case 'r': run_modes.do_flags |= DF_RE_INTERVAL; break;
+	case 'S': run_modes.do_flags |= DF_SANDBOX; break;
+	case 't': run_modes.do_flags |= DF_LINT_OLD; break;
+	case 'V': cmdline.do_version = true; break;
 	case 0: break;	/* a long option that sets its flag: --nostalgia */
 	default:
 		return handle_bad_option(c, start, argv);
@@ -329,24 +322,24 @@ static void parse_args(int argc, char **argv)
 static void reconcile_modes()
 {
 	if (!do_posix() && getenv("POSIXLY_CORRECT") != nullptr) {
-		do_flags |= DF_POSIX;
+		run_modes.do_flags |= DF_POSIX;
 		if (do_lint())
 			lintwarn(_("environment variable `POSIXLY_CORRECT' set: turning on `--posix'"));
 	}
 	if (do_posix()) {
-		use_lc_numeric = true;
+		run_modes.use_lc_numeric = true;
 		if (do_traditional())
 			warning(_("`--posix' overrides `--traditional'"));
 		else
-			do_flags |= DF_TRADITIONAL;
+			run_modes.do_flags |= DF_TRADITIONAL;
 	}
 	if (do_traditional() && do_non_decimal_data()) {
-		do_flags &= ~DF_NON_DECIMAL_DATA;
+		run_modes.do_flags &= ~DF_NON_DECIMAL_DATA;
 		warning(_("`--posix'/`--traditional' overrides `--non-decimal-data'"));
 	}
 	if (do_lint() && os_is_setuid())
 		warning(_("running %s setuid root may be a security problem"), myname);
-	if (do_binary) {
+	if (cmdline.do_binary) {
 		if (do_posix()) {
 			warning(_("`--posix' overrides `--characters-as-bytes'"));
 		} else {
@@ -381,73 +374,37 @@ static bool load_libraries()
 	return have_program;
 }
 
-static void init_start_locale()
-{
-	setlocale(LC_CTYPE, "");
-	setlocale(LC_COLLATE, "");
-	setlocale(LC_MESSAGES, "");
-	setlocale(LC_NUMERIC, "");
-	init_locale(&loc);
-	setlocale(LC_NUMERIC, "C");
-	setlocale(LC_TIME, "");
-	tesk_mb_cur_max = MB_CUR_MAX;
-	init_btowc_cache();
-	bindtextdomain("tesk", "/usr/local/share/locale");
-	textdomain("tesk");
-}
+/* ------------------------------------------------- steps of start-up */
 
-static void run_program()
+/* Signals, the program name, the usage without arguments, and descriptors 0 to 2. */
+static void take_arguments()
 {
-	if (do_debug())
-		debug_prog(code_block);
-	else
-		interpret(code_block);
-	if (do_pretty_print()) {
-		dump_prog(code_block);
-		dump_funcs();
-	}
-	if ((do_flags & DF_DUMP_VARIABLES) != 0)
-		dump_vars(varfile);
-	if (do_tidy_mem())
-		release_all_vars();
-}
-
-int main(int argc, char **argv)
-{
-	if (getenv("TIDYMEM") != nullptr)
-		do_flags |= DF_TIDY_MEMORY;
-	init_start_locale();
 	signal(SIGFPE, catchsig);
 	signal(SIGBUS, catchsig);
 	signal(SIGSEGV, catchsig);
-
-	myname = tesk_name(argv[0]);
-	os_arg_fixup(&argc, &argv);
-	if (argc < 2)
+	myname = tesk_name(cmdline.argv[0]);
+	os_arg_fixup(&cmdline.argc, &cmdline.argv);
+	if (cmdline.argc < 2)
 		usage(EXIT_FAILURE, stderr);
-
-	Nnull_string = make_str_node("", 0, 0);
 	init_fds();
-	array_init();
-	init_symbol_table();
-	output_fp = stdout;
-	save_argv(argc, argv);
-	push_context(new_context());
+}
 
-	parse_args(argc, argv);
-	if (do_nostalgia)
+/* The options and the modes they select, the debugger's hooks and the group list. */
+static void read_command_line()
+{
+	save_argv(cmdline.argc, cmdline.argv);
+	parse_args(cmdline.argc, cmdline.argv);
+	if (cmdline.do_nostalgia)
 		nostalgia();
 	reconcile_modes();
 	if (do_debug())
 		init_debug();
 	init_groupset();
+}
 
-	Nnull_string->numval = 0.0;
-	Nnull_string->flags = MALLOC | STRING | STRCUR | NUMCUR | NUMBER;
-
-	resetup();
-	init_vars();
-	init_fields();
+/* With the variables made: the queued values, the output, the libraries, --version and the program text. */
+static void take_program()
+{
 	apply_preassigns();
 	set_binary_modes();
 	output_is_tty = os_isatty(fileno(stdout));
@@ -460,20 +417,46 @@ int main(int argc, char **argv)
 
 	init_ext_api();
 	bool have_program = load_libraries();
-	if (do_version)
+	if (cmdline.do_version)
 		version();
 	if (!have_program) {
-		if (optind >= argc || stopped_early)
+		if (optind >= cmdline.argc || cmdline.stopped_early)
 			usage(EXIT_FAILURE, stderr);
-		add_source(SOURCE_CMDLINE, argv[optind++]);
+		add_source(SOURCE_CMDLINE, cmdline.argv[optind++]);
 	}
+}
 
-	init_interpret();
-	init_args(optind, argc, do_posix() ? argv[0] : myname, argv);
+/* ----------------------------------------------------------- the run */
+
+static void run_program()
+{
+	if (do_debug())
+		debug_prog(code_block);
+	else
+		interpret(code_block);
+	if (do_pretty_print()) {
+		dump_prog(code_block);
+		dump_funcs();
+	}
+	if (do_dump_vars())
+		dump_vars(run_modes.varfile);
+	if (do_tidy_mem())
+		release_all_vars();
+}
+
+int main(int argc, char **argv)
+{
+	if (getenv("TIDYMEM") != nullptr)
+		run_modes.do_flags |= DF_TIDY_MEMORY;
+	cmdline.argc = argc;
+	cmdline.argv = argv;
+	init_runtime("", StartupSteps{take_arguments, read_command_line, take_program});
+
+	init_args(optind, cmdline.argc, do_posix() ? cmdline.argv[0] : myname, cmdline.argv);
 	setlocale(LC_NUMERIC, "C");
 	if (parse_program(&code_block) != 0)
 		std::exit(EXIT_FAILURE);
-	if ((do_flags & DF_GEN_POT) != 0)
+	if (do_gen_pot())
 		std::exit(EXIT_SUCCESS);
 	if (do_lint()) {
 		shadow_funcs();
@@ -483,7 +466,7 @@ int main(int argc, char **argv)
 	load_symbols();
 	if (do_profile())
 		init_profiling_signals();
-	if (use_lc_numeric)
+	if (run_modes.use_lc_numeric)
 		setlocale(LC_NUMERIC, "");
 	init_io();
 	output_fp = stdout;

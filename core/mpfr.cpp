@@ -4,10 +4,6 @@
  */
 #include "core/awk.h"
 
-void mpfr_unset(Node *)
-{
-}
-
 void set_PREC()
 {
 }

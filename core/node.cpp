@@ -116,7 +116,7 @@ Node *r_dupnode(Node *v)
 {
 	Node *r = getnode();
 	*r = *v;
-	r->flags &= ~(FIELD | WSTRCUR);
+	r->flags &= ~(FIELD | WSTRCUR | VIEW);
 	r->flags |= MALLOC;
 	r->refcount = 1;
 	r->wstptr = nullptr;
@@ -142,6 +142,8 @@ void r_unref(Node *v)
 {
 	if ((v->flags & (MALLOC | STRCUR)) == (MALLOC | STRCUR))
 		efree(v->stptr);
+	else if ((v->flags & VIEW) != 0)
+		unref(v->text_owner);
 	mpfr_unset(v);
 	free_wstr(v);
 	freenode(v);
@@ -152,6 +154,28 @@ void r_unref(Node *v)
 static bool is_hex_start(const char *cp, const char *cpend)
 {
 	return cpend - cp >= 2 && cp[0] == '0' && (cp[1] == 'x' || cp[1] == 'X');
+}
+
+/* The number of a text of at most 15 decimal digits, with a sign and
+ * trailing white space allowed: what strtod gives, exactly and faster;
+ * false for any other text. */
+static bool small_decimal(const char *cp, const char *cpend, double *value)
+{
+	bool negative = *cp == '-';
+	if (*cp == '-' || *cp == '+')
+		cp++;
+	const char *digits = cp;
+	int64_t v = 0;
+	for (; cp < cpend && static_cast<unsigned>(*cp - '0') <= 9; cp++)
+		v = v * 10 + (*cp - '0');
+	if (cp == digits || cp - digits > 15)
+		return false;
+	while (cp < cpend && std::isspace((unsigned char) *cp))
+		cp++;
+	if (cp != cpend)
+		return false;
+	*value = negative ? -static_cast<double>(v) : static_cast<double>(v);
+	return true;
 }
 
 Node *r_force_number(Node *n)
@@ -207,6 +231,8 @@ Node *r_force_number(Node *n)
 	errno = 0;
 	if (do_non_decimal_data() && !do_traditional() && get_numbase(cp, true) != 10) {
 		n->numval = nondec2awknum(cp, cpend - cp);
+		n->flags |= NUMCUR;
+	} else if (small_decimal(cp, cpend, &n->numval)) {
 		n->flags |= NUMCUR;
 	} else {
 		n->numval = std::strtod(cp, &ptr);
@@ -535,10 +561,4 @@ const wchar_t *wstrstr(const wchar_t *haystack, size_t hs_len, const wchar_t *ne
 const wchar_t *wcasestrstr(const wchar_t *haystack, size_t hs_len, const wchar_t *needle, size_t needle_len)
 {
 	return search_wide(haystack, hs_len, needle, needle_len, true);
-}
-
-void dump_wstr(FILE *fp, const wchar_t *str, size_t len)
-{
-	for (size_t i = 0; i < len; i++)
-		std::putwc(str[i], fp);
 }

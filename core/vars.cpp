@@ -142,14 +142,14 @@ Node *load_procinfo()
 	update_PROCINFO_num("egid", getegid());
 	static const char *const seps[] = { "FS", "FIELDWIDTHS", "FPAT" };
 	update_PROCINFO_str("FS", seps[current_field_sep()]);
-	for (int i = 0; i < ngroups; i++) {
+	for (int i = 0; i < run_modes.ngroups; i++) {
 		char name[32];
 		snprintf(name, sizeof(name), "group%d", i + 1);
-		update_PROCINFO_num(name, groupset[i]);
+		update_PROCINFO_num(name, run_modes.groupset[i]);
 	}
-	efree(groupset);
-	groupset = nullptr;
-	ngroups = 0;
+	efree(run_modes.groupset);
+	run_modes.groupset = nullptr;
+	run_modes.ngroups = 0;
 	return PROCINFO_node;
 }
 
@@ -217,7 +217,7 @@ static void assign_variable(const char *name, Node *value)
 
 bool arg_assign(char *arg, bool initing)
 {
-	if (!initing && disallow_var_assigns)
+	if (!initing && run_modes.disallow_var_assigns)
 		return false;
 	char *cp = strchr(arg, '=');
 	if (cp == nullptr) {
@@ -230,7 +230,7 @@ bool arg_assign(char *arg, bool initing)
 	*cp++ = '\0';
 	const char *save_source = source;
 	int save_line = sourceline;
-	int32_t save_FNR = FNR;
+	int64_t save_FNR = FNR;
 	source = nullptr;
 	sourceline = 0;
 	FNR = 0;

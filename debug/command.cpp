@@ -10,11 +10,13 @@
  */
 #include "debug/debug_int.h"
 #include "interp/interp.h"
+#include "io/io.h"
 
 #include <cassert>
 #include <cctype>
 #include <cerrno>
 #include <climits>
+#include <cmath>
 #include <cstring>
 #include <iterator>
 #include <string_view>
@@ -756,6 +758,25 @@ static int parse_subscripts()
 	return groups;
 }
 
+/*
+ * A field item keeps a whole number that its users may convert as it
+ * stands: past the last field a record can have it reads as that field.
+ */
+static bool bound_field_number(Node *num)
+{
+	double d = num->numval;
+	int64_t n;
+	if (!double_to_bounded_int(d, 0, MAX_FIELD, &n)) {
+		if (!(d > 0)) {
+			zzerror(_("attempt to access field %ld"), (long) (std::isnan(d) || d < LONG_MIN ? -1 : (long) d));
+			return false;
+		}
+		n = MAX_FIELD;
+	}
+	num->numval = (double) n;
+	return true;
+}
+
 static bool parse_print_item()
 {
 	if (parser.tok == '$') {
@@ -766,6 +787,8 @@ static bool parse_print_item()
 			zzerror(_("non-numeric value for field number"));
 			return false;
 		}
+		if (!bound_field_number(parser.tok_arg->a_node))
+			return false;
 		parser.tok_arg->type = ARG_FIELD;
 		advance();
 		return true;

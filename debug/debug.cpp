@@ -249,15 +249,15 @@ int debug_prog(Instruction *)
 		std::fprintf(dbg.out_fp, "Restarting ...\n");
 		if (run)
 			(void) do_run(nullptr, CMD_RUN);
-	} else if (command_file != nullptr) {
-		int fd = open_readfd(command_file);
+	} else if (run_modes.command_file != nullptr) {
+		int fd = open_readfd(run_modes.command_file);
 		if (fd < 0) {
 			std::fprintf(stderr, _("can't open source file `%s' for reading (%s)"),
-				command_file, std::strerror(errno));
+				run_modes.command_file, std::strerror(errno));
 			std::exit(1);
 		}
 		push_cmd_src(fd, false, g_readline, close, 0, END_QUIT);
-		dbg.cmd_src->source_name = estrdup(command_file, std::strlen(command_file));
+		dbg.cmd_src->source_name = estrdup(run_modes.command_file, std::strlen(run_modes.command_file));
 	} else {
 		push_options_file();
 	}
@@ -282,7 +282,7 @@ int do_run(CmdArg *, int)
 		}
 	}
 	if (dbg.need_restart) {
-		if (command_file != nullptr) {
+		if (run_modes.command_file != nullptr) {
 			std::fprintf(stderr, _("error: cannot restart, operation not allowed\n"));
 			std::exit(1);
 		}

@@ -24,8 +24,8 @@ static Node *run_code(Instruction *code)
 
 Node *execute_code(Instruction *code)
 {
-	uint32_t saved_flags = do_flags;
-	do_flags = 0;
+	uint32_t saved_flags = run_modes.do_flags;
+	run_modes.do_flags = 0;
 	long depth = (stack_ptr - stack_bottom) + 1;
 	jmp_buf saved_tag;
 	arm_fatal_tag(saved_tag);
@@ -35,7 +35,7 @@ Node *execute_code(Instruction *code)
 	else
 		(void) unwind_stack(depth);
 	disarm_fatal_tag(saved_tag);
-	do_flags = saved_flags;
+	run_modes.do_flags = saved_flags;
 	if (exit_val != 0) {
 		exit_val = 0;
 		if (r != nullptr)
@@ -102,10 +102,10 @@ static bool parse_in_context(Node *func, char *text, void (*hook)(Node *), Conte
 	(*ctxt)->install_hook = hook;
 	push_context(*ctxt);
 	(void) add_srcfile(SOURCE_CMDLINE, text, srcfiles, nullptr, nullptr);
-	uint32_t saved_flags = do_flags;
-	do_flags = 0;
+	uint32_t saved_flags = run_modes.do_flags;
+	run_modes.do_flags = 0;
 	int ret = parse_program(code);
-	do_flags = saved_flags;
+	run_modes.do_flags = saved_flags;
 	if (func != nullptr)
 		remove_params(func);
 	return ret == 0;
@@ -118,7 +118,7 @@ static bool is_pattern_rule(Context *ctxt)
 	if (entry == nullptr || entry->next != nullptr)
 		return false;
 	Instruction *rp = rule_of_entry(entry);
-	if (rp->opcode != Op_rule || rp->in_rule != 2)	/* 2: a main rule, neither BEGIN nor END */
+	if (rp->opcode != Op_rule || rp->in_rule != RULE_MAIN)
 		return false;
 	for (Instruction *ip = rp->next; ip != nullptr && ip != rule_action_start(rp); ip = ip->next)
 		if (ip->opcode == Op_jmp_false && ip->target_jmp == rule_code_end(rp))

@@ -156,7 +156,7 @@ void restart(bool run)
 	close_all();
 	std::fflush(nullptr);
 	/* the running binary itself, not whatever argv[0] finds along PATH */
-	execv("/proc/self/exe", d_argv);
+	execv("/proc/self/exe", run_modes.d_argv);
 	std::fprintf(dbg.out_fp, _("Failed to restart debugger"));
 	std::exit(1);
 }

@@ -91,9 +91,10 @@ static Node *load_old_ext(SourceFile *s, const char *init_func, const char *fini
 
 Node *do_ext(int nargs)
 {
-	Node *fini = nargs == 3 ? POP_STRING() : nullptr;
-	Node *init = nargs >= 2 ? POP_STRING() : nullptr;
-	Node *name = POP_STRING();
+	/* Owned texts: they are taken as NUL-terminated strings. */
+	Node *fini = nargs == 3 ? force_string(POP_KEPT()) : nullptr;
+	Node *init = nargs >= 2 ? force_string(POP_KEPT()) : nullptr;
+	Node *name = force_string(POP_KEPT());
 
 	Node *result = nullptr;
 	bool already = false;

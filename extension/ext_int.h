@@ -8,7 +8,6 @@
 #define TESK_EXTENSION_EXT_INT_H
 
 #include "extension/ext.h"
-#include "io/io.h"
 #include "extension/teskapi.h"
 
 extern ExtensionApi api_impl;

@@ -11,6 +11,7 @@
 #include "array/array.h"
 #include "array/variant.h"	/* free_subarray: a removed sub-array may be lent to a running sort */
 #include "interp/interp.h"
+#include "io/io.h"
 
 #include <cstring>
 #include <initializer_list>
@@ -620,6 +621,12 @@ static_assert(offsetof(ExtensionApi, api_add_ext_func) == 8 * sizeof(int32_t));
 static_assert(sizeof(ExtensionApi) == 8 * sizeof(int32_t) + 28 * sizeof(void (*)()));
 static_assert(offsetof(ApiValue, str) == 8 && offsetof(ApiValue, number) == 8);
 static_assert(offsetof(FlatElement, index) == 2 * sizeof(void *));
+/* The I/O records: the hooks are four words, the buffers' fields fixed in place. */
+static_assert(sizeof(InputParser) == 4 * sizeof(void *) && sizeof(OutputWrapper) == 4 * sizeof(void *)
+	      && sizeof(TwoWayProcessor) == 4 * sizeof(void *));
+static_assert(offsetof(InputBufferPublic, opaque) == 2 * sizeof(void *)
+	      && offsetof(InputBufferPublic, file_status) == 6 * sizeof(void *));
+static_assert(offsetof(OutputBuffer, opaque) == 4 * sizeof(void *) && sizeof(OutputBuffer) == 9 * sizeof(void *));
 
 ExtensionApi api_impl = {
 	TESK_API_MAJOR_VERSION,
@@ -667,7 +674,7 @@ void init_ext_api()
 	api_impl.option_flags[EXT_PROFILE] = do_profile() ? 1 : 0;
 	api_impl.option_flags[EXT_SANDBOX] = do_sandbox() ? 1 : 0;
 	api_impl.option_flags[EXT_DEBUG] = do_debug() ? 1 : 0;
-	api_impl.option_flags[EXT_BIGNUM] = (do_flags & DF_BIGNUM) != 0 ? 1 : 0;
+	api_impl.option_flags[EXT_BIGNUM] = do_bignum() ? 1 : 0;
 }
 
 void update_ext_api()

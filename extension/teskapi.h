@@ -6,8 +6,9 @@
  * ExtensionApi that tesk hands to the library's dl_load. Field order and
  * widths are a binary interface shared with separately built libraries.
  *
- * Inside tesk the I/O records come from io/io.h (same layout); include
- * io/io.h before this header there.
+ * This is the one definition of these records: tesk's input and output
+ * code (io/io.h) builds on it. It is installed for extension authors and
+ * stays a self-contained C header.
  */
 #ifndef TESK_EXTENSION_TESKAPI_H
 #define TESK_EXTENSION_TESKAPI_H
@@ -89,7 +90,6 @@ typedef struct FlatArray {
 	FlatElement elements[];
 } FlatArray;
 
-#ifndef TESK_IO_IO_H
 typedef struct InputBufferPublic InputBufferPublic;
 
 /* A record reader: -> the record's length, or -1 at the end of input. */
@@ -132,16 +132,15 @@ typedef struct OutputWrapper {
 	const char *name;
 	bool (*can_take)(const OutputBuffer *outbuf);
 	bool (*take_control)(OutputBuffer *outbuf);
-	struct OutputWrapper *next;
+	struct OutputWrapper *next;	/* set by tesk */
 } OutputWrapper;
 
 typedef struct TwoWayProcessor {
 	const char *name;
 	bool (*can_take)(const char *name);
 	bool (*take_control)(const char *name, InputBufferPublic *inbuf, OutputBuffer *outbuf);
-	struct TwoWayProcessor *next;
+	struct TwoWayProcessor *next;	/* set by tesk */
 } TwoWayProcessor;
-#endif
 
 /* Indexes of ExtensionApi's option_flags. */
 enum { EXT_LINT, EXT_TRADITIONAL, EXT_PROFILE, EXT_SANDBOX, EXT_DEBUG, EXT_BIGNUM, EXT_NUM_OPTIONS };

@@ -35,7 +35,7 @@ Node *node_Boolean[2];
 
 int exit_val;
 bool exiting;
-int currule;
+RuleKind currule;
 const char *source;
 int sourceline;
 
@@ -114,7 +114,10 @@ static void bind_argument(Node *local, Node *arg)
 	switch (arg->type) {
 	case Node_val:
 		local->type = Node_var;
-		local->var_value = arg;
+		/* A field argument is kept as its own copy, as a stored value is (POP_KEPT). */
+		local->var_value = (arg->flags & MALLOC) != 0 ? arg : r_dupnode(arg);
+		if (local->var_value != arg)
+			DEREF(arg);
 		break;
 	case Node_var:
 		local->type = Node_var;
@@ -391,7 +394,7 @@ void dump_fcall_stack(FILE *fp)
 
 /* ---------------------------------------------------- execution states */
 
-void push_exec_state(Instruction *pc, int rule, const char *src, StackItem *sp)
+void push_exec_state(Instruction *pc, RuleKind rule, const char *src, StackItem *sp)
 {
 	ExecState *es;
 	emalloc(es, ExecState *, sizeof(ExecState), "push_exec_state");
@@ -403,7 +406,7 @@ void push_exec_state(Instruction *pc, int rule, const char *src, StackItem *sp)
 	exec_state_stack.next = es;
 }
 
-Instruction *pop_exec_state(int *rule, const char **src, long *depth)
+Instruction *pop_exec_state(RuleKind *rule, const char **src, long *depth)
 {
 	ExecState *es = exec_state_stack.next;
 	if (es == nullptr)

@@ -12,6 +12,7 @@
 
 #include <cctype>
 #include <clocale>
+#include <cmath>
 #include <cstring>
 
 char *OFS, *ORS, *OFMT, *CONVFMT;
@@ -133,7 +134,10 @@ void set_BINMODE()
 		BINMODE = 0;
 	else if ((v->flags & NUMBER) != 0) {
 		double d = force_number(v)->numval;
-		BINMODE = d < 0 ? 0 : (d > 3 ? 3 : (int) d);
+		int64_t mode;
+		if (!double_to_bounded_int(d, 0, 3, &mode))
+			mode = d > 3 ? 3 : 0;
+		BINMODE = static_cast<int>(mode);
 	} else if ((v->flags & STRING) != 0)
 		binmode_from_string(force_string(v));
 	else
@@ -249,23 +253,23 @@ static void lint_from_string(Node *v)
 {
 	if (is_input_number(v)) {
 		if (force_number(v)->numval != 0.0)
-			do_flags |= DF_LINT_ALL;
+			run_modes.do_flags |= DF_LINT_ALL;
 		else
-			do_flags &= ~(DF_LINT_ALL | DF_LINT_INVALID);
+			run_modes.do_flags &= ~(DF_LINT_ALL | DF_LINT_INVALID);
 		lintfunc = warning;
 		return;
 	}
 	if (v->stlen == 0) {
-		do_flags &= ~(DF_LINT_ALL | DF_LINT_INVALID);
+		run_modes.do_flags &= ~(DF_LINT_ALL | DF_LINT_INVALID);
 		lintfunc = warning;
 		return;
 	}
-	do_flags |= DF_LINT_ALL;
+	run_modes.do_flags |= DF_LINT_ALL;
 	if (v->stlen == 5 && std::memcmp(v->stptr, "fatal", 5) == 0)
 		lintfunc = r_fatal;
 	else if (v->stlen == 7 && std::memcmp(v->stptr, "invalid", 7) == 0) {
-		do_flags &= ~DF_LINT_ALL;
-		do_flags |= DF_LINT_INVALID;
+		run_modes.do_flags &= ~DF_LINT_ALL;
+		run_modes.do_flags |= DF_LINT_INVALID;
 	} else
 		lintfunc = warning;
 }
@@ -278,12 +282,12 @@ void set_LINT()
 		lint_from_string(v);
 	else if ((v->flags & (NUMCUR | NUMBER)) != 0) {
 		if (v->numval != 0.0)
-			do_flags |= DF_LINT_ALL;
+			run_modes.do_flags |= DF_LINT_ALL;
 		else
-			do_flags &= ~(DF_LINT_ALL | DF_LINT_INVALID);
+			run_modes.do_flags &= ~(DF_LINT_ALL | DF_LINT_INVALID);
 		lintfunc = warning;
 	} else
-		do_flags &= ~(DF_LINT_ALL | DF_LINT_INVALID);
+		run_modes.do_flags &= ~(DF_LINT_ALL | DF_LINT_INVALID);
 	if (!do_lint())
 		lintfunc = warning;
 	if (was_on && !do_lint())
@@ -321,9 +325,9 @@ void update_NF()
 {
 	bool unsplit = NF == -1;
 	if (unsplit)
-		(void) get_field(0x7ffffffe, nullptr);
+		(void) get_field(FIELDS_WHOLE_RECORD, nullptr);
 	Node *v = NF_node->var_value;
-	if (unsplit || (long) force_number(v)->numval != NF) {
+	if (unsplit || std::trunc(force_number(v)->numval) != NF) {
 		unref(v);
 		NF_node->var_value = make_number(NF);
 	}

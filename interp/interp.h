@@ -75,6 +75,19 @@ inline double POP_NUMBER()
 }
 inline double TOP_NUMBER() { return force_number(TOP_SCALAR())->numval; }
 
+/* A field is pushed as it stands in the record, its text borrowed; a
+ * popped value that a variable, element, field or parameter keeps past
+ * the statement owns its text, so such a field is copied here. */
+inline Node *POP_KEPT()
+{
+	Node *t = POP_SCALAR();
+	if ((t->flags & MALLOC) != 0)
+		return t;
+	Node *copy = r_dupnode(t);
+	DEREF(t);
+	return copy;
+}
+
 /* An untyped variable becomes an array; POP_ARRAY refuses a scalar. */
 Node *POP_ARRAY();
 Node *POP_PARAM();
@@ -110,13 +123,13 @@ inline Node *param_local(Node *param) { return frame_ptr->stack[param->param_ind
 struct ExecState {
 	ExecState *next;
 	Instruction *resume_instr;
-	int saved_rule;
+	RuleKind saved_rule;
 	long stack_depth;
 	const char *saved_source;
 };
 
-void push_exec_state(Instruction *pc, int rule, const char *src, StackItem *sp);
-Instruction *pop_exec_state(int *rule, const char **src, long *depth);
+void push_exec_state(Instruction *pc, RuleKind rule, const char *src, StackItem *sp);
+Instruction *pop_exec_state(RuleKind *rule, const char **src, long *depth);
 
 /* The two shared truth values: node_Boolean[0] false, [1] true. */
 extern Node *node_Boolean[2];

@@ -204,27 +204,24 @@ Node **r_get_field(Node *t, VarHook *assign, bool reference)
 		if (force_string(t)->stlen == 0)
 			lintwarn(_("attempt to field reference from null string"));
 	}
-	double d = double_to_int(force_number(t)->numval);
-	if (d < 0 || std::isnan(d))
-		fatal(_("attempt to access field %ld"), (long) (std::isnan(d) ? -1 : (d < LONG_MIN ? LONG_MIN : d)));
-	long n = d > 0x7ffffffd ? 0x7ffffffd : (long) d;
+	double d = force_number(t)->numval;
+	int64_t n;
+	if (!double_to_bounded_int(d, 0, MAX_FIELD, &n)) {
+		/* A field past the last one a record can have reads as empty. */
+		if (!(d > 0))
+			fatal(_("attempt to access field %ld"),
+			      (long) (std::isnan(d) ? -1 : (d < LONG_MIN ? LONG_MIN : double_to_int(d))));
+		n = MAX_FIELD;
+	}
+	/* A read of a field already split, or of a current $0, takes the slot. */
 	Node **lhs;
-	if (n == 0 && field0_valid) {
-		lhs = &fields_arr[0];
-		if (assign != nullptr)
-			*assign = reset_record;
-	} else
+	if (assign == nullptr && n <= parse_high_water && (n > 0 || field0_valid))
+		lhs = &fields_arr[n];
+	else
 		lhs = get_field(n, assign);
 	if (do_lint() && reference && (*lhs == Null_field || *lhs == Nnull_string))
 		lintwarn(_("reference to uninitialized field `$%ld'"), n);
 	return lhs;
-}
-
-/* A field past the end of the record reads as the uninitialized value, so it
- * compares equal to both 0 and "". */
-static inline Node *field_value(Node *f)
-{
-	return f == Null_field ? dupnode(Nnull_string) : dupnode(f);
 }
 
 /* ----------------------------------------------------------- elements */
@@ -366,7 +363,7 @@ static void store_element(Instruction *pc)
 	Node *subs = pop_subscript(pc->expr_count > 0 ? pc->expr_count : 1);
 	Node **lhs = element_slot(array, subs);
 	unref(*lhs);
-	*lhs = POP_SCALAR();
+	*lhs = POP_KEPT();
 	if (array->array_func->store != nullptr)
 		array->array_func->store(array, subs);
 	DEREF(subs);
@@ -474,13 +471,13 @@ static int cmp_scalars()
 /* Op_match, Op_nomatch: pops the subject (and a dynamic pattern's text). */
 static bool match_operator(Node *re)
 {
-	Node *t1 = TOP_STRING();
 	if (re->type == Node_dynregex) {
+		/* The pattern's text outlives the statement: a field's is copied. */
+		Node *pattern = force_string(POP_KEPT());
 		unref(re->regex_expr);
-		re->regex_expr = t1;
-		stack_ptr--;
-		t1 = TOP_STRING();
+		re->regex_expr = pattern;
 	}
+	Node *t1 = TOP_STRING();
 	bool found = match_regex(re, t1);
 	stack_ptr--;
 	DEREF(t1);
@@ -496,7 +493,8 @@ static bool match_record(Node *re)
 static Node *push_regex(Node *re)
 {
 	if (re->type == Node_dynregex) {
-		Node *t1 = POP_STRING();
+		/* The pattern's text outlives the statement: a field's is copied. */
+		Node *t1 = force_string(POP_KEPT());
 		unref(re->regex_expr);
 		re->regex_expr = t1;
 	}
@@ -631,6 +629,15 @@ static Instruction *call_indirect(Instruction *pc)
 static Node *call_extension(Instruction *pc)
 {
 	long nargs = pc->expr_count;
+	/* Extensions take texts as NUL-terminated strings; a field's is not. */
+	for (long i = 0; i < nargs; i++) {
+		Node **item = stack_ptr - i;
+		if ((*item)->type == Node_val && ((*item)->flags & MALLOC) == 0) {
+			Node *copy = r_dupnode(*item);
+			DEREF(*item);
+			*item = copy;
+		}
+	}
 	PUSH_CODE(pc);
 	Node *r = pc->opcode == Op_ext_builtin ? ext_call(pc, (int) nargs) : pc->builtin((int) nargs);
 	(void) POP_CODE();
@@ -644,10 +651,11 @@ static Node *call_extension(Instruction *pc)
 
 /* --------------------------------------------------------- next and exit */
 
-/* The exit status from a value: its number truncated, taken modulo 2^32. */
+/* The exit status from a value: its number truncated, taken modulo 2^32;
+ * a NaN or an infinity gives 0. */
 static int exit_status(double d)
 {
-	if (std::isnan(d))
+	if (!std::isfinite(d))
 		return 0;
 	d = double_to_int(d);
 	if (d >= INT32_MIN && d <= INT32_MAX)
@@ -657,7 +665,7 @@ static int exit_status(double d)
 
 static Instruction *do_exit(Instruction *pc)
 {
-	if (currule == 0)
+	if (currule == RULE_NONE)
 		fatal(_("`exit' cannot be called in the current context"));
 	Node *t1 = POP_SCALAR();
 	/* A bare exit leaves the status of an earlier exit as it was. */
@@ -665,15 +673,15 @@ static Instruction *do_exit(Instruction *pc)
 		exit_val = exit_status(force_number(t1)->numval);
 	exiting = true;
 	DEREF(t1);
-	if (currule == 4 || currule == 5)
+	if (currule == RULE_BEGINFILE || currule == RULE_ENDFILE)
 		(void) pop_exec_state(&currule, &source, nullptr);
 	(void) unwind_stack(0);
-	return currule == 3 ? pc->target_atexit : pc->target_end;
+	return currule == RULE_END ? pc->target_atexit : pc->target_end;
 }
 
 static Instruction *do_next(Instruction *pc)
 {
-	if (currule != 2)
+	if (currule != RULE_MAIN)
 		fatal(_("`next' cannot be called from a `%s' rule"), ruletab[currule]);
 	(void) unwind_stack(0);
 	return pc->target_jmp;

@@ -334,7 +334,9 @@ L_subscript_lhs:
 L_field_spec: {
 	Node *t1 = TOP_SCALAR();
 	Node **lhs = r_get_field(t1, nullptr, true);
-	Node *r = field_value(*lhs);
+	/* A field stored in a variable at once is copied as the variable keeps it. */
+	bool stored = pc->next->opcode == Op_store_var && pc->next->const_value == nullptr;
+	Node *r = stored ? dupnode(*lhs) : field_value(*lhs);
 	DEREF(t1);
 	REPLACE(r);
 	NEXT();
@@ -363,7 +365,7 @@ L_assign: {
 L_store_var: {
 	Node **lhs = var_slot(pc->memory, false);
 	Node *old = *lhs;
-	*lhs = pc->const_value != nullptr ? dupnode(pc->const_value) : POP_SCALAR();
+	*lhs = pc->const_value != nullptr ? dupnode(pc->const_value) : POP_KEPT();
 	release(old);
 	NEXT();
 }
@@ -379,7 +381,7 @@ L_store_field: {
 	stack_ptr--;
 	DEREF(t1);
 	Node *old = *lhs;
-	*lhs = POP_SCALAR();
+	*lhs = POP_KEPT();
 	unref(old);
 	if (assign != nullptr)
 		assign();
@@ -531,7 +533,7 @@ L_exit:			NEXT_AT(do_exit(pc));
 
 	/* ------------------------------------------------ bookkeeping */
 L_rule:
-	currule = (int) (pc + 0)->in_rule;
+	currule = (RuleKind) pc->in_rule;
 	source = pc->source_file;
 	NEXT();
 L_func:

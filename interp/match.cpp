@@ -9,7 +9,5 @@
 
 bool match_regex(Node *re, Node *subject)
 {
-	CompiledRegex *rp = re_update(re);
-	int flags = avoid_dfa(re, subject->stptr, subject->stlen) ? SEARCH_WANT_POSITION : 0;
-	return research(rp, subject->stptr, 0, subject->stlen, flags) >= 0;
+	return research(re_update(re), subject->stptr, 0, subject->stlen, 0) >= 0;
 }

@@ -175,6 +175,7 @@ static const FlagName node_flags[] = {
 	{ARRAYMAXED, "ARRAYMAXED"},
 	{HALFHAT, "HALFHAT"},
 	{XARRAY, "XARRAY"},
+	{VIEW, "VIEW"},
 	{0, nullptr},
 };
 

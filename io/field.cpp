@@ -7,26 +7,27 @@
  */
 #include "io/io_int.h"
 
+#include <cassert>
 #include <cerrno>
 #include <climits>
-#include <cmath>
 #include <cstring>
 #include <unistd.h>
 
 Node **fields_arr;
 bool field0_valid = true;
 int32_t NF = -1;
-int32_t NR, FNR;
+int64_t NR, FNR;
 int32_t parse_high_water;
 Node *Null_field;
 
-static int32_t nf_high_water;
+int32_t nf_high_water;
 static long fields_room = 1;	/* slots allocated in fields_arr */
 static char *parse_extent;	/* where splitting of $0 stopped */
 static Node *save_FS;		/* the FS the record in hand is split with */
 bool resave_fs;
-static char *databuf;
+static Node *databuf_owner;	/* owns the record buffer of set_record; one reference here */
 static size_t databuf_size;
+Node *record_text;		/* owns the text of $0 and its fields; one reference here */
 
 /* A slot past the split fields: a node of its own copied from Null_field. */
 static Node *null_field_copy()
@@ -34,6 +35,35 @@ static Node *null_field_copy()
 	Node *n = getnode();
 	*n = *Null_field;
 	return n;
+}
+
+/* Slot i goes back to an empty field: made over in place when the array
+ * alone holds it and it owns nothing, as a split field does. */
+static void drop_field(long i)
+{
+	Node *n = fields_arr[i];
+	if (n->refcount == 1 && (n->flags & (MALLOC | WSTRCUR)) == 0) {
+		/* Only the text and the number of a field differ from Null_field. */
+		n->flags = Null_field->flags;
+		n->stptr = Null_field->stptr;
+		n->stlen = 0;
+		n->numval = 0;
+		return;
+	}
+	unref(n);
+	fields_arr[i] = null_field_copy();
+}
+
+/* record_text becomes the owner of $0's text: $0 itself when it owns its
+ * text, else the record buffer. */
+static void take_record_text()
+{
+	/* A $0 that owns no text lies in the record buffer (set_record); every
+	 * other $0 is a stored value, which owns its text. */
+	assert((fields_arr[0]->flags & MALLOC) != 0 || fields_arr[0]->stptr == databuf_owner->stptr);
+	unref(record_text);
+	record_text = (fields_arr[0]->flags & MALLOC) != 0 ? fields_arr[0] : databuf_owner;
+	record_text->refcount++;
 }
 
 void init_fields()
@@ -47,6 +77,7 @@ void init_fields()
 	Null_field->refcount = 1;
 	Null_field->flags = FIELD | STRCUR | STRING;
 	field0_valid = true;
+	take_record_text();
 }
 
 /* The slots and their nodes must fit in memory: a huge field number is
@@ -60,7 +91,7 @@ static void check_fields_room(long num)
 		      static_cast<long>(need), strerror(ENOMEM));
 }
 
-static void grow_fields_arr(long num)
+void grow_fields_arr(long num)
 {
 	if (num >= fields_room) {
 		check_fields_room(num);
@@ -76,22 +107,15 @@ static void grow_fields_arr(long num)
 
 void set_field(long num, char *str, long len, Node *)
 {
-	if (num > nf_high_water)
-		grow_fields_arr(num);
-	Node *n = fields_arr[num];
-	n->stptr = str;
-	n->stlen = len;
-	n->flags = STRCUR | STRING | MAYBE_NUM | FIELD;
+	store_field(num, str, len);
 }
 
-void reset_record()
+/* Forgets the split fields of the record in hand. */
+static inline void forget_fields()
 {
-	fields_arr[0] = force_string(fields_arr[0]);
 	NF = -1;
-	for (long i = 1; i <= parse_high_water; i++) {
-		unref(fields_arr[i]);
-		fields_arr[i] = null_field_copy();
-	}
+	for (long i = 1; i <= parse_high_water; i++)
+		drop_field(i);
 	parse_high_water = 0;
 	if (resave_fs) {
 		resave_fs = false;
@@ -101,28 +125,54 @@ void reset_record()
 	field0_valid = true;
 }
 
-void set_record(const char *text, size_t length)
+void reset_record()
 {
-	reset_record();
-	if (databuf_size == 0) {
-		databuf_size = 512;
-		ezalloc(databuf, char *, databuf_size, "set_record");
+	fields_arr[0] = force_string(fields_arr[0]);
+	forget_fields();
+	take_record_text();
+}
+
+/* The record buffer, with room for length bytes and a sentinel, held by
+ * record_text: the one in hand while nothing but the record reads it, else
+ * a new one (a field's value read from the old record keeps that alive). */
+static char *record_buffer(size_t length)
+{
+	if (record_text != databuf_owner || databuf_owner->refcount > 2) {
+		unref(record_text);
+		if (databuf_owner != nullptr && databuf_owner->refcount > 1) {
+			unref(databuf_owner);
+			databuf_owner = nullptr;
+		}
+		if (databuf_owner == nullptr) {
+			databuf_size = 512;
+			while (databuf_size <= length)
+				databuf_size *= 2;
+			char *buf;
+			ezalloc(buf, char *, databuf_size, "set_record");
+			databuf_owner = make_str_node(buf, 0, STR_ADOPT);
+		}
+		record_text = databuf_owner;
+		record_text->refcount++;
 	}
 	if (length >= databuf_size) {
 		do
 			databuf_size *= 2;
 		while (databuf_size <= length);
-		erealloc(databuf, char *, databuf_size, "set_record");
-		memset(databuf, 0, databuf_size);
+		erealloc(databuf_owner->stptr, char *, databuf_size, "set_record");
+		memset(databuf_owner->stptr, 0, databuf_size);
 	}
-	if (length > 0)
-		memcpy(databuf, text, length);
+	return databuf_owner->stptr;
+}
 
+void set_record(const char *text, size_t length)
+{
+	forget_fields();
+	/* The old $0 is made over in place when the record alone holds it and
+	 * it owns no text. */
 	Node *n = fields_arr[0];
-	if (n->refcount == 1 && n->type == Node_val && (n->flags & MALLOC) == 0) {
-		/* Held by the record alone and owning no text: made over in place. */
+	if (n->refcount == 1 && n->type == Node_val && (n->flags & MALLOC) == 0)
 		free_wstr(n);
-	} else {
+	else {
 		unref(n);
 		n = getnode();
 		n->refcount = 1;
@@ -131,7 +181,10 @@ void set_record(const char *text, size_t length)
 		n->type = Node_val;
 		fields_arr[0] = n;
 	}
-	n->stptr = databuf;
+	char *buf = record_buffer(length);
+	if (length > 0)
+		memcpy(buf, text, length);
+	n->stptr = buf;
 	n->stlen = length;
 	n->stfmt = -1;
 	n->flags = STRING | STRCUR | MAYBE_NUM | FIELD;
@@ -199,13 +252,14 @@ void rebuild_record()
 	unref(fields_arr[0]);
 	fields_arr[0] = tmp;
 	field0_valid = true;
+	take_record_text();
 }
 
 /* Splits $0 from parse_extent up to piece up_to; answers the new count. */
 static long split_more(long up_to, bool in_middle, CompiledRegex *rp)
 {
 	Node *rec = fields_arr[0];
-	int len = static_cast<int>(rec->stlen - (parse_extent - rec->stptr));
+	size_t len = rec->stlen - (parse_extent - rec->stptr);
 	return (*parse_field)(up_to, &parse_extent, len, save_FS, rp, set_field, nullptr, nullptr, in_middle);
 }
 
@@ -264,49 +318,47 @@ Node **get_field(long requested, VarHook *assign)
 	return &fields_arr[requested];
 }
 
-/* A counter's new value: the number truncated toward zero, kept in range. */
-static int32_t counter_value(Node *v)
-{
-	double d = std::trunc(force_number(v)->numval);
-	if (!(d >= INT32_MIN))
-		return INT32_MIN;
-	if (d > INT32_MAX)
-		return INT32_MAX;
-	return static_cast<int32_t>(d);
-}
-
 void set_NF()
 {
-	Node *v = force_number(NF_node->var_value);
-	double d = std::trunc(v->numval);
-	if (d < 0)
-		fatal(_("NF set to negative value"));
-	if (d > INT32_MAX - 1)
-		d = INT32_MAX - 1;
-	NF = static_cast<int32_t>(d);
-	if (NF > nf_high_water)
-		grow_fields_arr(NF);
-	if (parse_high_water < NF) {
-		for (long i = parse_high_water + 1; i <= NF; i++) {
-			unref(fields_arr[i]);
-			fields_arr[i] = null_field_copy();
-		}
-	} else if (parse_high_water > 0) {
-		for (long i = NF + 1; i <= parse_high_water; i++) {
-			unref(fields_arr[i]);
-			fields_arr[i] = null_field_copy();
-		}
-		parse_high_water = NF;
+	double d = force_number(NF_node->var_value)->numval;
+	int64_t nf;
+	if (!double_to_bounded_int(d, 0, MAX_FIELD, &nf)) {
+		if (d < 0)
+			fatal(_("NF set to negative value"));
+		fatal(_("%s set to out-of-range value %g"), "NF", d);
 	}
+	/* The fields kept are those of the whole record. */
+	if (NF == -1)
+		(void) get_field(FIELDS_WHOLE_RECORD, nullptr);
+	if (nf > nf_high_water)
+		grow_fields_arr(nf);
+	/* Fields past the new count are dropped. The slots a raise adds hold
+	 * empty fields already (every slot past the split ones does) and now
+	 * count as split, so that assigning one of them keeps NF. */
+	for (long i = nf + 1; i <= parse_high_water; i++)
+		drop_field(i);
+	NF = static_cast<int32_t>(nf);
+	parse_high_water = NF;
 	field0_valid = false;
+}
+
+/* A counter's new value: the number truncated toward zero; a count that
+ * no double holds exactly is refused. */
+static int64_t counter_value(Node *var, const char *name)
+{
+	double d = force_number(var->var_value)->numval;
+	int64_t count;
+	if (!double_to_bounded_int(d, -EXACT_INTEGER_LIMIT, EXACT_INTEGER_LIMIT, &count))
+		fatal(_("%s set to out-of-range value %g"), name, d);
+	return count;
 }
 
 void set_NR()
 {
-	NR = counter_value(NR_node->var_value);
+	NR = counter_value(NR_node, "NR");
 }
 
 void set_FNR()
 {
-	FNR = counter_value(FNR_node->var_value);
+	FNR = counter_value(FNR_node, "FNR");
 }

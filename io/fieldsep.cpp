@@ -13,6 +13,7 @@
 #include <climits>
 #include <cstdio>
 #include <cstring>
+#include <langinfo.h>
 
 Splitter parse_field = def_parse_field;
 CompiledRegex *FS_regexp, *FPAT_regexp;
@@ -40,9 +41,63 @@ static long start_count(long up_to)
 	return up_to == FIELDS_UNBOUNDED ? 0 : parse_high_water;
 }
 
-/* Runs of blanks and tabs separate, and newlines too unless posix. */
-template <bool posix>
-static long blank_split(long up_to, char **buf, int len, Node *fs, SetFunc set, Node *n, Node *sep_arr)
+/* The bytes that separate fields under the default FS: blanks and tabs,
+ * and newlines too unless posix. */
+struct BlankTable {
+	bool separates[256];
+	constexpr explicit BlankTable(bool newline) : separates()
+	{
+		separates[static_cast<unsigned char>(' ')] = true;
+		separates[static_cast<unsigned char>('\t')] = true;
+		separates[static_cast<unsigned char>('\n')] = newline;
+	}
+};
+static constexpr BlankTable awk_blanks(true), posix_blanks(false);
+
+/* The store of a record's field, and of split's pieces. */
+struct RecordStore {
+	void operator()(long num, char *str, long len) const { store_field(num, str, len); }
+};
+struct CallbackStore {
+	SetFunc set;
+	Node *array;
+	void operator()(long num, char *str, long len) const { (*set)(num, str, len, array); }
+};
+
+/*
+ * The end of a field under the default FS: the first separator at or
+ * after p; the caller has put a separator at end. Eight bytes at a time
+ * while they lie before end: the lowest byte below 0x21 (all three
+ * separators are) is found from the word's mask; another control byte
+ * there is passed and the search goes on.
+ */
+static inline char *field_end(char *p, const char *end, const bool *separates)
+{
+	const uint64_t ones = 0x0101010101010101u, highs = 0x8080808080808080u;
+	while (end - p >= 8) {
+		uint64_t word;
+		memcpy(&word, p, 8);
+#if __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
+		word = __builtin_bswap64(word);
+#endif
+		uint64_t low = (word - ones * 0x21) & ~word & highs;
+		if (low == 0) {
+			p += 8;
+			continue;
+		}
+		/* The lowest mask bit is the first such byte. */
+		p += __builtin_ctzll(low) / 8;
+		if (separates[static_cast<unsigned char>(*p)])
+			return p;
+		p++;
+	}
+	while (!separates[static_cast<unsigned char>(*p)])
+		p++;
+	return p;
+}
+
+template <bool posix, typename Store>
+static long blank_split(long up_to, char **buf, size_t len, Node *fs, Store store, Node *sep_arr)
 {
 	long nf = start_count(up_to);
 	if (len == 0)
@@ -50,26 +105,26 @@ static long blank_split(long up_to, char **buf, int len, Node *fs, SetFunc set, 
 	char *scan = *buf;
 	char *end = scan + len;
 	if (fs->stlen == 0) {
-		(*set)(++nf, scan, len, n);
+		store(++nf, scan, static_cast<long>(len));
 		*buf = end;
 		return nf;
 	}
-	auto separates = [](char c) { return c == ' ' || c == '\t' || (!posix && c == '\n'); };
+	const bool *separates = (posix ? posix_blanks : awk_blanks).separates;
+	auto at = [separates](const char *p) { return separates[static_cast<unsigned char>(*p)]; };
 	/* The blank sentinel ends the last field; blank runs test the end. */
 	char sav = *end;
 	*end = ' ';
 	while (nf < up_to) {
 		char *sep = scan;
-		while (scan < end && separates(*scan))
+		while (scan < end && at(scan))
 			scan++;
 		if (!posix && sep_arr != nullptr && scan > sep)
 			set_element(nf, sep, scan - sep, sep_arr);
 		if (scan == end)
 			break;
 		char *field = scan;
-		while (!separates(*scan))
-			scan++;
-		(*set)(++nf, field, scan - field, n);
+		scan = field_end(scan, end, separates);
+		store(++nf, field, scan - field);
 		if (scan == end)
 			break;
 	}
@@ -78,45 +133,56 @@ static long blank_split(long up_to, char **buf, int len, Node *fs, SetFunc set, 
 	return nf;
 }
 
-long def_parse_field(long up_to, char **buf, int len, Node *fs, CompiledRegex *, SetFunc set, Node *n,
+long def_parse_field(long up_to, char **buf, size_t len, Node *fs, CompiledRegex *, SetFunc set, Node *n,
 		     Node *sep_arr, bool)
 {
-	return blank_split<false>(up_to, buf, len, fs, set, n, sep_arr);
+	if (set == set_field)
+		return blank_split<false>(up_to, buf, len, fs, RecordStore(), nullptr);
+	return blank_split<false>(up_to, buf, len, fs, CallbackStore{set, n}, sep_arr);
 }
 
-long posix_def_parse_field(long up_to, char **buf, int len, Node *fs, CompiledRegex *, SetFunc set, Node *n,
+long posix_def_parse_field(long up_to, char **buf, size_t len, Node *fs, CompiledRegex *, SetFunc set, Node *n,
 			   Node *, bool)
 {
-	return blank_split<true>(up_to, buf, len, fs, set, n, nullptr);
+	if (set == set_field)
+		return blank_split<true>(up_to, buf, len, fs, RecordStore(), nullptr);
+	return blank_split<true>(up_to, buf, len, fs, CallbackStore{set, n}, nullptr);
 }
 
-long sc_parse_field(long up_to, char **buf, int len, Node *fs, CompiledRegex *, SetFunc set, Node *n,
-		    Node *sep_arr, bool)
+/* In UTF-8 a byte below 0x80 is always a character of its own. */
+static bool ascii_stands_alone()
+{
+	return tesk_mb_cur_max == 1 || strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
+}
+
+template <typename Store>
+static long single_char_split(long up_to, char **buf, size_t len, char fschar, Store store, Node *sep_arr)
 {
 	long nf = start_count(up_to);
 	if (len == 0)
 		return nf;
-	char fschar = (RS_is_null && fs->stlen == 0) ? '\n' : fs->stptr[0];
 	char *scan = *buf;
 	char *end = scan + len;
 	char sav = *end;
 	*end = fschar;
-	bool multibyte = tesk_mb_cur_max > 1;
+	/* A separator byte inside a multibyte character does not count; where
+	 * that cannot happen the bytes are searched directly. */
+	bool bytewise = static_cast<unsigned char>(fschar) < 0x80 ? ascii_stands_alone() : tesk_mb_cur_max == 1;
 	while (nf < up_to) {
 		char *field = scan;
-		if (multibyte) {
+		if (!bytewise) {
 			while (*scan != fschar)
 				scan += char_length(scan, end - scan);
 		} else	/* the sentinel at end stops the search */
 			scan = static_cast<char *>(memchr(scan, fschar, end - scan + 1));
-		(*set)(++nf, field, scan - field, n);
+		store(++nf, field, scan - field);
 		if (scan == end)
 			break;
 		if (sep_arr != nullptr)
 			set_element(nf, scan, 1, sep_arr);
 		scan++;
 		if (scan == end) {
-			(*set)(++nf, scan, 0, n);
+			store(++nf, scan, 0);
 			break;
 		}
 	}
@@ -125,7 +191,16 @@ long sc_parse_field(long up_to, char **buf, int len, Node *fs, CompiledRegex *, 
 	return nf;
 }
 
-long null_parse_field(long up_to, char **buf, int len, Node *, CompiledRegex *, SetFunc set, Node *n,
+long sc_parse_field(long up_to, char **buf, size_t len, Node *fs, CompiledRegex *, SetFunc set, Node *n,
+		    Node *sep_arr, bool)
+{
+	char fschar = (RS_is_null && fs->stlen == 0) ? '\n' : fs->stptr[0];
+	if (set == set_field)
+		return single_char_split(up_to, buf, len, fschar, RecordStore(), nullptr);
+	return single_char_split(up_to, buf, len, fschar, CallbackStore{set, n}, sep_arr);
+}
+
+long null_parse_field(long up_to, char **buf, size_t len, Node *, CompiledRegex *, SetFunc set, Node *n,
 		      Node *sep_arr, bool)
 {
 	long nf = start_count(up_to);
@@ -143,7 +218,7 @@ long null_parse_field(long up_to, char **buf, int len, Node *, CompiledRegex *, 
 	return nf;
 }
 
-long fw_parse_field(long up_to, char **buf, int len, Node *, CompiledRegex *, SetFunc set, Node *n, Node *,
+long fw_parse_field(long up_to, char **buf, size_t len, Node *, CompiledRegex *, SetFunc set, Node *n, Node *,
 		    bool)
 {
 	long nf = start_count(up_to);
@@ -210,10 +285,13 @@ static Splitter short_fs_splitter(const Node *fs, char *pattern)
 {
 	char c = fs->stlen == 1 ? fs->stptr[0] : '\0';
 	if (RS_is_null) {
+		/* The blank splitter takes newlines as blanks too: the runs of
+		 * blanks, tabs and newlines that paragraph mode asks for. */
 		if (c == ' ') {
 			default_FS = true;
-			strcpy(pattern, "[ \t\n]+");
-		} else if (c == '\\')
+			return def_parse_field;
+		}
+		if (c == '\\')
 			strcpy(pattern, "[\\\\\n]");
 		else if (c == '^')
 			strcpy(pattern, "[\n^]");	/* "[^\n]" would negate */

@@ -51,7 +51,10 @@ static InputBuffer *open_main_input(Node *name)
 /* The next ARGV element that names something, or null at the end. */
 static Node *next_operand(long *argv_index)
 {
-	long argc = static_cast<long>(std::trunc(force_number(ARGC_node->var_value)->numval));
+	double d = force_number(ARGC_node->var_value)->numval;
+	int64_t argc;
+	if (!double_to_bounded_int(d, 0, INT32_MAX, &argc))
+		argc = d > 0 ? INT32_MAX : 0;
 	for (; *argv_index < argc; (*argv_index)++) {
 		char num[24];
 		int len = snprintf(num, sizeof(num), "%ld", *argv_index);

@@ -10,12 +10,12 @@
 #include "array/array.h"
 #include "interp/interp.h"
 
+#include <malloc.h>
 #include <poll.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <climits>
-#include <cmath>
 #include <cstring>
 
 Node *RS;
@@ -232,10 +232,16 @@ static void update_RT(const RecordMatch &recm)
 	if (matchrec == rs1scan) {
 		if (rt->stlen != recm.rt_len || memcmp(rt->stptr, recm.rt_start, recm.rt_len) != 0)
 			set_RT(recm.rt_start, recm.rt_len);
-	} else if (matchrec == rsnullscan && rt->refcount == 1 && (rt->flags & MALLOC) != 0 &&
-		   rt->stlen >= recm.rt_len) {
-		/* RT held newlines only; a shorter run is a prefix of it. */
+	} else if (matchrec == rsnullscan && rt->refcount == 1 && (rt->flags & (MALLOC | STRCUR)) == (MALLOC | STRCUR) &&
+		   malloc_usable_size(rt->stptr) >= recm.rt_len + 2) {
+		/* The run of newlines is written over the text RT alone holds,
+		 * when it fits: the new value is what set_RT would make. */
+		memcpy(rt->stptr, recm.rt_start, recm.rt_len);
+		rt->stptr[recm.rt_len] = '\0';
 		rt->stlen = recm.rt_len;
+		rt->flags = MALLOC | STRING | STRCUR;
+		rt->stfmt = -1;
+		rt->numval = 0;
 		free_wstr(rt);
 	} else
 		set_RT(recm.rt_start, recm.rt_len);
@@ -457,8 +463,11 @@ static long timeout_of(InputBuffer *iop)
 			val = in_PROCINFO(iop->name, "READ_TIMEOUT", &full_idx);
 		}
 		if (val != nullptr) {
-			double d = std::trunc(force_number(val)->numval);
-			tmout = d > INT32_MAX ? INT32_MAX : d < 0 ? 0 : static_cast<long>(d);
+			double d = force_number(val)->numval;
+			int64_t ms;
+			if (!double_to_bounded_int(d, 0, INT32_MAX, &ms))
+				ms = d > 0 ? INT32_MAX : 0;
+			tmout = static_cast<long>(ms);
 		}
 	} else
 		tmout = read_default_timeout;

@@ -10,6 +10,10 @@
 #define TESK_IO_IO_H
 
 #include "core/awk.h"
+/* The records shared with extension libraries (InputBufferPublic with its
+ * RecordReader and ReadFunc, OutputBuffer, InputParser, OutputWrapper,
+ * TwoWayProcessor) are defined once, in the installed extension header. */
+#include "extension/teskapi.h"
 
 #include <sys/stat.h>
 #include <sys/types.h>
@@ -20,11 +24,39 @@
  * record code for the whole record. */
 inline constexpr long FIELDS_UNBOUNDED = 0x7fffffff;
 inline constexpr long FIELDS_WHOLE_RECORD = FIELDS_UNBOUNDED - 1;
+/* The highest field number (and NF) a program may name. */
+inline constexpr long MAX_FIELD = FIELDS_WHOLE_RECORD - 1;
 
 extern Node **fields_arr;	/* $0 first, then $1 .. */
 extern bool field0_valid;	/* false once a field or NF was assigned */
 extern int32_t NF;		/* -1 while the record is not split to its end */
-extern int32_t NR, FNR;
+extern int32_t parse_high_water;	/* fields 1 .. this one are split */
+extern int64_t NR, FNR;		/* counts: a long input has more than 2^31 records */
+
+/* The value that owns the text of $0 and its fields: $0 itself, or the
+ * record buffer; a field's value holds it while it reads that text. */
+extern Node *record_text;
+
+/* A field's value as a read sees it: a slot that owns its text (an
+ * assigned value) or the empty Null_field is shared; a field lying in the
+ * record is a new cell reading the record's text, as a copy of the field
+ * would read it, without copying the text. */
+inline Node *field_value(Node *f)
+{
+	if ((f->flags & MALLOC) != 0 || f == Null_field) {
+		f->refcount++;
+		return f;
+	}
+	Node *v = getnode();
+	*v = *f;
+	v->refcount = 1;
+	v->flags = (f->flags & ~(FIELD | WSTRCUR)) | VIEW;
+	v->wstptr = nullptr;
+	v->wstlen = 0;
+	v->text_owner = record_text;
+	record_text->refcount++;
+	return v;
+}
 
 void init_fields();
 void set_record(const char *text, size_t length);
@@ -44,20 +76,20 @@ using SetFunc = void (*)(long num, char *str, long len, Node *array);
 
 /* (up-to, scan position in/out, length, separator, compiled expression,
  * store, target array, separators array, continuing) -> count. */
-using Splitter = long (*)(long up_to, char **buf, int len, Node *fs, CompiledRegex *rp,
+using Splitter = long (*)(long up_to, char **buf, size_t len, Node *fs, CompiledRegex *rp,
 			  SetFunc set, Node *n, Node *sep_arr, bool in_middle);
 
 extern Splitter parse_field;
 extern CompiledRegex *FS_regexp, *FPAT_regexp;
 extern bool default_FS;
 
-long def_parse_field(long, char **, int, Node *, CompiledRegex *, SetFunc, Node *, Node *, bool);
-long posix_def_parse_field(long, char **, int, Node *, CompiledRegex *, SetFunc, Node *, Node *, bool);
-long sc_parse_field(long, char **, int, Node *, CompiledRegex *, SetFunc, Node *, Node *, bool);
-long null_parse_field(long, char **, int, Node *, CompiledRegex *, SetFunc, Node *, Node *, bool);
-long re_parse_field(long, char **, int, Node *, CompiledRegex *, SetFunc, Node *, Node *, bool);
-long fw_parse_field(long, char **, int, Node *, CompiledRegex *, SetFunc, Node *, Node *, bool);
-long fpat_parse_field(long, char **, int, Node *, CompiledRegex *, SetFunc, Node *, Node *, bool);
+long def_parse_field(long, char **, size_t, Node *, CompiledRegex *, SetFunc, Node *, Node *, bool);
+long posix_def_parse_field(long, char **, size_t, Node *, CompiledRegex *, SetFunc, Node *, Node *, bool);
+long sc_parse_field(long, char **, size_t, Node *, CompiledRegex *, SetFunc, Node *, Node *, bool);
+long null_parse_field(long, char **, size_t, Node *, CompiledRegex *, SetFunc, Node *, Node *, bool);
+long re_parse_field(long, char **, size_t, Node *, CompiledRegex *, SetFunc, Node *, Node *, bool);
+long fw_parse_field(long, char **, size_t, Node *, CompiledRegex *, SetFunc, Node *, Node *, bool);
+long fpat_parse_field(long, char **, size_t, Node *, CompiledRegex *, SetFunc, Node *, Node *, bool);
 
 enum FieldSep { USING_FS = 0, USING_FIELDWIDTHS = 1, USING_FPAT = 2 };
 FieldSep current_field_sep();
@@ -69,25 +101,6 @@ void update_PROCINFO_str(const char *name, const char *text);
 void update_PROCINFO_num(const char *name, double number);
 
 /* --------------------------------------------------------- input buffers */
-
-struct InputBufferPublic;
-
-/* An extension's record reader: -> record length, or -1 at end of input. */
-using RecordReader = int (*)(char **out, InputBufferPublic *iobuf, int *errcode,
-			     char **rt_start, size_t *rt_len);
-using ReadFunc = ssize_t (*)(int fd, void *buf, size_t size);
-
-/* The head of an input buffer that extension input parsers fill; the
- * field order and widths are fixed. */
-struct InputBufferPublic {
-	const char *name;
-	int fd;
-	void *opaque;
-	RecordReader get_record;
-	ReadFunc read_func;
-	void (*close_func)(InputBufferPublic *iobuf);
-	struct stat file_status;
-};
 
 enum IopFlag : uint32_t {
 	IOP_IS_TTY = 0x1,
@@ -158,19 +171,6 @@ enum RedFlag : uint32_t {
 
 enum CloseHalf { CLOSE_BOTH = 0, CLOSE_TO = 1, CLOSE_FROM = 2 };
 
-/* The writing side of a redirection; the field order is fixed. */
-struct OutputBuffer {
-	const char *name;
-	const char *mode;
-	FILE *fp;
-	bool redirected;
-	void *opaque;
-	size_t (*write_func)(const void *buf, size_t size, size_t count, FILE *fp, void *opaque);
-	int (*flush_func)(FILE *fp, void *opaque);
-	int (*error_func)(FILE *fp, void *opaque);
-	int (*close_func)(FILE *fp, void *opaque);
-};
-
 struct Redirection {
 	uint32_t flags;
 	char *name;
@@ -231,27 +231,6 @@ int socketopen(int family, int type, const char *localpname, const char *remotep
 	       const char *remotehostname);
 
 /* ------------------------------------------------- extension I/O hooks */
-
-struct InputParser {
-	const char *name;
-	bool (*can_take)(const InputBufferPublic *iobuf);
-	bool (*take_control)(InputBufferPublic *iobuf);
-	InputParser *next;
-};
-
-struct OutputWrapper {
-	const char *name;
-	bool (*can_take)(const OutputBuffer *outbuf);
-	bool (*take_control)(OutputBuffer *outbuf);
-	OutputWrapper *next;
-};
-
-struct TwoWayProcessor {
-	const char *name;
-	bool (*can_take)(const char *name);
-	bool (*take_control)(const char *name, InputBufferPublic *inbuf, OutputBuffer *outbuf);
-	TwoWayProcessor *next;
-};
 
 void register_input_parser(InputParser *ip);
 void register_output_wrapper(OutputWrapper *wrapper);

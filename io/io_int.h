@@ -9,8 +9,25 @@
 
 #include "io/io.h"
 
-extern int32_t parse_high_water;
+#include <cassert>
+
+extern int32_t nf_high_water;	/* the highest slot of fields_arr */
 extern bool RS_is_null;
+
+void grow_fields_arr(long num);
+
+/* set_field, inline for the record loops of the splitters. */
+inline void store_field(long num, char *str, long len)
+{
+	if (num > nf_high_water)
+		grow_fields_arr(num);
+	Node *n = fields_arr[num];
+	/* Slots past the split fields are fresh empty copies that nothing else holds. */
+	assert(n->refcount == 1 && (n->flags & MALLOC) == 0);
+	n->stptr = str;
+	n->stlen = len;
+	n->flags = STRCUR | STRING | MAYBE_NUM | FIELD;
+}
 
 /* The length of the multibyte character at p (1 for an invalid or partial one). */
 size_t mb_char_length(const char *p, size_t remaining);

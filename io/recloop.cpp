@@ -13,9 +13,6 @@
 
 #include <cstring>
 
-/* The rule kinds of currule, as indexes into ruletab. */
-enum { RULE_NONE, RULE_BEGIN, RULE_MAIN, RULE_END, RULE_BEGINFILE, RULE_ENDFILE };
-
 Instruction *op_newfile(Instruction *pc)
 {
 	int ret = nextfile(&curfile, false);

@@ -29,7 +29,7 @@ void free_pair(CompiledRegex **yes_case, CompiledRegex **no_case)
 	*yes_case = *no_case = nullptr;
 }
 
-long re_parse_field(long up_to, char **buf, int len, Node *, CompiledRegex *rp, SetFunc set, Node *n,
+long re_parse_field(long up_to, char **buf, size_t len, Node *, CompiledRegex *rp, SetFunc set, Node *n,
 		    Node *sep_arr, bool in_middle)
 {
 	long nf = start_count(up_to);
@@ -78,7 +78,7 @@ long re_parse_field(long up_to, char **buf, int len, Node *, CompiledRegex *rp, 
 	return nf;
 }
 
-long fpat_parse_field(long up_to, char **buf, int len, Node *, CompiledRegex *rp, SetFunc set, Node *n,
+long fpat_parse_field(long up_to, char **buf, size_t len, Node *, CompiledRegex *rp, SetFunc set, Node *n,
 		      Node *sep_arr, bool in_middle)
 {
 	long nf = start_count(up_to);

@@ -129,7 +129,7 @@ Node *do_split(int nargs)
 		}
 	}
 	char *s = src->stptr;
-	long count = (*parseit)(FIELDS_UNBOUNDED, &s, static_cast<int>(src->stlen), fs, rp, set_element, arr,
+	long count = (*parseit)(FIELDS_UNBOUNDED, &s, src->stlen, fs, rp, set_element, arr,
 				sep_arr, false);
 	return split_result(count);
 }
@@ -152,7 +152,7 @@ Node *do_patsplit(int nargs)
 	long count = 0;
 	if (src->stlen > 0) {
 		char *s = src->stptr;
-		count = fpat_parse_field(FIELDS_UNBOUNDED, &s, static_cast<int>(src->stlen), fpat, re_update(sep),
+		count = fpat_parse_field(FIELDS_UNBOUNDED, &s, src->stlen, fpat, re_update(sep),
 					 set_element, arr, sep_arr, false);
 	}
 	return split_result(count);

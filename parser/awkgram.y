@@ -26,6 +26,12 @@ static bool lint_once(bool *warned)
 	*warned = true;
 	return true;
 }
+
+/* The name of the kind of rule being parsed, for messages. */
+static const char *rule_name()
+{
+	return ruletab[parse_state.rule];
+}
 }
 
 %define api.value.type {Instruction *}
@@ -63,27 +69,27 @@ static bool lint_once(bool *warned)
 
 program
 	: %empty
-	| program item		{ rule = 0; yyerrok; }
+	| program item		{ parse_state.rule = RULE_NONE; yyerrok; }
 	| program nls
 	| program T_END_OF_INPUT
 	  {
 		next_sourcefile();
-		if (sourcefile == srcfiles)
+		if (parse_state.sourcefile == srcfiles)
 			process_deferred();
 	  }
-	| program error		{ rule = 0; }
+	| program error		{ parse_state.rule = RULE_NONE; }
 	;
 
 item
 	: pattern action	{ append_rule($1, $2); }
 	| pattern stmt_end
 	  {
-		if (rule != 2) {
-			msg(_("%s blocks must have an action part"), ruletab[rule]);
-			errcount++;
+		if (parse_state.rule != RULE_MAIN) {
+			msg(_("%s blocks must have an action part"), rule_name());
+			parse_state.errcount++;
 		} else if ($1 == nullptr) {
 			msg(_("each rule must have a pattern or an action part"));
-			errcount++;
+			parse_state.errcount++;
 		} else {
 			append_rule($1, nullptr);
 		}
@@ -91,11 +97,11 @@ item
 	| func_head action
 	  {
 		mk_function($1, $2);
-		func_name_defined = nullptr;
+		parse_state.func_name_defined = nullptr;
 		yyerrok;
 	  }
-	| '@' T_INCLUDE include_name stmt_end	{ want_source = false; yyerrok; }
-	| '@' T_LOAD load_name stmt_end		{ want_source = false; yyerrok; }
+	| '@' T_INCLUDE include_name stmt_end	{ lexer.want_source = false; yyerrok; }
+	| '@' T_LOAD load_name stmt_end		{ lexer.want_source = false; yyerrok; }
 	;
 
 include_name
@@ -129,36 +135,34 @@ load_name
 	;
 
 pattern
-	: %empty		{ rule = 2; $$ = nullptr; }
-	| exp			{ rule = 2; $$ = $1; }
-	| exp comma exp		{ $$ = mk_range($1, nullptr, $3); rule = 2; }
+	: %empty		{ parse_state.rule = RULE_MAIN; $$ = nullptr; }
+	| exp			{ parse_state.rule = RULE_MAIN; $$ = $1; }
+	| exp comma exp		{ $$ = mk_range($1, nullptr, $3); parse_state.rule = RULE_MAIN; }
 	| T_BEGIN
 	  {
-		static int begin_seen = 0;
-		if (do_lint_old() && ++begin_seen == 2)
+		if (do_lint_old() && ++parse_state.warned.begin_rules == 2)
 			warning_ln($1->source_line, _("old awk does not support multiple `BEGIN' or `END' rules"));
-		$1->in_rule = rule = 1;
+		$1->in_rule = parse_state.rule = RULE_BEGIN;
 		$1->source_file = const_cast<char *>(source);
 		$$ = $1;
 	  }
 	| T_END
 	  {
-		static int end_seen = 0;
-		if (do_lint_old() && ++end_seen == 2)
+		if (do_lint_old() && ++parse_state.warned.end_rules == 2)
 			warning_ln($1->source_line, _("old awk does not support multiple `BEGIN' or `END' rules"));
-		$1->in_rule = rule = 3;
+		$1->in_rule = parse_state.rule = RULE_END;
 		$1->source_file = const_cast<char *>(source);
 		$$ = $1;
 	  }
 	| T_BEGINFILE
 	  {
-		$1->in_rule = rule = 4;
+		$1->in_rule = parse_state.rule = RULE_BEGINFILE;
 		$1->source_file = const_cast<char *>(source);
 		$$ = $1;
 	  }
 	| T_ENDFILE
 	  {
-		$1->in_rule = rule = 5;
+		$1->in_rule = parse_state.rule = RULE_ENDFILE;
 		$1->source_file = const_cast<char *>(source);
 		$$ = $1;
 	  }
@@ -166,7 +170,7 @@ pattern
 
 /* The lexer's firstline is taken at once: the next rule's "{" may be read before this rule is closed. */
 action
-	: l_brace { action_first_line = firstline; $$ = nullptr; } stmts r_brace opt_semi opt_nls
+	: l_brace { parse_state.action_first_line = lexer.firstline; $$ = nullptr; } stmts r_brace opt_semi opt_nls
 	  { $$ = $3 != nullptr ? $3 : list_create(instruction(Op_no_op, 0)); }
 	;
 
@@ -197,13 +201,13 @@ func_head
 			efree(name);
 			YYABORT;
 		}
-		func_name_defined = $1->func_node->vname;
+		parse_state.func_name_defined = $1->func_node->vname;
 		$$ = $1;
 	  }
 	;
 
 regexp
-	: slash { want_regexp = true; } T_REGEXP
+	: slash { lexer.want_regexp = true; } T_REGEXP
 	  {
 		char *re = $3->lextok;
 		$3->lextok = nullptr;
@@ -255,38 +259,38 @@ stmt
 	| T_SWITCH '(' exp r_paren opt_nls l_brace cases opt_nls r_brace
 	  {
 		$$ = mk_switch($1, $3, $7);
-		break_allowed--;
+		lexer.break_allowed--;
 	  }
 	| T_WHILE '(' exp r_paren opt_nls stmt
 	  {
 		$$ = mk_while_loop($1, $3, $6);
-		break_allowed--;
-		continue_allowed--;
+		lexer.break_allowed--;
+		lexer.continue_allowed--;
 	  }
 	| T_DO opt_nls stmt T_WHILE '(' exp r_paren opt_nls
 	  {
 		$$ = mk_do_loop($1, $3, $4, $6);
 		/* both keywords raised the counters */
-		break_allowed -= 2;
-		continue_allowed -= 2;
+		lexer.break_allowed -= 2;
+		lexer.continue_allowed -= 2;
 	  }
 	| T_FOR '(' T_NAME T_IN simple_variable r_paren opt_nls stmt
 	  {
 		$$ = mk_arrayfor($1, $3, $4, $5, $8);
-		break_allowed--;
-		continue_allowed--;
+		lexer.break_allowed--;
+		lexer.continue_allowed--;
 	  }
 	| T_FOR '(' opt_simple semi opt_nls exp semi opt_nls opt_simple r_paren opt_nls stmt
 	  {
 		$$ = mk_for_loop($1, $3, $6, $9, $12);
-		break_allowed--;
-		continue_allowed--;
+		lexer.break_allowed--;
+		lexer.continue_allowed--;
 	  }
 	| T_FOR '(' opt_simple semi opt_nls semi opt_nls opt_simple r_paren opt_nls stmt
 	  {
 		$$ = mk_for_loop($1, $3, nullptr, $8, $11);
-		break_allowed--;
-		continue_allowed--;
+		lexer.break_allowed--;
+		lexer.continue_allowed--;
 	  }
 	| plain_stmt
 	  {
@@ -299,29 +303,29 @@ stmt
 plain_stmt
 	: T_BREAK stmt_end
 	  {
-		if (break_allowed == 0)
+		if (lexer.break_allowed == 0)
 			error_ln($1->source_line, _("`break' is not allowed outside a loop or switch"));
 		$1->target_jmp = nullptr;
 		$$ = list_create($1);
 	  }
 	| T_CONTINUE stmt_end
 	  {
-		if (continue_allowed == 0)
+		if (lexer.continue_allowed == 0)
 			error_ln($1->source_line, _("`continue' is not allowed outside a loop"));
 		$1->target_jmp = nullptr;
 		$$ = list_create($1);
 	  }
 	| T_NEXT stmt_end
 	  {
-		if (rule != 0 && rule != 2)
-			error_ln($1->source_line, _("`next' used in %s action"), ruletab[rule]);
+		if (parse_state.rule != RULE_NONE && parse_state.rule != RULE_MAIN)
+			error_ln($1->source_line, _("`next' used in %s action"), rule_name());
 		$1->target_jmp = ip_rec;
 		$$ = list_create($1);
 	  }
 	| T_NEXTFILE stmt_end
 	  {
-		if (rule == 1 || rule == 3 || rule == 5)
-			error_ln($1->source_line, _("`nextfile' used in %s action"), ruletab[rule]);
+		if (parse_state.rule == RULE_BEGIN || parse_state.rule == RULE_END || parse_state.rule == RULE_ENDFILE)
+			error_ln($1->source_line, _("`nextfile' used in %s action"), rule_name());
 		$1->target_newfile = ip_newfile;
 		$1->target_endfile = ip_endfile;
 		$$ = list_create($1);
@@ -337,7 +341,7 @@ plain_stmt
 	  }
 	| T_RETURN
 	  {
-		if (func_name_defined == nullptr)
+		if (parse_state.func_name_defined == nullptr)
 			yyerror(_("`return' used outside function context"));
 	  }
 	  opt_exp stmt_end	{ $$ = mk_exit_return($1, $3); }
@@ -345,14 +349,13 @@ plain_stmt
 	;
 
 simple
-	: print_word { in_print = true; in_parens = 0; } print_args opt_redirect
+	: print_word { lexer.in_print = true; lexer.in_parens = 0; } print_args opt_redirect
 	  { $$ = mk_print($1, $3, $4); }
-	| T_DELETE T_NAME { sub_counter = 0; } delete_subs
+	| T_DELETE T_NAME { parse_state.sub_counter = 0; } delete_subs
 	  { $$ = mk_delete($1, $2, $4); }
 	| T_DELETE '(' T_NAME ')'
 	  {
-		static bool warned = false;
-		if (lint_once(&warned))
+		if (lint_once(&parse_state.warned.delete_array))
 			lintwarn_ln($1->source_line, _("`delete(array)' is a non-portable tawk extension"));
 		if (do_traditional())
 			error_ln($1->source_line, _("`delete(array)' is a non-portable tawk extension"));
@@ -404,11 +407,11 @@ print_args
 opt_redirect
 	: %empty
 	  {
-		in_print = false;
-		in_parens = 0;
+		lexer.in_print = false;
+		lexer.in_parens = 0;
 		$$ = nullptr;
 	  }
-	| T_OUT_REDIRECT { in_print = false; in_parens = 0; } concat_exp
+	| T_OUT_REDIRECT { lexer.in_print = false; lexer.in_parens = 0; } concat_exp
 	  {
 		if ($1->redir_type == REDIR_TWO_WAY && $3->lasti->opcode == Op_K_getline_redir
 		    && $3->lasti->redir_type == REDIR_TWO_WAY)
@@ -538,13 +541,13 @@ simple_exp
 	| simple_exp '-' simple_exp	{ $$ = mk_binary($1, $3, $2); }
 	| T_GETLINE opt_variable input_redir
 	  {
-		if ($3 == nullptr && (rule == 4 || rule == 5)) {
+		if ($3 == nullptr && (parse_state.rule == RULE_BEGINFILE || parse_state.rule == RULE_ENDFILE)) {
 			if ($2 == nullptr)
-				error_ln($1->source_line, _("`getline' invalid inside `%s' rule"), ruletab[rule]);
+				error_ln($1->source_line, _("`getline' invalid inside `%s' rule"), rule_name());
 			else
-				error_ln($1->source_line, _("`getline var' invalid inside `%s' rule"), ruletab[rule]);
+				error_ln($1->source_line, _("`getline var' invalid inside `%s' rule"), rule_name());
 		}
-		if (do_lint() && rule == 3 && $3 == nullptr)
+		if (do_lint() && parse_state.rule == RULE_END && $3 == nullptr)
 			lintwarn_ln($1->source_line, _("non-redirected `getline' undefined inside END action"));
 		$$ = mk_getline($1, $2, $3, REDIR_INPUT);
 	  }
@@ -557,7 +560,7 @@ simple_exp
 			warning_ln($4->source_line, _("old awk does not support multidimensional arrays"));
 		}
 		if ($2 == nullptr) {
-			errcount++;
+			parse_state.errcount++;
 			$$ = mk_push_null($4->source_line);
 		} else {
 			Instruction *t = $2;
@@ -604,8 +607,7 @@ primary
 	  }
 	| T_LENGTH
 	  {
-		static bool warned = false;
-		if (lint_once(&warned))
+		if (lint_once(&parse_state.warned.length_call))
 			lintwarn_ln($1->source_line, _("call of `length' without parentheses is not portable"));
 		$$ = snode(nullptr, $1);
 		if ($$ == nullptr)

@@ -16,8 +16,6 @@
 #include <cmath>
 #include <cstring>
 
-long max_args;
-
 /*
  * A one-slot instruction made by a builder. Its line is that of the
  * construct it belongs to, taken from the construct's own instructions
@@ -114,8 +112,8 @@ int count_expressions(Instruction **list, bool isarg)
 		expr = following;
 	}
 	r->lasti->next = nullptr;
-	if (!isarg && count > max_args)
-		max_args = count;
+	if (!isarg && count > parse_state.max_args)
+		parse_state.max_args = count;
 	bcfree(*list);
 	*list = r;
 	return count;
@@ -490,8 +488,8 @@ Instruction *mk_concat(Instruction *left, Instruction *right)
 	list_merge(left, right);
 	op->concat_flag = lead_var ? CLEADVAR : 0;
 	op->expr_count = count;
-	if (count > max_args)
-		max_args = count;
+	if (count > parse_state.max_args)
+		parse_state.max_args = count;
 	return list_append(left, op);
 }
 
@@ -1020,9 +1018,9 @@ Instruction *mk_print(Instruction *printp, Instruction *args, Instruction *redir
 			bcfree(args);
 			args = nullptr;
 		} else {
-			static bool warned = false;
-			if (do_lint() && (rule == 1 || rule == 3) && !warned) {
-				warned = true;
+			RuleKind rule = parse_state.rule;
+			if (do_lint() && (rule == RULE_BEGIN || rule == RULE_END) && !parse_state.warned.plain_print) {
+				parse_state.warned.plain_print = true;
 				lintwarn_ln(printp->source_line,
 					    _("plain `print' in BEGIN or END rule should probably be `print \"\"'"));
 			}
@@ -1058,7 +1056,7 @@ Instruction *mk_delete_subscript(Instruction *subs)
 	} else {
 		ip->opcode = Op_no_op;
 	}
-	sub_counter++;
+	parse_state.sub_counter++;
 	return subs;
 }
 
@@ -1076,7 +1074,7 @@ Instruction *mk_delete(Instruction *delp, Instruction *var, Instruction *subs)
 		delp->expr_count = 0;
 		return list_append(list_create(var), delp);
 	}
-	delp->expr_count = sub_counter;
+	delp->expr_count = parse_state.sub_counter;
 	return list_append(list_append(subs, var), delp);
 }
 
@@ -1098,13 +1096,12 @@ Instruction *mk_call(Instruction *name, Instruction *args)
 
 Instruction *mk_indirect_call(Instruction *at, Instruction *call)
 {
-	static bool warned = false;
 	Instruction *fc = call->lasti;
 	const char *f = fc->func_name;
 	if (do_traditional() || do_posix()) {
 		yyerror(_("indirect function calls are a tesk extension"));
-	} else if (do_lint() && !warned) {
-		warned = true;
+	} else if (do_lint() && !parse_state.warned.indirect_call) {
+		parse_state.warned.indirect_call = true;
 		lintwarn(_("indirect function calls are a tesk extension"));
 	}
 	if (is_std_var(f))
@@ -1172,13 +1169,12 @@ static Instruction *snode_sub(Instruction *subn, Instruction *r, int nexp, const
 
 static bool snode_match(Instruction *subn, int nexp)
 {
-	static bool warned = false;
 	Instruction *arg = second_arg(subn);
 	mk_rexp(arg);
 	if (nexp != 3)
 		return true;
-	if (do_lint() && !warned) {
-		warned = true;
+	if (do_lint() && !parse_state.warned.match_third_arg) {
+		parse_state.warned.match_third_arg = true;
 		lintwarn(_("match: third argument is a tesk extension"));
 	}
 	if (do_traditional()) {
@@ -1208,11 +1204,10 @@ static void snode_split(Instruction *subn, Instruction *call, int nexp, Node *se
 
 static bool snode_close(int nexp)
 {
-	static bool warned = false;
 	if (nexp != 2)
 		return true;
-	if (do_lint() && !warned) {
-		warned = true;
+	if (do_lint() && !parse_state.warned.close_second_arg) {
+		parse_state.warned.close_second_arg = true;
 		lintwarn(_("close: second argument is a tesk extension"));
 	}
 	if (do_traditional()) {
@@ -1267,7 +1262,7 @@ static bool snode_special(Instruction *subn, Instruction *call, int nexp)
 		snode_split(subn, call, nexp, FPAT_node, false);
 	} else if (fn == do_close) {
 		return snode_close(nexp);
-	} else if ((do_flags & DF_GEN_POT) != 0 && (fn == do_dcgettext || fn == do_dcngettext)) {
+	} else if (do_gen_pot() && (fn == do_dcgettext || fn == do_dcngettext)) {
 		snode_gettext(subn, fn, nexp);
 	} else if (fn == do_asort || fn == do_asorti) {
 		Instruction *arg = subn->next;

@@ -10,13 +10,11 @@
 #include <cstdarg>
 #include <cstring>
 
-int errcount;
-
 void print_included_from()
 {
 	int saveline = sourceline;
 	sourceline = 0;
-	for (SourceFile *s = sourcefile; s != srcfiles && s->kind == SOURCE_INCLUDE;) {
+	for (SourceFile *s = parse_state.sourcefile; s != srcfiles && s->kind == SOURCE_INCLUDE;) {
 		SourceFile *includer = s->next;
 		s = includer;
 		if (includer == srcfiles || includer->fd < 0)
@@ -25,7 +23,7 @@ void print_included_from()
 		if (includer->lasttok == T_NEWLINE)
 			line--;
 		msg("%s %s:%d%c",
-		    includer->prev == sourcefile ? "In file included from" : "                 from",
+		    includer->prev == parse_state.sourcefile ? "In file included from" : "                 from",
 		    (includer->kind == SOURCE_INCLUDE || includer->kind == SOURCE_FILE) ? includer->name : "cmd. line",
 		    line,
 		    includer->kind == SOURCE_INCLUDE ? ',' : ':');
@@ -46,7 +44,7 @@ void error_ln(int line, const char *format, ...)
 {
 	va_list args;
 	va_start(args, format);
-	errcount++;
+	parse_state.errcount++;
 	line_message(line, false, "error: ", format, args);
 	va_end(args);
 }
@@ -73,30 +71,30 @@ void lintwarn_ln(int line, const char *format, ...)
 void yyerror(const char *format, ...)
 {
 	print_included_from();
-	errcount++;
+	parse_state.errcount++;
 
 	const char *mesg = format;
 	const char *line;
 	const char *line_end;
-	bool have_buffer = lexptr_begin != nullptr && lexptr != nullptr && lexeme != nullptr;
+	bool have_buffer = lexer.lexptr_begin != nullptr && lexer.lexptr != nullptr && lexer.lexeme != nullptr;
 	if (have_buffer) {
-		if (thisline == nullptr) {
-			char *cp = lexeme;
-			if (cp < lexend && *cp == '\n') {
-				if (cp > lexptr_begin)
+		if (lexer.thisline == nullptr) {
+			char *cp = lexer.lexeme;
+			if (cp < lexer.lexend && *cp == '\n') {
+				if (cp > lexer.lexptr_begin)
 					cp--;
 				mesg = _("unexpected newline or end of string");
 			}
-			while (cp > lexptr_begin && *cp != '\n')
+			while (cp > lexer.lexptr_begin && *cp != '\n')
 				cp--;
-			if (*cp == '\n' && cp < lexeme)
+			if (*cp == '\n' && cp < lexer.lexeme)
 				cp++;
-			thisline = cp;
+			lexer.thisline = cp;
 		}
-		const char *bp = lexeme < thisline ? thisline : lexeme;
-		while (bp < lexend && *bp != '\0' && *bp != '\n')
+		const char *bp = lexer.lexeme < lexer.thisline ? lexer.thisline : lexer.lexeme;
+		while (bp < lexer.lexend && *bp != '\0' && *bp != '\n')
 			bp++;
-		line = thisline;
+		line = lexer.thisline;
 		line_end = bp;
 	} else {
 		line = _("(END OF FILE)");
@@ -104,14 +102,14 @@ void yyerror(const char *format, ...)
 	}
 	msg("%.*s", (int) (line_end - line), line);
 
-	size_t before = have_buffer && lexeme > thisline ? (size_t) (lexeme - thisline) : 0;
+	size_t before = have_buffer && lexer.lexeme > lexer.thisline ? (size_t) (lexer.lexeme - lexer.thisline) : 0;
 	size_t size = (line_end - line) + before + strlen(mesg) + 3;
 	char *buf;
 	emalloc(buf, char *, size, "yyerror");
 	char *bp = buf;
 	if (have_buffer) {
 		for (size_t i = 0; i < before; i++)
-			*bp++ = thisline[i] == '\t' ? '\t' : ' ';
+			*bp++ = lexer.thisline[i] == '\t' ? '\t' : ' ';
 		*bp++ = '^';
 		*bp++ = ' ';
 	}

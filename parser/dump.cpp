@@ -69,9 +69,9 @@ static int parms_shadow(Instruction *pc, void *found)
 
 void shadow_funcs()
 {
-	static int calls = 0;
-	if (calls++ != 0)
+	if (parse_state.shadow_checked)
 		fatal(_("shadow_funcs() called twice!"));
+	parse_state.shadow_checked = true;
 	bool shadow = false;
 	Node **funcs = function_list(true);
 	foreach_func(funcs, parms_shadow, &shadow);

@@ -10,8 +10,6 @@
 
 #include <cstring>
 
-bool symtab_used;
-
 /* --------------------------------------------------- function-use table */
 
 enum { HASHSIZE = 1021 };
@@ -130,7 +128,7 @@ Instruction *mk_function(Instruction *fi, Instruction *def)
 	(fi + 1)->action_start = def->next;
 	(fi + 1)->code_end = def->lasti;
 	(fi + 2)->source_line = fi->source_line;
-	(fi + 2)->last_line = lastline;
+	(fi + 2)->last_line = lexer.lastline;
 	fi->next = def->next;
 	bcfree(def);
 	list_append(rule_list, fi + 1);
@@ -182,7 +180,7 @@ bool is_deferred_variable(const char *name)
 
 void process_deferred()
 {
-	if (!symtab_used)
+	if (!parse_state.symtab_used)
 		return;
 	for (DeferredVariable *dv = deferred_variables; dv != nullptr; dv = dv->next)
 		dv->load_func();
@@ -197,7 +195,7 @@ Node *variable(int location, char *name, NodeType type)
 				 _("function `%s' called with space between name and `(',\nor used as a variable or an array"),
 				 r->vname);
 		if (r == symbol_table)
-			symtab_used = true;
+			parse_state.symtab_used = true;
 		efree(name);
 		return r;
 	}

@@ -16,27 +16,7 @@
 #include <cstring>
 #include <cwchar>
 
-char *lexptr, *lexend, *lexptr_begin, *lexeme, *thisline;
-bool lexeof;
-char *tokstart;
-static char *tok, *tokend;
-int lasttok;
-bool want_regexp, want_source, in_print;
-int in_parens, in_braces, firstline, lastline;
-int break_allowed, continue_allowed;
-bool eof_warned;
-
-/* The newline token before a "}" was given; the "}" comes next. */
-static bool did_newline;
-
-/* Once-only lint record per keyword row. */
-static uint32_t tokentab_warned[128];
-
-/* Multibyte ring: 1 marks a byte that starts a character, k the k-th byte of one. */
-enum { RING_SIZE = 40 };
-static char cur_char_ring[RING_SIZE];
-static int cur_ring_idx;
-static mbstate_t cur_mbstate;
+LexerState lexer;
 
 static Instruction *get_instruction(OpCode op, int slots = 1)
 {
@@ -45,82 +25,82 @@ static Instruction *get_instruction(OpCode op, int slots = 1)
 
 static void tokexpand()
 {
-	size_t off = tok - tokstart;
-	size_t size = tokstart == nullptr ? 60 : (tokend - tokstart) * 2;
-	erealloc(tokstart, char *, size, "tokexpand");
-	tok = tokstart + off;
-	tokend = tokstart + size;
+	size_t off = lexer.tok - lexer.tokstart;
+	size_t size = lexer.tokstart == nullptr ? 60 : (lexer.tokend - lexer.tokstart) * 2;
+	erealloc(lexer.tokstart, char *, size, "tokexpand");
+	lexer.tok = lexer.tokstart + off;
+	lexer.tokend = lexer.tokstart + size;
 }
 
 static inline void tokadd(char c)
 {
-	if (tok == tokend)
+	if (lexer.tok == lexer.tokend)
 		tokexpand();
-	*tok++ = c;
+	*lexer.tok++ = c;
 }
 
 static void tokexpand_init()
 {
-	if (tokstart == nullptr)
+	if (lexer.tokstart == nullptr)
 		tokexpand();
-	tok = tokstart;
+	lexer.tok = lexer.tokstart;
 }
 
 static void classify_mb_char()
 {
-	int work = cur_ring_idx;
-	mbstate_t tmp = cur_mbstate;
-	for (size_t idx = 0; lexptr + idx < lexend; idx++) {
-		tmp = cur_mbstate;
-		size_t len = mbrlen(lexptr, idx + 1, &tmp);
+	int work = lexer.cur_ring_idx;
+	mbstate_t tmp = lexer.cur_mbstate;
+	for (size_t idx = 0; lexer.lexptr + idx < lexer.lexend; idx++) {
+		tmp = lexer.cur_mbstate;
+		size_t len = mbrlen(lexer.lexptr, idx + 1, &tmp);
 		if (len == 0 || len == 1 || len == (size_t) -1) {
-			cur_char_ring[work] = 1;
+			lexer.cur_char_ring[work] = 1;
 			break;
 		}
 		if (len == (size_t) -2) {
-			cur_char_ring[work] = (char) (idx + 1);
+			lexer.cur_char_ring[work] = (char) (idx + 1);
 		} else {
-			cur_char_ring[work] = (char) len;
+			lexer.cur_char_ring[work] = (char) len;
 			break;
 		}
 		work = work == RING_SIZE - 1 ? 0 : work + 1;
 	}
-	cur_mbstate = tmp;
+	lexer.cur_mbstate = tmp;
 	work = work == RING_SIZE - 1 ? 0 : work + 1;
-	cur_char_ring[work] = 0;
+	lexer.cur_char_ring[work] = 0;
 }
 
 int nextc()
 {
 	for (;;) {
-		if (lexeof)
+		if (lexer.lexeof)
 			return END_FILE;
-		if (lexptr != nullptr && lexptr < lexend)
+		if (lexer.lexptr != nullptr && lexer.lexptr < lexer.lexend)
 			break;
 		if (get_src_buf() == nullptr)
 			return END_SRC;
 	}
 	if (tesk_mb_cur_max > 1) {
-		cur_ring_idx = cur_ring_idx == RING_SIZE - 1 ? 0 : cur_ring_idx + 1;
-		if (cur_char_ring[cur_ring_idx] == 0)
+		lexer.cur_ring_idx = lexer.cur_ring_idx == RING_SIZE - 1 ? 0 : lexer.cur_ring_idx + 1;
+		if (lexer.cur_char_ring[lexer.cur_ring_idx] == 0)
 			classify_mb_char();
 	}
-	return (unsigned char) *lexptr++;
+	return (unsigned char) *lexer.lexptr++;
 }
 
 /* Whether the byte last read starts a character. */
 static inline bool nextc_is_1stbyte()
 {
-	return tesk_mb_cur_max == 1 || cur_char_ring[cur_ring_idx] == 1;
+	return tesk_mb_cur_max == 1 || lexer.cur_char_ring[lexer.cur_ring_idx] == 1;
 }
 
 void pushback()
 {
-	if (lexeof || lexptr == nullptr || lexptr <= lexptr_begin)
+	if (lexer.lexeof || lexer.lexptr == nullptr || lexer.lexptr <= lexer.lexptr_begin)
 		return;
 	if (tesk_mb_cur_max > 1)
-		cur_ring_idx = cur_ring_idx == 0 ? RING_SIZE - 1 : cur_ring_idx - 1;
-	lexptr--;
+		lexer.cur_ring_idx = lexer.cur_ring_idx == 0 ? RING_SIZE - 1 : lexer.cur_ring_idx - 1;
+	lexer.lexptr--;
 }
 
 static void allow_newline()
@@ -152,15 +132,15 @@ static void allow_newline()
 
 static int newline_eof()
 {
-	if (lasttok == T_NEWLINE) {
+	if (lexer.lasttok == T_NEWLINE) {
 		sourceline--;
-		eof_warned = false;
+		lexer.eof_warned = false;
 		return T_END_OF_INPUT;
 	}
 	pushback();
-	if (do_lint() && !eof_warned) {
+	if (do_lint() && !lexer.eof_warned) {
 		lintwarn(_("source file does not end in newline"));
-		eof_warned = true;
+		lexer.eof_warned = true;
 	}
 	sourceline++;
 	return T_NEWLINE;
@@ -168,26 +148,32 @@ static int newline_eof()
 
 void lexer_restart_source()
 {
-	lexptr = lexend = lexptr_begin = lexeme = thisline = nullptr;
+	lexer.lexptr = lexer.lexend = lexer.lexptr_begin = lexer.lexeme = lexer.thisline = nullptr;
 	sourceline = 0;
 	source = nullptr;
-	lasttok = 0;
-	lexeof = false;
-	eof_warned = false;
+	lexer.lasttok = 0;
+	lexer.lexeof = false;
+	lexer.eof_warned = false;
 }
 
-void lexer_reset()
+void reset_lexer()
 {
-	lexeof = false;
-	lexptr = lexend = lexptr_begin = lexeme = thisline = nullptr;
-	lasttok = 0;
-	want_regexp = want_source = in_print = false;
-	in_parens = in_braces = 0;
-	break_allowed = continue_allowed = 0;
-	did_newline = false;
-	memset(cur_char_ring, 0, sizeof(cur_char_ring));
-	cur_ring_idx = 0;
-	memset(&cur_mbstate, 0, sizeof(cur_mbstate));
+	efree(lexer.tokstart);
+	lexer = LexerState{};
+}
+
+void lexer_begin_parse()
+{
+	lexer.lexeof = false;
+	lexer.lexptr = lexer.lexend = lexer.lexptr_begin = lexer.lexeme = lexer.thisline = nullptr;
+	lexer.lasttok = 0;
+	lexer.want_regexp = lexer.want_source = lexer.in_print = false;
+	lexer.in_parens = lexer.in_braces = 0;
+	lexer.break_allowed = lexer.continue_allowed = 0;
+	lexer.did_newline = false;
+	memset(lexer.cur_char_ring, 0, sizeof(lexer.cur_char_ring));
+	lexer.cur_ring_idx = 0;
+	memset(&lexer.cur_mbstate, 0, sizeof(lexer.cur_mbstate));
 	tokexpand_init();
 }
 
@@ -220,8 +206,8 @@ static int scan_regexp()
 			if (c2 == ':' || depth == 0)
 				depth++;
 		} else if (c == ']') {
-			bool first_in_bracket = tokstart[0] == '['
-				&& (tok == tokstart + 1 || (tok == tokstart + 2 && tokstart[1] == '^'));
+			bool first_in_bracket = lexer.tokstart[0] == '['
+				&& (lexer.tok == lexer.tokstart + 1 || (lexer.tok == lexer.tokstart + 2 && lexer.tokstart[1] == '^'));
 			if (!first_in_bracket)
 				depth--;
 		} else if (c == '\\') {
@@ -251,10 +237,10 @@ static int scan_regexp()
 		tokadd((char) c);
 	}
 	yylval = get_instruction(Op_token);
-	yylval->lextok = estrdup(tokstart, tok - tokstart);
+	yylval->lextok = estrdup(lexer.tokstart, lexer.tok - lexer.tokstart);
 	if (do_lint())
 		regexp_modifier_lint();
-	return lasttok = T_REGEXP;
+	return lexer.lasttok = T_REGEXP;
 }
 
 /* ------------------------------------------------------------ string */
@@ -267,7 +253,7 @@ static int scan_string(bool intlstr)
 		if (c == '\n' || c < 0) {
 			pushback();
 			yyerror(_("unterminated string"));
-			return lasttok = T_END_OF_INPUT;
+			return lexer.lasttok = T_END_OF_INPUT;
 		}
 		if (c == '\\' && nextc_is_1stbyte()) {
 			c = nextc();
@@ -276,29 +262,29 @@ static int scan_string(bool intlstr)
 				continue;
 			}
 			esc_seen = true;
-			if (!want_source || c != '"')
+			if (!lexer.want_source || c != '"')
 				tokadd('\\');
 			if (c < 0) {
 				pushback();
 				yyerror(_("unterminated string"));
-				return lasttok = T_END_OF_INPUT;
+				return lexer.lasttok = T_END_OF_INPUT;
 			}
 		}
 		tokadd((char) c);
 	}
 	yylval = get_instruction(Op_token);
-	if (want_source) {
-		yylval->lextok = estrdup(tokstart, tok - tokstart);
-		return lasttok = T_SOURCE_NAME;
+	if (lexer.want_source) {
+		yylval->lextok = estrdup(lexer.tokstart, lexer.tok - lexer.tokstart);
+		return lexer.lasttok = T_SOURCE_NAME;
 	}
 	yylval->opcode = Op_push_i;
-	yylval->memory = make_str_node(tokstart, tok - tokstart, esc_seen ? STR_SCAN : 0);
+	yylval->memory = make_str_node(lexer.tokstart, lexer.tok - lexer.tokstart, esc_seen ? STR_SCAN : 0);
 	if (intlstr) {
 		yylval->memory->flags |= INTLSTR;
-		if ((do_flags & DF_GEN_POT) != 0)
+		if (do_gen_pot())
 			dumpintlstr(yylval->memory->stptr, yylval->memory->stlen);
 	}
-	return lasttok = T_STRING;
+	return lexer.lasttok = T_STRING;
 }
 
 /* ------------------------------------------------------------ number */
@@ -349,7 +335,7 @@ static int scan_number(int first)
 			seen_e = true;
 			if (!scan_exponent(c))
 				break;
-		} else if ((c == 'x' || c == 'X') && !do_traditional() && tok == tokstart + 1 && tokstart[0] == '0') {
+		} else if ((c == 'x' || c == 'X') && !do_traditional() && lexer.tok == lexer.tokstart + 1 && lexer.tokstart[0] == '0') {
 			int c2 = nextc();
 			pushback();
 			if (c2 < 0 || !isxdigit(c2)) {
@@ -365,19 +351,19 @@ static int scan_number(int first)
 			break;
 		}
 	}
-	size_t len = tok - tokstart;
+	size_t len = lexer.tok - lexer.tokstart;
 	tokadd('\0');
-	int base = do_traditional() ? 10 : get_numbase(tokstart, false);
+	int base = do_traditional() ? 10 : get_numbase(lexer.tokstart, false);
 	if (do_lint() && base == 8)
-		lintwarn(_("numeric constant `%.*s' treated as octal"), (int) len, tokstart);
+		lintwarn(_("numeric constant `%.*s' treated as octal"), (int) len, lexer.tokstart);
 	if (do_lint() && base == 16)
-		lintwarn(_("numeric constant `%.*s' treated as hexadecimal"), (int) len, tokstart);
-	double d = base != 10 ? nondec2awknum(tokstart, len) : atof(tokstart);
+		lintwarn(_("numeric constant `%.*s' treated as hexadecimal"), (int) len, lexer.tokstart);
+	double d = base != 10 ? nondec2awknum(lexer.tokstart, len) : atof(lexer.tokstart);
 	yylval = get_instruction(Op_push_i);
 	yylval->memory = make_number(d);
 	if (d <= INT32_MAX && d >= INT32_MIN && d == (int32_t) d)
 		yylval->memory->flags |= NUMINT;
-	return lasttok = T_NUMBER;
+	return lexer.lasttok = T_NUMBER;
 }
 
 /* ------------------------------------------------------------ words */
@@ -395,9 +381,9 @@ static void keyword_lint(int mid)
 	};
 	for (const auto &check : checks) {
 		bool wanted = check.lint_old ? do_lint_old() : do_lint();
-		if (!wanted || (tokentab[mid].flags & check.flag) == 0 || (tokentab_warned[mid] & check.flag) != 0)
+		if (!wanted || (tokentab[mid].flags & check.flag) == 0 || (lexer.warned.keyword[mid] & check.flag) != 0)
 			continue;
-		tokentab_warned[mid] |= check.flag;
+		lexer.warned.keyword[mid] |= check.flag;
 		if (check.lint_old)
 			warning(_(check.text), tokentab[mid].name);
 		else
@@ -411,13 +397,13 @@ static int reserved_word(int mid)
 	int cls = row.token_class;
 	keyword_lint(mid);
 	if ((row.flags & TOK_BREAK) != 0)
-		break_allowed++;
+		lexer.break_allowed++;
 	if ((row.flags & TOK_CONTINUE) != 0)
-		continue_allowed++;
+		lexer.continue_allowed++;
 	switch (cls) {
 	case T_INCLUDE:
 	case T_LOAD:
-		want_source = true;
+		lexer.want_source = true;
 		break;
 	case T_EVAL:
 		if (in_main_context())
@@ -448,7 +434,7 @@ static int reserved_word(int mid)
 			yylval->operand1 = mid;
 		break;
 	}
-	return lasttok = cls;
+	return lexer.lasttok = cls;
 }
 
 static bool is_word_char(int c)
@@ -460,9 +446,9 @@ static int scan_word(int c)
 {
 	if (c != '_' && !isalpha(c)) {
 		yyerror(_("invalid char '%c' in expression"), c);
-		return lasttok = T_END_OF_INPUT;
+		return lexer.lasttok = T_END_OF_INPUT;
 	}
-	if (!do_traditional() && c == '_' && lasttok != '$') {
+	if (!do_traditional() && c == '_' && lexer.lasttok != '$') {
 		int c2 = nextc();
 		if (c2 == '"')
 			return scan_string(true);
@@ -472,19 +458,18 @@ static int scan_word(int c)
 	while (is_word_char(c = nextc()))
 		tokadd((char) c);
 	pushback();
-	size_t len = tok - tokstart;
+	size_t len = lexer.tok - lexer.tokstart;
 	tokadd('\0');
 
-	static bool goto_warned = false;
-	if (do_lint() && !goto_warned && strcasecmp(tokstart, "goto") == 0) {
-		goto_warned = true;
+	if (do_lint() && !lexer.warned.goto_word && strcasecmp(lexer.tokstart, "goto") == 0) {
+		lexer.warned.goto_word = true;
 		lintwarn(_("`goto' considered harmful!\n"));
 	}
 
-	int mid = check_special(tokstart);
+	int mid = check_special(lexer.tokstart);
 	if (mid >= 0) {
 		int cls = tokentab[mid].token_class;
-		bool after_at = lasttok == '@';
+		bool after_at = lexer.lasttok == '@';
 		if ((cls != T_INCLUDE && cls != T_LOAD && cls != T_EVAL) || after_at) {
 			int ret = reserved_word(mid);
 			if (ret >= 0)
@@ -494,15 +479,15 @@ static int scan_word(int c)
 
 	c = nextc();
 	pushback();
-	char *name = estrdup(tokstart, len);
+	char *name = estrdup(lexer.tokstart, len);
 	if (c == '(') {
 		yylval = get_instruction(Op_token, 2);
 		yylval->lextok = name;
-		return lasttok = T_CALL_NAME;
+		return lexer.lasttok = T_CALL_NAME;
 	}
 	yylval = get_instruction(Op_token);
 	yylval->lextok = name;
-	return lasttok = T_NAME;
+	return lexer.lasttok = T_NAME;
 }
 
 /* ------------------------------------------------------------ operators */
@@ -520,14 +505,14 @@ static bool next_is(int second)
 static int op_token(OpCode op, int token)
 {
 	yylval = get_instruction(op);
-	return lasttok = token;
+	return lexer.lasttok = token;
 }
 
 static int redirect_token(int kind, bool output)
 {
 	yylval = get_instruction(Op_symbol);
 	yylval->redir_type = kind;
-	return lasttok = output ? T_OUT_REDIRECT : T_IN_PIPE;
+	return lexer.lasttok = output ? T_OUT_REDIRECT : T_IN_PIPE;
 }
 
 static int star_token()
@@ -536,10 +521,9 @@ static int star_token()
 		return op_token(Op_assign_times, T_OP_ASSIGN);
 	if (do_posix() || !next_is('*'))
 		return op_token(Op_times, '*');
-	static bool did_warn_op = false, did_warn_assgn = false;
 	if (next_is('=')) {
-		if (!did_warn_assgn) {
-			did_warn_assgn = true;
+		if (!lexer.warned.exp_assign) {
+			lexer.warned.exp_assign = true;
 			if (do_lint())
 				lintwarn(_("POSIX does not allow operator `**='"));
 			if (do_lint_old())
@@ -547,8 +531,8 @@ static int star_token()
 		}
 		return op_token(Op_assign_exp, T_OP_ASSIGN);
 	}
-	if (!did_warn_op) {
-		did_warn_op = true;
+	if (!lexer.warned.exp_op) {
+		lexer.warned.exp_op = true;
 		if (do_lint())
 			lintwarn(_("POSIX does not allow operator `**'"));
 		if (do_lint_old())
@@ -559,16 +543,15 @@ static int star_token()
 
 static int caret_token()
 {
-	static bool did_warn_op = false, did_warn_assgn = false;
 	if (next_is('=')) {
-		if (do_lint_old() && !did_warn_assgn) {
-			did_warn_assgn = true;
+		if (do_lint_old() && !lexer.warned.caret_assign) {
+			lexer.warned.caret_assign = true;
 			warning(_("operator `^=' is not supported in old awk"));
 		}
 		return op_token(Op_assign_exp, T_OP_ASSIGN);
 	}
-	if (do_lint_old() && !did_warn_op) {
-		did_warn_op = true;
+	if (do_lint_old() && !lexer.warned.caret_op) {
+		lexer.warned.caret_op = true;
 		warning(_("operator `^' is not supported in old awk"));
 	}
 	return op_token(Op_exp, '^');
@@ -576,12 +559,12 @@ static int caret_token()
 
 static int bar_token()
 {
-	bool output = in_print && in_parens == 0;
+	bool output = lexer.in_print && lexer.in_parens == 0;
 	int c = nextc();
 	if (c == '|') {
 		yylval = get_instruction(Op_or);
 		allow_newline();
-		return lasttok = T_OR;
+		return lexer.lasttok = T_OR;
 	}
 	if (!do_traditional() && c == '&')
 		return redirect_token(REDIR_TWO_WAY, output);
@@ -591,15 +574,15 @@ static int bar_token()
 
 static int close_brace_token()
 {
-	if (did_newline) {
-		did_newline = false;
-		if (--in_braces == 0)
-			lastline = sourceline;
-		return lasttok = '}';
+	if (lexer.did_newline) {
+		lexer.did_newline = false;
+		if (--lexer.in_braces == 0)
+			lexer.lastline = sourceline;
+		return lexer.lasttok = '}';
 	}
-	did_newline = true;
-	lexptr--;
-	return lasttok = T_NEWLINE;
+	lexer.did_newline = true;
+	lexer.lexptr--;
+	return lexer.lasttok = T_NEWLINE;
 }
 
 static int bracket_close_token()
@@ -608,10 +591,10 @@ static int bracket_close_token()
 	pushback();
 	if (c == '[') {
 		yylval = get_instruction(Op_sub_array);
-		lasttok = ']';
+		lexer.lasttok = ']';
 	} else {
 		yylval = get_instruction(Op_subscript);
-		lasttok = T_SUBSCRIPT_END;
+		lexer.lasttok = T_SUBSCRIPT_END;
 	}
 	return ']';
 }
@@ -621,12 +604,12 @@ static int comment_token()
 	int c;
 	while ((c = nextc()) != '\n') {
 		if (c == END_FILE)
-			return lasttok = newline_eof();
+			return lexer.lasttok = newline_eof();
 		if (c == END_SRC)
 			return 0;
 	}
 	sourceline++;
-	return lasttok = T_NEWLINE;
+	return lexer.lasttok = T_NEWLINE;
 }
 
 /* One token of ordinary text; answers -1 to rescan after a continuation line. */
@@ -636,14 +619,14 @@ static int scan_token(int c)
 	case END_SRC:
 		return 0;
 	case END_FILE:
-		return lasttok = newline_eof();
+		return lexer.lasttok = newline_eof();
 	case '\n':
 		sourceline++;
-		return lasttok = T_NEWLINE;
+		return lexer.lasttok = T_NEWLINE;
 	case '#':
 		return comment_token();
 	case '@':
-		return lasttok = '@';
+		return lexer.lasttok = '@';
 	case '\\':
 		c = nextc();
 		if (c == '\r')
@@ -653,31 +636,31 @@ static int scan_token(int c)
 			return -1;
 		}
 		yyerror(_("backslash not last character on line"));
-		return lasttok = T_END_OF_INPUT;
+		return lexer.lasttok = T_END_OF_INPUT;
 	case '?':
 	case ':':
 		yylval = get_instruction(Op_cond_exp);
 		if (!do_posix())
 			allow_newline();
-		return lasttok = c;
+		return lexer.lasttok = c;
 	case '(':
-		in_parens++;
-		return lasttok = c;
+		lexer.in_parens++;
+		return lexer.lasttok = c;
 	case ')':
-		in_parens--;
-		return lasttok = c;
+		lexer.in_parens--;
+		return lexer.lasttok = c;
 	case '$':
 		return op_token(Op_field_spec, '$');
 	case '{':
-		if (++in_braces == 1)
-			firstline = sourceline;
-		return lasttok = c;
+		if (++lexer.in_braces == 1)
+			lexer.firstline = sourceline;
+		return lexer.lasttok = c;
 	case '}':
 		return close_brace_token();
 	case ';':
 	case ',':
 	case '[':
-		return lasttok = c;
+		return lexer.lasttok = c;
 	case ']':
 		return bracket_close_token();
 	case '*':
@@ -685,7 +668,7 @@ static int scan_token(int c)
 	case '/':
 		if (next_is('=')) {
 			pushback();
-			return lasttok = T_SLASH_EQUAL;
+			return lexer.lasttok = T_SLASH_EQUAL;
 		}
 		return op_token(Op_quotient, '/');
 	case '%':
@@ -713,7 +696,7 @@ static int scan_token(int c)
 			return op_token(Op_geq, T_RELOP);
 		if (next_is('>'))
 			return redirect_token(REDIR_APPEND, true);
-		if (in_print && in_parens == 0)
+		if (lexer.in_print && lexer.in_parens == 0)
 			return redirect_token(REDIR_OUTPUT, true);
 		return op_token(Op_greater, '>');
 	case '~':
@@ -722,7 +705,7 @@ static int scan_token(int c)
 		if (next_is('&')) {
 			yylval = get_instruction(Op_and);
 			allow_newline();
-			return lasttok = T_AND;
+			return lexer.lasttok = T_AND;
 		}
 		return op_token(Op_symbol, '&');
 	case '|':
@@ -733,7 +716,7 @@ static int scan_token(int c)
 		int c2 = nextc();
 		pushback();
 		if (c2 < 0 || !isdigit(c2))
-			return lasttok = '.';
+			return lexer.lasttok = '.';
 		return scan_number(c);
 	}
 	default:
@@ -746,33 +729,33 @@ static int scan_token(int c)
 int yylex()
 {
 	yylval = nullptr;
-	if (lasttok == T_SUBSCRIPT_END) {
-		lasttok = 0;
+	if (lexer.lasttok == T_SUBSCRIPT_END) {
+		lexer.lasttok = 0;
 		return T_SUBSCRIPT_END;
 	}
-	if (lasttok == T_END_OF_INPUT)
+	if (lexer.lasttok == T_END_OF_INPUT)
 		return 0;
 
 	int c = nextc();
 	if (c == END_SRC)
 		return 0;
 	if (c == END_FILE)
-		return lasttok = newline_eof();
+		return lexer.lasttok = newline_eof();
 	pushback();
-	lexeme = lexptr;
-	thisline = nullptr;
-	tok = tokstart;
-	if (want_regexp) {
-		want_regexp = false;
+	lexer.lexeme = lexer.lexptr;
+	lexer.thisline = nullptr;
+	lexer.tok = lexer.tokstart;
+	if (lexer.want_regexp) {
+		lexer.want_regexp = false;
 		return scan_regexp();
 	}
 
 	for (;;) {
 		while ((c = nextc()) == ' ' || c == '\t' || c == '\r')
 			continue;
-		lexeme = (c >= 0 && lexptr != nullptr) ? lexptr - 1 : lexptr;
-		thisline = nullptr;
-		tok = tokstart;
+		lexer.lexeme = (c >= 0 && lexer.lexptr != nullptr) ? lexer.lexptr - 1 : lexer.lexptr;
+		lexer.thisline = nullptr;
+		lexer.tok = lexer.tokstart;
 		int token = (c >= 0 && !nextc_is_1stbyte()) ? scan_word(c) : scan_token(c);
 		if (token >= 0)
 			return token;

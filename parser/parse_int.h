@@ -1,8 +1,9 @@
 /*
  * parse_int.h: state and functions shared inside the parser: the lexer's
- * position and flags, the grammar's rule state, the instruction-list
- * builders, function definitions and the source reader. Nothing here is
- * for the other subsystems (they use parser/parser.h).
+ * state (lexer) and the grammar's, builders' and source reader's
+ * (parse_state), the instruction-list builders, function definitions and
+ * the sources. Nothing here is for the other subsystems (they use
+ * parser/parser.h).
  */
 #ifndef TESK_PARSER_PARSE_INT_H
 #define TESK_PARSER_PARSE_INT_H
@@ -14,28 +15,96 @@ enum { END_FILE = -1000, END_SRC = -2000 };
 
 /* ------------------------------------------------------- lexer state */
 
-extern char *lexptr, *lexend, *lexptr_begin, *lexeme, *thisline;
-extern bool lexeof;
-extern char *tokstart;
-extern int lasttok;
-extern bool want_regexp, want_source, in_print;
-extern int in_parens, in_braces, firstline, lastline;
-extern int break_allowed, continue_allowed;
-extern bool eof_warned;
+enum { RING_SIZE = 40 };
 
+/* The lexer's warnings that are given at most once per run. */
+struct LexerWarnings {
+	uint32_t keyword[128];		/* per tokentab row: the TOK_NOT_OLD, TOK_NOT_POSIX, TOK_EXTENSION warnings given */
+	bool exp_assign, exp_op;	/* "**=" and "**" */
+	bool caret_assign, caret_op;	/* "^=" and "^" under --lint-old */
+	bool goto_word;
+};
+
+/*
+ * Everything the lexer keeps from one token to the next. A source
+ * suspended by an @include keeps its position in its SourceFile.
+ */
+struct LexerState {
+	char *lexptr, *lexend;		/* the unread part of the current source */
+	char *lexptr_begin;		/* the start of the current source's buffer */
+	bool lexeof;			/* the current source is exhausted */
+	char *lexeme;			/* the start of the current token */
+	char *thisline;			/* the start of its line, found lazily by yyerror */
+	char *tokstart, *tok, *tokend;	/* the token text: its buffer, write position and end */
+	int lasttok;			/* the token answered last */
+	bool want_regexp;		/* the grammar expects a regexp after '/' */
+	bool want_source;		/* after include or load: the string is a source name */
+	bool in_print;			/* in the arguments of print or printf */
+	int in_parens;			/* nesting, so that '>' inside ( ) is a comparison */
+	int in_braces;			/* brace depth ... */
+	int firstline, lastline;	/* ... the line it reached 1 at, the line it fell back to 0 at */
+	int break_allowed;		/* open constructs that allow break ... */
+	int continue_allowed;		/* ... and continue */
+	bool eof_warned;		/* the missing final newline of this source was reported */
+	bool did_newline;		/* the newline before a '}' was answered; the '}' comes next */
+	/* Multibyte ring: 1 marks a byte that starts a character, k the k-th byte of one, 0 unseen. */
+	char cur_char_ring[RING_SIZE];
+	int cur_ring_idx;		/* the mark of the byte read last */
+	mbstate_t cur_mbstate;
+	LexerWarnings warned;
+};
+
+extern LexerState lexer;
+
+/* The lexer as at the start of a run: no source, no token buffer, no warning given. */
+void reset_lexer();
+/* The start of a parse: no source and no open construct; the warnings stay. */
+void lexer_begin_parse();
+/* The start of a source that is not resuming after an @include. */
+void lexer_restart_source();
 int yylex();
 int nextc();
 void pushback();
-void lexer_reset();
-void lexer_restart_source();
 
-/* ------------------------------------------------------- grammar state */
+/* ------------------------------------------------------- parser state */
 
-extern int rule;
-extern int action_first_line;	/* the line of the "{" of the action being parsed */
-extern char *func_name_defined;
-extern int sub_counter;
-extern SourceFile *sourcefile;	/* the source being read */
+/* The grammar's and the builders' warnings that are given at most once per run. */
+struct ParserWarnings {
+	int begin_rules, end_rules;	/* rules seen; --lint-old warns at the second of each */
+	bool delete_array;		/* delete(array) */
+	bool length_call;		/* length without parentheses */
+	bool plain_print;		/* plain print in BEGIN or END */
+	bool indirect_call;
+	bool match_third_arg;
+	bool close_second_arg;
+	bool empty_cmdline;		/* empty program text on the command line */
+	bool empty_source;		/* an empty source file */
+};
+
+/* The reader behind the lexer, chosen at the first read and kept for the run. */
+struct SourceReader {
+	ssize_t (*readfunc)(int, void *, size_t);	/* read(2), or the line reader under AWKREADFUNC */
+	int (*closefunc)(int);
+	FILE *one_line_fp;		/* the line reader's stream */
+};
+
+/* Everything the grammar, the builders and the source reader keep. */
+struct ParserState {
+	RuleKind rule;			/* the kind of the rule being parsed */
+	int action_first_line;		/* the line of the "{" of the action being parsed */
+	char *func_name_defined;	/* the function being defined, null outside one */
+	int sub_counter;		/* the dimensions of a delete's subscript */
+	Instruction *rule_block[RULE_KIND_COUNT];	/* the closed rules of each kind, in source order */
+	int errcount;			/* errors counted in this parse */
+	long max_args;			/* the most values any print, concatenation, subscript or built-in takes */
+	SourceFile *sourcefile;		/* the source being read */
+	bool symtab_used;		/* the program names SYMTAB */
+	bool shadow_checked;		/* shadow_funcs ran */
+	SourceReader reader;
+	ParserWarnings warned;
+};
+
+extern ParserState parse_state;
 
 int yyparse();
 void yyerror(const char *format, ...) __attribute__((format(printf, 1, 2)));
@@ -104,8 +173,6 @@ Instruction *mk_program();
 int install_function(char *fname, Instruction *fi, Instruction *plist);
 Instruction *mk_function(Instruction *fi, Instruction *def);
 void param_sanity(Instruction *arglist);
-Node *variable(int location, char *name, NodeType type);
-extern bool symtab_used;
 
 /* ------------------------------------------------------ sources */
 

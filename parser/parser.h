@@ -2,9 +2,8 @@
  * parser.h: what the parser and code generator offer the rest of tesk:
  * program sources (SourceFile and its list), the keyword and built-in
  * table, the parse entry, user-function bookkeeping, deferred special
- * variables, the line-tagged parse diagnostics, the dumps and the
- * listing of compiled code used by the tests. The grammar, lexer and
- * builders keep their own state in parser/parse_int.h.
+ * variables, the line-tagged parse diagnostics and the dumps. The
+ * grammar, lexer and builders keep their own state in parser/parse_int.h.
  */
 #ifndef TESK_PARSER_PARSER_H
 #define TESK_PARSER_PARSER_H
@@ -71,13 +70,11 @@ const char *getfname(BuiltinFunc fptr);
 
 /* Parses every source of the current context; 0 on success, 1 on errors. */
 int parse_program(Instruction **pcode);
-
-extern int errcount;
-extern long max_args;
+/* The parser's state, the lexer's included, as at the start of a run. */
+void reset_parser();
 
 /* The fixed steps of the main program, which the interpreter jumps to. */
 extern Instruction *ip_end, *ip_endfile, *ip_beginfile, *ip_rec, *ip_newfile, *ip_atexit;
-extern const char *const ruletab[];
 
 /* ----------------------------------------------------- functions, names */
 
@@ -108,14 +105,5 @@ void dump_funcs();
 void shadow_funcs();
 void dumpintlstr(const char *str, size_t len);
 void dumpintlstr2(const char *str1, size_t len1, const char *str2, size_t len2);
-
-/* ---------------------------------------------------- code listing */
-
-/*
- * Writes a compact listing of the instruction chain starting at code,
- * one instruction a line (opcode name and its operands), and of every
- * user function after it. Used by the tests to show what was built.
- */
-void print_code_listing(FILE *fp, Instruction *code);
 
 #endif

@@ -9,18 +9,21 @@
 
 #include <climits>
 
-enum RuleKind { BEGIN = 1, Rule = 2, END = 3, BEGINFILE = 4, ENDFILE = 5, MAXRULE = 6 };
-
-const char *const ruletab[] = {"?", "BEGIN", "Rule", "END", "BEGINFILE", "ENDFILE"};
+const char *const ruletab[RULE_KIND_COUNT] = {
+#define X(kind, name) name,
+	TESK_RULE_KINDS(X)
+#undef X
+};
 
 Instruction *code_block;
 Instruction *ip_end, *ip_endfile, *ip_beginfile, *ip_rec, *ip_newfile, *ip_atexit;
-int rule;
-int action_first_line;
-char *func_name_defined;
-int sub_counter;
+ParserState parse_state;
 
-static Instruction *rule_block[MAXRULE];
+void reset_parser()
+{
+	reset_lexer();
+	parse_state = ParserState{};
+}
 
 /* The smallest positive, or the largest, source line of a pattern's code. */
 static int find_line(Instruction *pattern, bool first)
@@ -40,12 +43,12 @@ static Instruction *close_main_rule(Instruction *rp, Instruction *pattern, Instr
 	Instruction *end = instruction(Op_no_op, 0);
 	if (pattern == nullptr) {
 		if (do_pretty_print())
-			list_prepend(action, mk_exec_count(action_first_line));
+			list_prepend(action, mk_exec_count(parse_state.action_first_line));
 		(rp + 1)->action_start = action->next;
 		(rp + 1)->code_end = end;
-		(rp + 2)->source_line = action_first_line;
-		(rp + 2)->last_line = lastline;
-		rp->source_line = action_first_line;
+		(rp + 2)->source_line = parse_state.action_first_line;
+		(rp + 2)->last_line = lexer.lastline;
+		rp->source_line = parse_state.action_first_line;
 		return list_prepend(list_append(action, end), rp);
 	}
 	list_append(pattern, instruction(Op_jmp_false, end_line(pattern)));
@@ -58,7 +61,7 @@ static Instruction *close_main_rule(Instruction *rp, Instruction *pattern, Instr
 		if (do_pretty_print())
 			list_prepend(action, mk_exec_count(rp->source_line));
 	} else {
-		(rp + 2)->last_line = lastline;
+		(rp + 2)->last_line = lexer.lastline;
 	}
 	if (do_pretty_print()) {
 		list_prepend(pattern, mk_exec_count(rp->source_line));
@@ -73,27 +76,28 @@ Instruction *append_rule(Instruction *pattern, Instruction *action)
 {
 	Instruction *rp;
 	Instruction *ip;
-	if (rule != Rule) {
+	if (parse_state.rule != RULE_MAIN) {
 		rp = pattern;
 		if (do_pretty_print())
 			list_append(action, instruction(Op_no_op, 0));
 		(rp + 1)->action_start = action->next;
 		(rp + 1)->code_end = action->lasti;
 		(rp + 2)->source_line = pattern->source_line;
-		(rp + 2)->last_line = lastline;
+		(rp + 2)->last_line = lexer.lastline;
 		ip = list_prepend(action, rp);
 	} else {
 		rp = bcalloc(Op_rule, 3, 0);
-		rp->in_rule = Rule;
+		rp->in_rule = RULE_MAIN;
 		rp->source_file = const_cast<char *>(source);
 		ip = close_main_rule(rp, pattern, action);
 	}
 	list_append(rule_list, rp + 1);
-	if (rule_block[rule] == nullptr)
-		rule_block[rule] = ip;
+	Instruction *&block = parse_state.rule_block[parse_state.rule];
+	if (block == nullptr)
+		block = ip;
 	else
-		list_merge(rule_block[rule], ip);
-	return rule_block[rule];
+		list_merge(block, ip);
+	return block;
 }
 
 /* Appends l2 to l1 when both exist; answers the joined list. */
@@ -129,17 +133,18 @@ static Instruction *begin_only_program(Instruction *begin_block, Instruction *en
 
 static Instruction *main_program()
 {
-	Instruction *end_block = rule_block[END];
-	Instruction *prog_block = rule_block[Rule];
-	if (rule_block[ENDFILE] != nullptr)
+	Instruction *const *blocks = parse_state.rule_block;
+	Instruction *end_block = blocks[RULE_END];
+	Instruction *prog_block = blocks[RULE_MAIN];
+	if (blocks[RULE_ENDFILE] != nullptr)
 		ip_rec->has_endfile = 1;
-	Instruction *endfile_block = with_marker(rule_block[ENDFILE], ip_endfile);
-	Instruction *beginfile_block = with_marker(rule_block[BEGINFILE], ip_beginfile);
+	Instruction *endfile_block = with_marker(blocks[RULE_ENDFILE], ip_endfile);
+	Instruction *beginfile_block = with_marker(blocks[RULE_BEGINFILE], ip_beginfile);
 
 	if (prog_block == nullptr) {
-		if (end_block->next == end_block->lasti && rule_block[BEGINFILE] == nullptr
-		    && rule_block[ENDFILE] == nullptr)
-			return begin_only_program(rule_block[BEGIN], end_block, beginfile_block, endfile_block);
+		if (end_block->next == end_block->lasti && blocks[RULE_BEGINFILE] == nullptr
+		    && blocks[RULE_ENDFILE] == nullptr)
+			return begin_only_program(blocks[RULE_BEGIN], end_block, beginfile_block, endfile_block);
 		prog_block = list_create(instruction(Op_no_op, 0));
 	}
 	list_append(endfile_block, instruction(Op_after_endfile, 0));
@@ -152,7 +157,7 @@ static Instruction *main_program()
 	list_prepend(cp, ip_newfile);
 	list_merge(cp, endfile_block);
 	list_merge(cp, end_block);
-	cp = join(rule_block[BEGIN], cp);
+	cp = join(blocks[RULE_BEGIN], cp);
 	list_append(cp, ip_atexit);
 	list_append(cp, instruction(Op_stop, 0));
 	return cp;
@@ -160,10 +165,11 @@ static Instruction *main_program()
 
 Instruction *mk_program()
 {
-	rule_block[END] = with_marker(rule_block[END], ip_end);
+	Instruction **blocks = parse_state.rule_block;
+	blocks[RULE_END] = with_marker(blocks[RULE_END], ip_end);
 	Instruction *cp;
 	if (!in_main_context()) {
-		cp = join(join(rule_block[BEGIN], rule_block[Rule]), rule_block[END]);
+		cp = join(join(blocks[RULE_BEGIN], blocks[RULE_MAIN]), blocks[RULE_END]);
 		list_append(cp, instruction(Op_stop, 0));
 	} else {
 		cp = main_program();
@@ -194,18 +200,19 @@ static void make_fixed_steps()
 int parse_program(Instruction **pcode)
 {
 	make_fixed_steps();
-	sourcefile = srcfiles->next;
-	while (sourcefile != srcfiles && sourcefile->kind == SOURCE_EXTLIB)
-		sourcefile = sourcefile->next;
+	SourceFile *first = srcfiles->next;
+	while (first != srcfiles && first->kind == SOURCE_EXTLIB)
+		first = first->next;
+	parse_state.sourcefile = first;
 
-	lexer_reset();
+	lexer_begin_parse();
 	sourceline = 0;
 	source = nullptr;
-	for (auto &block : rule_block)
+	for (auto &block : parse_state.rule_block)
 		block = nullptr;
-	errcount = 0;
-	rule = 0;
-	func_name_defined = nullptr;
+	parse_state.errcount = 0;
+	parse_state.rule = RULE_NONE;
+	parse_state.func_name_defined = nullptr;
 
 	int ret = yyparse();
 	*pcode = mk_program();
@@ -214,9 +221,6 @@ int parse_program(Instruction **pcode)
 	if (ret == 0)
 		check_funcs();
 
-	if (args_array == nullptr)
-		emalloc(args_array, Node **, (max_args + 2) * sizeof(Node *), "parse_program");
-	else
-		erealloc(args_array, Node **, (max_args + 2) * sizeof(Node *), "parse_program");
-	return (ret != 0 || errcount != 0) ? 1 : 0;
+	erealloc(args_array, Node **, (parse_state.max_args + 2) * sizeof(Node *), "parse_program");
+	return (ret != 0 || parse_state.errcount != 0) ? 1 : 0;
 }

@@ -14,18 +14,12 @@
 #include <cstring>
 #include <unistd.h>
 
-SourceFile *sourcefile;
-
-/* The reader: read(2), or the line reader when AWKREADFUNC is set. */
-static ssize_t (*readfunc)(int, void *, size_t);
-static int (*closefunc)(int);
-static FILE *one_line_fp;
-
 static ssize_t read_one_line(int fd, void *buf, size_t size)
 {
-	if (one_line_fp == nullptr) {
-		one_line_fp = fdopen(fd, "r");
-		if (one_line_fp == nullptr) {
+	FILE *&fp = parse_state.reader.one_line_fp;
+	if (fp == nullptr) {
+		fp = fdopen(fd, "r");
+		if (fp == nullptr) {
 			fprintf(stderr, "ugh. fdopen: %s\n", strerror(errno));
 			exit(1);
 		}
@@ -33,7 +27,7 @@ static ssize_t read_one_line(int fd, void *buf, size_t size)
 	char line[1024];
 	if (size > sizeof(line))
 		size = sizeof(line);
-	if (fgets(line, (int) size, one_line_fp) == nullptr)
+	if (fgets(line, (int) size, fp) == nullptr)
 		return 0;
 	size_t len = strlen(line);
 	memcpy(buf, line, len);
@@ -42,10 +36,11 @@ static ssize_t read_one_line(int fd, void *buf, size_t size)
 
 static int one_line_close(int fd)
 {
-	if (one_line_fp == nullptr || fd != fileno(one_line_fp))
+	FILE *&fp = parse_state.reader.one_line_fp;
+	if (fp == nullptr || fd != fileno(fp))
 		fatal("debugging read/close screwed up!");
-	int ret = fclose(one_line_fp);
-	one_line_fp = nullptr;
+	int ret = fclose(fp);
+	fp = nullptr;
 	return ret;
 }
 
@@ -66,7 +61,7 @@ SourceFile *do_add_srcfile(int kind, char *name, char *path, SourceFile *where)
 
 static int current_line_for_lint()
 {
-	return (lasttok == T_NEWLINE && sourceline > 1) ? sourceline - 1 : sourceline;
+	return (lexer.lasttok == T_NEWLINE && sourceline > 1) ? sourceline - 1 : sourceline;
 }
 
 /* The first registered program, include or library file that is path; null when none. */
@@ -149,7 +144,7 @@ int include_source(Instruction *file)
 	}
 	bool already = false;
 	int errcode = 0;
-	SourceFile *s = add_srcfile(SOURCE_INCLUDE, file->lextok, sourcefile, &already, &errcode);
+	SourceFile *s = add_srcfile(SOURCE_INCLUDE, file->lextok, parse_state.sourcefile, &already, &errcode);
 	if (s == nullptr) {
 		if (already)
 			return 0;
@@ -157,14 +152,15 @@ int include_source(Instruction *file)
 		return -1;
 	}
 
-	sourcefile->line_count = sourceline;
-	sourcefile->lexptr = lexptr;
-	sourcefile->lexend = lexend;
-	sourcefile->lexptr_begin = lexptr_begin;
-	sourcefile->lexeme = lexeme;
-	sourcefile->lasttok = lasttok;
+	SourceFile *includer = parse_state.sourcefile;
+	includer->line_count = sourceline;
+	includer->lexptr = lexer.lexptr;
+	includer->lexend = lexer.lexend;
+	includer->lexptr_begin = lexer.lexptr_begin;
+	includer->lexeme = lexer.lexeme;
+	includer->lasttok = lexer.lasttok;
 
-	sourcefile = s;
+	parse_state.sourcefile = s;
 	lexer_restart_source();
 	return 0;
 }
@@ -183,7 +179,7 @@ int load_library(Instruction *file)
 	}
 	bool already = false;
 	int errcode = 0;
-	SourceFile *s = add_srcfile(SOURCE_EXTLIB, file->lextok, sourcefile, &already, &errcode);
+	SourceFile *s = add_srcfile(SOURCE_EXTLIB, file->lextok, parse_state.sourcefile, &already, &errcode);
 	if (s == nullptr) {
 		if (already)
 			return 0;
@@ -196,36 +192,39 @@ int load_library(Instruction *file)
 
 void next_sourcefile()
 {
-	lexeof = false;
-	eof_warned = false;
-	sourcefile->line_count = sourceline;
-	if (sourcefile->fd > -1) {
-		if (sourcefile->fd != fileno(stdin)) {
-			if (closefunc == nullptr)
-				closefunc = getenv("AWKREADFUNC") != nullptr ? one_line_close : close;
-			closefunc(sourcefile->fd);
+	SourceFile *sf = parse_state.sourcefile;
+	lexer.lexeof = false;
+	lexer.eof_warned = false;
+	sf->line_count = sourceline;
+	if (sf->fd > -1) {
+		if (sf->fd != fileno(stdin)) {
+			SourceReader &reader = parse_state.reader;
+			if (reader.closefunc == nullptr)
+				reader.closefunc = getenv("AWKREADFUNC") != nullptr ? one_line_close : close;
+			reader.closefunc(sf->fd);
 		}
-		sourcefile->fd = -1;
+		sf->fd = -1;
 	}
-	efree(sourcefile->buf);
-	sourcefile->buf = nullptr;
-	sourcefile->lexptr_begin = nullptr;
+	efree(sf->buf);
+	sf->buf = nullptr;
+	sf->lexptr_begin = nullptr;
 
 	do
-		sourcefile = sourcefile->next;
-	while (sourcefile != srcfiles && sourcefile->kind == SOURCE_EXTLIB);
+		sf = sf->next;
+	while (sf != srcfiles && sf->kind == SOURCE_EXTLIB);
+	parse_state.sourcefile = sf;
 
-	lexptr = lexend = lexptr_begin = lexeme = thisline = nullptr;
-	if (sourcefile == srcfiles)
+	lexer.lexptr = lexer.lexend = lexer.lexptr_begin = lexer.lexeme = lexer.thisline = nullptr;
+	if (sf == srcfiles)
 		return;
-	if (sourcefile->lexptr_begin != nullptr) {
-		lexptr = sourcefile->lexptr;
-		lexend = sourcefile->lexend;
-		lasttok = sourcefile->lasttok;
-		lexptr_begin = sourcefile->lexptr_begin;
-		lexeme = sourcefile->lexeme;
-		sourceline = sourcefile->line_count;
-		source = sourcefile->kind == SOURCE_CMDLINE ? nullptr : sourcefile->name;
+	if (sf->lexptr_begin != nullptr) {
+		lexer.lexptr = sf->lexptr;
+		lexer.lexend = sf->lexend;
+		lexer.lasttok = sf->lasttok;
+		lexer.lexptr_begin = sf->lexptr_begin;
+		lexer.lexeme = sf->lexeme;
+		sourceline = sf->line_count;
+		source = sf->kind == SOURCE_CMDLINE ? nullptr : sf->name;
 	} else {
 		lexer_restart_source();
 	}
@@ -234,136 +233,139 @@ void next_sourcefile()
 /* Command-line text: the whole text, then a copy of its last line ending in a newline. */
 static char *cmdline_buf()
 {
-	if (sourcefile->buffer_size == 0 && lexptr == nullptr) {
-		sourcefile->buffer_size = strlen(sourcefile->name);
-		lexptr = lexptr_begin = lexeme = sourcefile->name;
-		lexend = lexptr + sourcefile->buffer_size;
+	SourceFile *sf = parse_state.sourcefile;
+	if (sf->buffer_size == 0 && lexer.lexptr == nullptr) {
+		sf->buffer_size = strlen(sf->name);
+		lexer.lexptr = lexer.lexptr_begin = lexer.lexeme = sf->name;
+		lexer.lexend = lexer.lexptr + sf->buffer_size;
 		sourceline = 1;
-		if (sourcefile->buffer_size == 0) {
-			static bool warned = false;
-			if (do_lint() && !warned) {
-				warned = true;
+		if (sf->buffer_size == 0) {
+			if (do_lint() && !parse_state.warned.empty_cmdline) {
+				parse_state.warned.empty_cmdline = true;
 				lintwarn(_("empty program text on command line"));
 			}
-			lexeof = true;
+			lexer.lexeof = true;
 		}
-		return lexptr;
+		return lexer.lexptr;
 	}
-	if (sourcefile->buf != nullptr || lexptr[-1] == '\n') {
-		lexeof = true;
-		return lexptr;
+	if (sf->buf != nullptr || lexer.lexptr[-1] == '\n') {
+		lexer.lexeof = true;
+		return lexer.lexptr;
 	}
-	char *scan = lexeme < lexptr ? lexeme : lexptr - 1;
-	while (scan > lexptr_begin && scan[-1] != '\n')
+	char *scan = lexer.lexeme < lexer.lexptr ? lexer.lexeme : lexer.lexptr - 1;
+	while (scan > lexer.lexptr_begin && scan[-1] != '\n')
 		scan--;
-	size_t offset = lexptr - lexeme;
-	size_t savelen = lexptr - scan;
+	size_t offset = lexer.lexptr - lexer.lexeme;
+	size_t savelen = lexer.lexptr - scan;
 	char *buf;
 	emalloc(buf, char *, savelen + 2, "get_src_buf");
 	memcpy(buf, scan, savelen);
 	buf[savelen] = '\n';
 	buf[savelen + 1] = '\0';
-	thisline = nullptr;
-	lexptr_begin = buf;
-	lexptr = buf + savelen;
-	lexeme = offset > savelen ? buf : lexptr - offset;
-	lexend = lexptr + 1;
-	sourcefile->buf = buf;
-	return lexptr;
+	lexer.thisline = nullptr;
+	lexer.lexptr_begin = buf;
+	lexer.lexptr = buf + savelen;
+	lexer.lexeme = offset > savelen ? buf : lexer.lexptr - offset;
+	lexer.lexend = lexer.lexptr + 1;
+	sf->buf = buf;
+	return lexer.lexptr;
 }
 
 /* Opens a program file on its first read; false when it cannot be opened. */
 static bool open_source_file()
 {
-	source = sourcefile->name;
-	int fd = srcopen(sourcefile);
+	SourceFile *sf = parse_state.sourcefile;
+	source = sf->name;
+	int fd = srcopen(sf);
 	if (fd < 0) {
 		int e = errno;
 		const char *name = source;
 		source = nullptr;
 		error(_("can't open source file `%s' for reading (%s)"), name, strerror(e));
-		errcount++;
-		lexeof = true;
+		parse_state.errcount++;
+		lexer.lexeof = true;
 		return false;
 	}
-	sourcefile->fd = fd;
+	sf->fd = fd;
 	struct stat sbuf;
 	size_t l = optimal_bufsize(fd, &sbuf);
 	if (l < 128)
 		l = 128;
-	sourcefile->buffer_size = l;
-	emalloc(sourcefile->buf, char *, sourcefile->buffer_size + 1, "get_src_buf");
-	memset(sourcefile->buf, '\0', sourcefile->buffer_size + 1);
-	lexptr = lexptr_begin = lexeme = sourcefile->buf;
+	sf->buffer_size = l;
+	emalloc(sf->buf, char *, sf->buffer_size + 1, "get_src_buf");
+	memset(sf->buf, '\0', sf->buffer_size + 1);
+	lexer.lexptr = lexer.lexptr_begin = lexer.lexeme = sf->buf;
 	sourceline = 1;
-	thisline = nullptr;
+	lexer.thisline = nullptr;
 	return true;
 }
 
 /* Keeps the current token's line at the start of the buffer; answers its length. */
 static size_t keep_current_line()
 {
-	char *scan = lexeme;
-	while (scan > lexptr_begin && scan[-1] != '\n')
+	SourceFile *sf = parse_state.sourcefile;
+	char *scan = lexer.lexeme;
+	while (scan > lexer.lexptr_begin && scan[-1] != '\n')
 		scan--;
-	size_t savelen = lexptr - scan;
-	size_t offset = lexptr - lexeme;
+	size_t savelen = lexer.lexptr - scan;
+	size_t offset = lexer.lexptr - lexer.lexeme;
 	if (savelen == 0) {
-		lexptr = lexeme = lexptr_begin;
-		thisline = nullptr;
+		lexer.lexptr = lexer.lexeme = lexer.lexptr_begin;
+		lexer.thisline = nullptr;
 		return 0;
 	}
-	if (savelen > sourcefile->buffer_size / 2) {
-		size_t at = scan - lexptr_begin;
-		sourcefile->buffer_size *= 2;
-		erealloc(sourcefile->buf, char *, sourcefile->buffer_size + 1, "get_src_buf");
-		lexptr_begin = sourcefile->buf;
-		scan = lexptr_begin + at;
+	if (savelen > sf->buffer_size / 2) {
+		size_t at = scan - lexer.lexptr_begin;
+		sf->buffer_size *= 2;
+		erealloc(sf->buf, char *, sf->buffer_size + 1, "get_src_buf");
+		lexer.lexptr_begin = sf->buf;
+		scan = lexer.lexptr_begin + at;
 	}
-	thisline = lexptr_begin;
-	memmove(thisline, scan, savelen);
-	lexptr = thisline + savelen;
-	lexeme = lexptr - offset;
+	lexer.thisline = lexer.lexptr_begin;
+	memmove(lexer.thisline, scan, savelen);
+	lexer.lexptr = lexer.thisline + savelen;
+	lexer.lexeme = lexer.lexptr - offset;
 	return savelen;
 }
 
 char *get_src_buf()
 {
-	if (sourcefile == srcfiles)
+	SourceFile *sf = parse_state.sourcefile;
+	if (sf == srcfiles)
 		return nullptr;
-	if (readfunc == nullptr)
-		readfunc = getenv("AWKREADFUNC") != nullptr ? read_one_line : read;
-	if (sourcefile->kind == SOURCE_CMDLINE)
+	SourceReader &reader = parse_state.reader;
+	if (reader.readfunc == nullptr)
+		reader.readfunc = getenv("AWKREADFUNC") != nullptr ? read_one_line : read;
+	if (sf->kind == SOURCE_CMDLINE)
 		return cmdline_buf();
 
 	bool newfile = false;
 	size_t savelen = 0;
-	if (sourcefile->fd < 0) {
+	if (sf->fd < 0) {
 		if (!open_source_file())
-			return sourcefile->name;
+			return sf->name;
 		newfile = true;
 	} else {
 		savelen = keep_current_line();
 	}
 
-	ssize_t n = readfunc(sourcefile->fd, lexptr, sourcefile->buffer_size - savelen);
+	ssize_t n = reader.readfunc(sf->fd, lexer.lexptr, sf->buffer_size - savelen);
 	if (n < 0) {
 		error(_("can't read sourcefile `%s' (%s)"), source, strerror(errno));
-		errcount++;
-		lexeof = true;
-		lexend = lexptr;
-		return sourcefile->buf;
+		parse_state.errcount++;
+		lexer.lexeof = true;
+		lexer.lexend = lexer.lexptr;
+		return sf->buf;
 	}
-	lexend = lexptr + n;
-	*lexend = '\0';
+	lexer.lexend = lexer.lexptr + n;
+	*lexer.lexend = '\0';
 	if (n == 0) {
-		static bool warned = false;
-		if (do_lint() && newfile && !warned) {
-			warned = true;
+		if (do_lint() && newfile && !parse_state.warned.empty_source) {
+			parse_state.warned.empty_source = true;
 			sourceline = 0;
 			lintwarn(_("source file `%s' is empty"), source);
 		}
-		lexeof = true;
+		lexer.lexeof = true;
 	}
-	return sourcefile->buf;
+	return sf->buf;
 }

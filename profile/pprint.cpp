@@ -14,7 +14,7 @@
 static_assert(Op_cond_exp == 114, "the printer knows opcodes 1 to 114");
 
 static long indent_level;
-static long rule_blocks_printed[6];
+static long rule_blocks_printed[RULE_KIND_COUNT];
 
 /* The count of an Op_exec_count; 0 for any other instruction. */
 static long count_of(const Instruction *pc)
@@ -340,7 +340,7 @@ static Instruction *pp_rule(Instruction *pc, bool)
 	source = pc->source_file;
 	long kind = pc->in_rule;
 	Instruction *action = (pc + 1)->action_start;
-	if (kind == 2) {
+	if (kind == RULE_MAIN) {
 		if (rule_blocks_printed[kind]++ == 0)
 			std::fputs(_("\t# Rule(s)\n\n"), prof_fp);
 		indent(count_of(pc->next));

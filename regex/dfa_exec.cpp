@@ -1,8 +1,10 @@
 /*
  * dfa_exec.cpp: the outside of the DFA pre-matcher: the syntax settings,
- * the life of a record (allocation, compilation, freeing), the search over
- * the lazily built automaton of dfa_state.cpp, and the allocators of all
- * the DFA files.
+ * the life of a record (allocation, compilation, freeing), the searches
+ * over the lazily built automaton of dfa_state.cpp (where the first match
+ * ends, and the leftmost-longest match of a non-searching record), the
+ * byte finders that skip to the next byte of interest, and the
+ * allocators of all the DFA files.
  */
 #include "regex/dfa_internal.h"
 
@@ -11,6 +13,9 @@
 #include <cctype>
 #include <cerrno>
 #include <cstdlib>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 bool syntax_bits_set;
 RegexSyntax syntax_bits;
@@ -20,6 +25,8 @@ int sbit[256];
 Charclass letters;
 Charclass newline;
 const unsigned char *fold_table;
+Charclass lead_bytes;
+Charclass stray_bytes;
 
 /* ------------------------------------------------------- allocators */
 
@@ -88,6 +95,17 @@ void dfasyntax(RegexSyntax bits, bool fold, unsigned char eol)
 	 * every byte inside it, newline and NUL too, is a letter or another
 	 * character; the start and the end of the text have the newline context.
 	 */
+	zeroset(lead_bytes);
+	zeroset(stray_bytes);
+	for (int b = 0x80; mb && b < 256; b++) {
+		char c = (char) b;
+		mbstate_t state = mbstate_t();
+		size_t n = mbrlen(&c, 1, &state);
+		if (n == (size_t) -2)
+			setbit(b, lead_bytes);
+		else if (n == (size_t) -1)
+			setbit(b, stray_bytes);
+	}
 	for (int b = 0; b < 256; b++) {
 		bool one_byte = !mb || btowc(b) != WEOF;
 		if ((one_byte && isalnum(b)) || b == '_') {
@@ -116,6 +134,8 @@ static void dfainit(DfaMatcher *d)
 	std::memset(d, 0, sizeof *d);
 	d->set_capacity = 1;
 	d->sets = static_cast<Charclass *>(xnmalloc(1, sizeof(Charclass)));
+	d->partial_sets = static_cast<uint8_t *>(xnmalloc(1, 1));
+	d->start_uniform = -1;
 	d->token_capacity = 1;
 	d->tokens = static_cast<int32_t *>(xnmalloc(1, sizeof(int32_t)));
 	d->char_bytes_max = (int32_t) MB_CUR_MAX;
@@ -136,9 +156,10 @@ static void free_mbdata(DfaMatcher *d)
 
 /*
  * Everything runs byte by byte: in UTF-8 the characters are spelled out
- * in bytes and a set that needs character-level matching hands the text
- * to the engine. Other multibyte encodings are not self-synchronising,
- * so there the record never decides.
+ * in bytes and a set that needs character-level matching keeps its
+ * one-byte members and hands the text to the engine at a lead byte.
+ * Other multibyte encodings are not self-synchronising, so there the
+ * record never decides.
  */
 static void dfaoptimize(DfaMatcher *d)
 {
@@ -206,11 +227,15 @@ void dfacomp(const char *text, size_t length, DfaMatcher *d, int searching)
 void dfafree(DfaMatcher *d)
 {
 	std::free(d->sets);
+	std::free(d->partial_sets);
 	std::free(d->tokens);
 	d->sets = nullptr;
+	d->partial_sets = nullptr;
 	d->tokens = nullptr;
 	free_mbdata(d);
 	free_states(d);
+	std::free(d->start_info);
+	d->start_info = nullptr;
 	while (d->musts != nullptr) {
 		DfaMust *next = d->musts->next;
 		std::free(d->musts->text);
@@ -219,118 +244,424 @@ void dfafree(DfaMatcher *d)
 	}
 }
 
-/* ------------------------------------------------------- search */
-
-/* Strictly valid UTF-8: no overlong forms, surrogates or values past U+10FFFF. */
-static bool valid_utf8(const unsigned char *p, const unsigned char *end)
+bool dfa_byte_run(const DfaMatcher *d, uint8_t *member, DfaRepeat *repeat)
 {
-	while (p < end) {
-		if (end - p >= 8) {
-			uint64_t w;
-			std::memcpy(&w, p, 8);
-			if ((w & 0x8080808080808080ull) == 0) {
-				p += 8;
-				continue;
-			}
-		}
-		unsigned char c = *p;
-		if (c < 0x80) {
-			p++;
-			continue;
-		}
-		int n;
-		unsigned char lo = 0x80, hi = 0xBF;
-		if (c >= 0xC2 && c <= 0xDF)
-			n = 1;
-		else if (c >= 0xE0 && c <= 0xEF) {
-			n = 2;
-			if (c == 0xE0)
-				lo = 0xA0;
-			else if (c == 0xED)
-				hi = 0x9F;
-		} else if (c >= 0xF0 && c <= 0xF4) {
-			n = 3;
-			if (c == 0xF0)
-				lo = 0x90;
-			else if (c == 0xF4)
-				hi = 0x8F;
-		} else
+	if (d->cannot_decide || d->has_defer_bytes || d->token_count < 3 || d->token_count > 4)
+		return false;
+	const int32_t *t = d->tokens;
+	int32_t leaf = t[0];
+	if ((leaf >= DFA_EMPTY && leaf < DFA_SET) || (leaf >= DFA_SET && d->partial_sets[leaf - DFA_SET]))
+		return false;
+	*repeat = DFA_ONCE;
+	if (d->token_count == 4) {
+		if (t[1] != DFA_PLUS && t[1] != DFA_STAR)
 			return false;
-		if (end - p <= n || p[1] < lo || p[1] > hi)
-			return false;
-		for (int i = 2; i <= n; i++)
-			if ((p[i] & 0xC0) != 0x80)
-				return false;
-		p += n + 1;
+		*repeat = t[1] == DFA_PLUS ? DFA_ONE_OR_MORE : DFA_ANY_NUMBER;
 	}
+	if (t[d->token_count - 2] != DFA_END || t[d->token_count - 1] != DFA_CAT)
+		return false;
+	for (int b = 0; b < 256; b++)
+		member[b] = leaf >= DFA_SET ? tstbit(b, d->sets[leaf - DFA_SET]) : b == leaf;
 	return true;
 }
 
-/* Steps the accepting state s at p: the match end, or none to go on. */
+/* ------------------------------------------------------- search */
+
+/* The context of the character before a text: DFA_BEFORE_* or that character. */
+static int context_before(int before)
+{
+	if (before == DFA_BEFORE_LINE_START)
+		return DFA_CTX_NEWLINE;
+	if (before == DFA_BEFORE_TEXT_START)
+		return DFA_CTX_NONE;
+	return sbit[before & 0xff];
+}
+
+/* Whether the accepting state s ends a match before p. */
 static bool accepts_here(const DfaMatcher *d, int32_t s, const unsigned char *p, const unsigned char *end)
 {
 	int context = p == end ? DFA_CTX_NEWLINE : sbit[*p];
 	return (d->success[s] & context) != 0;
 }
 
+/* ------------------------------------------------------- byte finders */
+
+void byte_finder_init(ByteFinder *f, const uint8_t *member)
+{
+	std::memset(f, 0, sizeof *f);
+	int32_t count = 0, ranges = 0;
+	for (int b = 0; b < 256; b++) {
+		f->member[b] = member[b] != 0;
+		if (!f->member[b])
+			continue;
+		count++;
+		if (b > 0 && f->member[b - 1]) {
+			if (ranges <= 4)
+				f->high[ranges - 1] = (uint8_t) b;
+			continue;
+		}
+		if (ranges < 4)
+			f->low[ranges] = f->high[ranges] = (uint8_t) b;
+		ranges++;
+	}
+	f->range_count = ranges;
+	if (count == 1)
+		f->kind = ByteFinder::ONE_BYTE;
+	else if (ranges > 0 && ranges <= 4)
+		f->kind = ByteFinder::RANGES;
+	else
+		f->kind = ByteFinder::TABLE;
+	for (int i = 0; i < ranges && i < 4; i++) {
+		std::memset(f->low_vector[i], f->low[i], 16);
+		std::memset(f->span_vector[i], f->high[i] - f->low[i], 16);
+	}
+}
+
+#if defined(__SSE2__)
+static __m128i vector_at(const uint8_t *bytes)
+{
+	return _mm_load_si128(reinterpret_cast<const __m128i *>(bytes));
+}
+
+/*
+ * The bytes of the sixteen at block that lie in the finder's ranges, as a
+ * bit mask. An aligned block never crosses a page, so its bytes outside
+ * the text may be read (which the address sanitizer cannot know); the
+ * caller masks them off.
+ */
+__attribute__((no_sanitize_address)) static unsigned range_hits(const ByteFinder *f, const unsigned char *block)
+{
+	__m128i x = _mm_load_si128(reinterpret_cast<const __m128i *>(block));
+	__m128i hit = _mm_setzero_si128();
+	for (int i = 0; i < f->range_count; i++) {
+		/* b is in [low, high] when min(b - low, high - low) is b - low. */
+		__m128i shifted = _mm_sub_epi8(x, vector_at(f->low_vector[i]));
+		hit = _mm_or_si128(hit, _mm_cmpeq_epi8(_mm_min_epu8(shifted, vector_at(f->span_vector[i])), shifted));
+	}
+	return (unsigned) _mm_movemask_epi8(hit);
+}
+
+/* Sixteen aligned bytes at a time; the bytes of the first and last blocks outside p .. end - 1 are masked off. */
+static const unsigned char *find_in_ranges(const ByteFinder *f, const unsigned char *p, const unsigned char *end)
+{
+	if (p >= end)
+		return end;
+	const unsigned char *block = p - ((uintptr_t) p & 15);
+	unsigned mask = range_hits(f, block) >> (p - block) << (p - block);
+	for (;;) {
+		ptrdiff_t left = end - block;
+		if (left <= 16) {
+			if (left < 16)
+				mask &= (1u << left) - 1;
+			return mask != 0 ? block + __builtin_ctz(mask) : end;
+		}
+		if (mask != 0)
+			return block + __builtin_ctz(mask);
+		block += 16;
+		mask = range_hits(f, block);
+	}
+}
+#endif
+
+const unsigned char *byte_finder_next(const ByteFinder *f, const unsigned char *p, const unsigned char *end)
+{
+#if defined(__SSE2__)
+	if (f->kind != ByteFinder::TABLE)
+		return find_in_ranges(f, p, end);
+#else
+	if (f->kind == ByteFinder::ONE_BYTE) {
+		const void *hit = std::memchr(p, f->low[0], end - p);
+		return hit != nullptr ? static_cast<const unsigned char *>(hit) : end;
+	}
+#endif
+	while (p < end && !f->member[*p])
+		p++;
+	return p;
+}
+
+/* ------------------------------------------------------- runs */
+
+/* Past the bytes from p on that keep state 0 where it is; newlines are passed only when not counted. */
+static const unsigned char *skip_state_zero(const DfaMatcher *d, const unsigned char *p, const unsigned char *end,
+					    bool count_newlines)
+{
+	if (!count_newlines)
+		return d->zero_exits_known ? byte_finder_next(&d->zero_exits, p, end) : p;
+	const int32_t *row = d->rows;
+	while (row[*p] == 0)
+		p++;
+	return p;
+}
+
+/*
+ * The searching run from state s: the end of the first match, none, or
+ * begin with *giveup set. Steps through built non-accepting states with
+ * one lookup per byte; every other state leaves the inner loop with the
+ * code of its row.
+ */
+static const unsigned char *run_search(DfaMatcher *d, const unsigned char *begin, const unsigned char *end,
+				       int32_t s, int allow_newline, int *newlines, int *giveup)
+{
+	const unsigned char *p = begin;
+	for (;;) {
+		const int32_t *rows = d->rows;
+		/* 64-bit, so that no sign extension lengthens the chain of loads. */
+		intptr_t v = dfa_row(s), pv = v;
+		for (;;) {
+			if (v == 0)
+				p = skip_state_zero(d, p, end, newlines != nullptr);
+			do {
+				pv = v;
+				v = rows[v + *p++];
+			} while (v > 0);
+			if (v < 0)
+				break;
+		}
+		s = (int32_t) (pv >> 8);
+		if (v == DFA_UNBUILT) {
+			p--;
+			build_state(s, d);
+			continue;
+		}
+		if (v == DFA_ACCEPTING) {
+			p--;
+			if (accepts_here(d, s, p, end)) {
+				*giveup = d->states[s].has_backref;
+				return p;
+			}
+			v = d->fails[s][*p++];
+			if (v >= 0) {
+				s = v;
+				continue;
+			}
+		}
+		if (v == DFA_GIVE_UP)
+			break;
+		/* Only the end-of-line byte leads to no state: its transition is kept apart. */
+		if (p > end)
+			return nullptr;
+		if (newlines != nullptr)
+			++*newlines;
+		s = allow_newline ? d->newline_trans[s] : 0;
+		if (s == DFA_NO_STATE)
+			s = 0;
+		else if (s == DFA_GIVE_UP)
+			break;
+	}
+	*giveup = 1;
+	return begin;
+}
+
+static void prepare(DfaMatcher *d)
+{
+	if (d->table_slots == 0)
+		build_state_zero(d);
+}
+
 char *dfaexec(DfaMatcher *d, char *begin, char *end, int allow_newline, int *newlines, int *giveup)
+{
+	return dfaexec_after(d, begin, end, DFA_BEFORE_LINE_START, allow_newline, newlines, giveup);
+}
+
+char *dfaexec_after(DfaMatcher *d, char *begin, char *end, int before, int allow_newline, int *newlines,
+		    int *giveup)
 {
 	int ignored;
 	if (giveup == nullptr)
 		giveup = &ignored;
-	const unsigned char *ubegin = reinterpret_cast<unsigned char *>(begin);
-	const unsigned char *uend = reinterpret_cast<unsigned char *>(end);
-	if (d->cannot_decide || (d->needs_valid_utf8 && !valid_utf8(ubegin, uend))) {
+	if (d->cannot_decide) {
 		*giveup = 1;
 		return begin;
 	}
-	if (d->table_slots == 0)
-		build_state_zero(d);
+	prepare(d);
+	int32_t s = dfa_start_state(d, context_before(before));
+	if (s == DFA_GIVE_UP) {
+		*giveup = 1;
+		return begin;
+	}
+	unsigned char *ubegin = reinterpret_cast<unsigned char *>(begin);
+	unsigned char *uend = reinterpret_cast<unsigned char *>(end);
 	unsigned char saved = *uend;
-	*end = (char) eolbyte;
-	const unsigned char *p = ubegin;
-	int32_t s = 0, s1 = 0;
-	char *answer = nullptr;
+	*uend = eolbyte;
+	const unsigned char *answer = run_search(d, ubegin, uend, s, allow_newline, newlines, giveup);
+	*uend = saved;
+	return reinterpret_cast<char *>(const_cast<unsigned char *>(answer));
+}
+
+/*
+ * The length of the longest match of a non-searching record from begin,
+ * -1 for none, -2 to give up; *reached is left past the last byte read.
+ */
+static ptrdiff_t longest_from(DfaMatcher *d, const unsigned char *begin, const unsigned char *end, int32_t s,
+			      const unsigned char **reached)
+{
+	const unsigned char *&p = *reached;
+	ptrdiff_t longest = -1;
 	for (;;) {
-		int32_t **trans = d->trans;
-		int32_t *t;
-		/* The sentinel at end has no entry in any table, so the loop needs no bounds test. */
-		while ((t = trans[s]) != nullptr) {
-			s1 = s;
-			s = t[*p++];
-			if ((t = trans[s]) == nullptr)
-				break;
-			s1 = s;
-			s = t[*p++];
-		}
-		if (s >= 0) {
-			if (d->fails[s] != nullptr) {
-				if (accepts_here(d, s, p, uend)) {
-					*giveup = d->states[s].has_backref;
-					answer = reinterpret_cast<char *>(const_cast<unsigned char *>(p));
-					break;
-				}
-				s1 = s;
-				s = d->fails[s][*p++];
-				continue;
-			}
+		const int32_t *rows = d->rows;
+		/* 64-bit, so that no sign extension lengthens the chain of loads. */
+		intptr_t v = dfa_row(s), pv = v;
+		do {
+			pv = v;
+			v = rows[v + *p++];
+		} while (v >= 0);
+		s = (int32_t) (pv >> 8);
+		if (v == DFA_UNBUILT) {
+			p--;
 			build_state(s, d);
 			continue;
 		}
-		if (s == DFA_GIVE_UP) {
-			*giveup = 1;
-			answer = begin;
-			break;
+		if (v == DFA_ACCEPTING) {
+			p--;
+			if (accepts_here(d, s, p, end)) {
+				if (d->states[s].has_backref)
+					return -2;
+				longest = p - begin;
+			}
+			if (p == end)
+				return longest;
+			v = d->fails[s][*p++];
+			if (v >= 0) {
+				s = v;
+				continue;
+			}
 		}
-		if (p > uend)
-			break;
-		/* Only the end-of-line byte leads to no state: its transition is kept apart. */
-		if (newlines != nullptr)
-			++*newlines;
-		s = allow_newline ? d->newline_trans[s1] : 0;
+		if (v == DFA_GIVE_UP)
+			return -2;
+		/* No state: a dead end, the sentinel, or a newline inside the text. */
+		if (p > end || p[-1] != eolbyte)
+			return longest;
+		s = d->newline_trans[s];
+		if (s == DFA_GIVE_UP)
+			return -2;
 		if (s == DFA_NO_STATE)
-			s = 0;
+			return longest;
 	}
-	*end = (char) saved;
-	return answer;
+}
+
+/* longest_from, with *work grown by the bytes read. */
+static ptrdiff_t run_longest(DfaMatcher *d, const unsigned char *begin, const unsigned char *end, int32_t s,
+			     int64_t *work)
+{
+	const unsigned char *p = begin;
+	ptrdiff_t longest = longest_from(d, begin, end, s, &p);
+	*work += p - begin;
+	return longest;
+}
+
+/* What a start state admits: every position when it accepts, else the positions of its first bytes. */
+static const DfaStartInfo *start_info(DfaMatcher *d, int slot, int32_t s)
+{
+	if (d->start_info == nullptr)
+		d->start_info = static_cast<DfaStartInfo *>(xzalloc(3 * sizeof(DfaStartInfo)));
+	DfaStartInfo *info = &d->start_info[slot];
+	if (info->known)
+		return info;
+	if (d->rows[dfa_row(s)] == DFA_UNBUILT)
+		build_state(s, d);
+	info->accepting = d->fails[s] != nullptr;
+	uint8_t first[256];
+	for (int b = 0; b < 256; b++) {
+		int32_t next = info->accepting ? d->fails[s][b] : d->rows[dfa_row(s) + b];
+		if (b == eolbyte)
+			next = d->newline_trans[s];
+		first[b] = next != DFA_NO_STATE;
+	}
+	byte_finder_init(&info->first, first);
+	info->known = true;
+	return info;
+}
+
+/* The first position from p, below limit, at which the start info admits a match; limit when none. */
+static int32_t next_candidate(const DfaStartInfo *info, const unsigned char *text, int32_t p, int32_t limit)
+{
+	return (int32_t) (byte_finder_next(&info->first, text + p, text + limit) - text);
+}
+
+/* Whether every start state is state 0, so that the first bytes are the same after any character. */
+static bool start_uniform(DfaMatcher *d)
+{
+	if (d->start_uniform < 0)
+		d->start_uniform = dfa_start_state(d, DFA_CTX_LETTER) == 0 && dfa_start_state(d, DFA_CTX_NONE) == 0;
+	return d->start_uniform != 0;
+}
+
+/* Bytes read by the tries of the starts beyond which a search with no bound asks for one. */
+static bool over_budget(int64_t work, int32_t start, int32_t p, bool thrifty)
+{
+	return thrifty && work > 8 * (int64_t) (p - start) + 256;
+}
+
+/* The leftmost-longest match when every start is state 0: only the first bytes are visited. */
+static int leftmost_longest_uniform(DfaMatcher *d, const unsigned char *text, int32_t start, int32_t end,
+				    int32_t limit, bool thrifty, int32_t *match_start, int32_t *match_end)
+{
+	const DfaStartInfo *info = start_info(d, 1, 0);
+	int32_t bound = limit < end ? limit + 1 : end;
+	int64_t work = 0;
+	for (int32_t p = start; p <= limit; p++) {
+		if (!info->accepting) {
+			p = next_candidate(info, text, p, bound);
+			if (p == bound)
+				return 0;
+		}
+		if (over_budget(work, start, p, thrifty))
+			return 2;
+		ptrdiff_t length = run_longest(d, text + p, text + end, 0, &work);
+		if (length == -2)
+			return -1;
+		if (length >= 0) {
+			*match_start = p;
+			*match_end = p + (int32_t) length;
+			return 1;
+		}
+	}
+	return 0;
+}
+
+/* The same where the start depends on the character before: each position asks for its own. */
+static int leftmost_longest_by_context(DfaMatcher *d, const unsigned char *text, int32_t start, int32_t end,
+				       int32_t limit, bool not_bol, bool thrifty, int32_t *match_start,
+				       int32_t *match_end)
+{
+	int64_t work = 0;
+	for (int32_t p = start; p <= limit; p++) {
+		int before = p > 0 ? text[p - 1] : not_bol ? DFA_BEFORE_TEXT_START : DFA_BEFORE_LINE_START;
+		int context = context_before(before);
+		int32_t s = dfa_start_state(d, context);
+		if (s == DFA_GIVE_UP)
+			return -1;
+		int slot = context == DFA_CTX_LETTER ? 0 : context == DFA_CTX_NEWLINE ? 1 : 2;
+		const DfaStartInfo *info = start_info(d, slot, s);
+		if (!info->accepting && (p == end || !info->first.member[text[p]]))
+			continue;
+		if (over_budget(work, start, p, thrifty))
+			return 2;
+		ptrdiff_t length = run_longest(d, text + p, text + end, s, &work);
+		if (length == -2)
+			return -1;
+		if (length >= 0) {
+			*match_start = p;
+			*match_end = p + (int32_t) length;
+			return 1;
+		}
+	}
+	return 0;
+}
+
+int dfa_leftmost_longest(DfaMatcher *d, char *text, int32_t start, int32_t end, int32_t limit, bool not_bol,
+			 bool thrifty, int32_t *match_start, int32_t *match_end)
+{
+	if (d->cannot_decide)
+		return -1;
+	prepare(d);
+	unsigned char *utext = reinterpret_cast<unsigned char *>(text);
+	unsigned char saved = utext[end];
+	utext[end] = eolbyte;
+	int found = start_uniform(d) ? leftmost_longest_uniform(d, utext, start, end, limit, thrifty, match_start,
+								match_end)
+				     : leftmost_longest_by_context(d, utext, start, end, limit, not_bol, thrifty,
+								   match_start, match_end);
+	utext[end] = saved;
+	return found;
 }

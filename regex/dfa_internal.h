@@ -47,8 +47,12 @@ enum : int32_t {
 	CONSTRAINT_NOT_WORD_EDGE = 0x525
 };
 
-/* State numbers with special meaning in a transition table. */
-enum : int32_t { DFA_NO_STATE = -1, DFA_GIVE_UP = -2 };
+/*
+ * Codes of a transition: no state, the record cannot decide; and in the
+ * rows only, a state whose table is not built, or that accepts.
+ */
+enum : int32_t { DFA_NO_STATE = -1, DFA_GIVE_UP = -2, DFA_UNBUILT = -3, DFA_ACCEPTING = -4 };
+inline int32_t dfa_row(int32_t state) { return state << 8; }
 
 /* Bounds that keep a hostile pattern from exhausting memory or time. */
 inline constexpr int32_t DFA_MAX_TOKENS = 1 << 18;
@@ -67,6 +71,9 @@ extern int sbit[256];
 extern Charclass letters;
 extern Charclass newline;
 extern const unsigned char *fold_table;
+/* In a multibyte locale: the bytes that may begin a character of several bytes, and those that begin none. */
+extern Charclass lead_bytes;
+extern Charclass stray_bytes;
 
 /* ------------------------------------------------------- byte sets */
 
@@ -88,7 +95,8 @@ inline bool empty_set(const Charclass &c)
 	return true;
 }
 void setbit_range(int lo, int hi, Charclass &c);
-int32_t charclass_index(DfaMatcher *d, const Charclass &c);
+/* The number of an equal set (of the same partial kind) in the record, appended when new. */
+int32_t charclass_index(DfaMatcher *d, const Charclass &c, bool partial = false);
 bool using_utf8();
 bool multibyte_locale();
 
@@ -140,6 +148,8 @@ void alloc_position_set(PositionSet *s, int32_t capacity);
 void dfaanalyze(DfaMatcher *d, int searching);
 void build_state_zero(DfaMatcher *d);
 void build_state(int32_t s, DfaMatcher *d);
+/* The start state after a character of the given context; DFA_GIVE_UP past the bounds. */
+int32_t dfa_start_state(DfaMatcher *d, int context);
 void free_states(DfaMatcher *d);
 
 #endif

@@ -23,13 +23,17 @@ void setbit_range(int lo, int hi, Charclass &c)
 		setbit(b, c);
 }
 
-int32_t charclass_index(DfaMatcher *d, const Charclass &c)
+int32_t charclass_index(DfaMatcher *d, const Charclass &c, bool partial)
 {
 	for (int32_t i = 0; i < d->set_count; i++)
-		if (equal_sets(d->sets[i], c))
+		if (equal_sets(d->sets[i], c) && d->partial_sets[i] == partial)
 			return i;
+	int32_t capacity = d->set_capacity;
 	DFA_GROW(d->sets, d->set_capacity, d->set_count + 1);
+	if (d->set_capacity != capacity)
+		d->partial_sets = static_cast<uint8_t *>(xnrealloc(d->partial_sets, d->set_capacity, 1));
 	d->sets[d->set_count] = c;
+	d->partial_sets[d->set_count] = partial;
 	return d->set_count++;
 }
 
@@ -281,6 +285,41 @@ static void add_byte_range(int lo, int hi, Charclass &ccl)
 		setbit_case_fold_c(b, ccl);
 }
 
+/*
+ * A range of a multibyte bracket: its one-byte members as bytes, the rest
+ * left to the engine. Ranges compare code values; under folding the
+ * engine compares upper cases, since it folds pattern and text to upper.
+ */
+static void add_mb_range(MbBracketSet *work, wint_t lo, wint_t hi, Charclass &ccl)
+{
+	if (case_fold) {
+		lo = towupper(lo);
+		hi = towupper(hi);
+	}
+	for (int b = 0; b < 256; b++) {
+		if (!one_byte_char(b))
+			continue;
+		wint_t w = btowc(b);
+		wint_t key = case_fold ? towupper(w) : w;
+		if (lo <= key && key <= hi)
+			add_mb_member(work, w, ccl);
+	}
+	if (hi > 0x7f && lo <= hi)
+		work->range_count++;
+}
+
+/* [.c.] and [=c=] name one byte (the engine rejects longer names): that byte. */
+static void add_named_member(const char *name, MbBracketSet *work, Charclass &ccl)
+{
+	wint_t w = name[0] != '\0' && name[1] == '\0' ? btowc((unsigned char) name[0]) : WEOF;
+	if (w == WEOF)
+		dps.dfa->cannot_decide = true;
+	else if (work != nullptr)
+		add_mb_member(work, w, ccl);
+	else
+		setbit_case_fold_c((unsigned char) name[0], ccl);
+}
+
 static int32_t parse_bracket_exp()
 {
 	DfaMatcher *d = dps.dfa;
@@ -306,11 +345,8 @@ static int32_t parse_bracket_exp()
 				read_bracket_name(c1.c, name, sizeof name);
 				if (c1.c == ':')
 					add_class(name, work, ccl);
-				else if (work != nullptr)
-					(c1.c == '.' ? work->collating_count : work->equivalence_count)++;
 				else
-					/* Collating elements and equivalence classes are the engine's. */
-					d->cannot_decide = true;
+					add_named_member(name, work, ccl);
 				colon_warning_state |= 8;
 				fetch_in_bracket(&c1);
 				c = c1;
@@ -331,7 +367,7 @@ static int32_t parse_bracket_exp()
 				if (c2.c == '\\' && (syntax_bits & RE_BACKSLASH_ESCAPE_IN_LISTS) != 0)
 					fetch_in_bracket(&c2);
 				if (work != nullptr)
-					work->range_count++;
+					add_mb_range(work, c.wc, c2.wc, ccl);
 				else
 					add_byte_range(c.c, c2.c, ccl);
 				colon_warning_state |= 8;

@@ -56,39 +56,66 @@ static void addtok_wc(wint_t wc)
 	}
 }
 
+/* A set whose members beyond single bytes only the engine can test: lead bytes give up. */
+static void addtok_partial(const Charclass &ccl)
+{
+	addtok_mb(DFA_SET + charclass_index(dps.dfa, ccl, true));
+}
+
 /*
- * A multibyte bracket: its characters as alternatives, then its byte set,
- * or the set token that hands the decision to the engine when it needs
- * character-level matching.
+ * A bracket of a non-matching list in UTF-8: the one-byte characters it
+ * leaves out and the bytes that begin no character, each a character of
+ * its own; every other character is the engine's to test.
+ */
+static void addtok_inverted(const MbBracketSet *work)
+{
+	Charclass ccl;
+	zeroset(ccl);
+	for (int b = 0; b < 256; b++)
+		if (btowc(b) != WEOF && !(work->set_index != -1 && tstbit(b, dps.dfa->sets[work->set_index])))
+			setbit(b, ccl);
+	if ((syntax_bits & RE_HAT_LISTS_NOT_NEWLINE) != 0)
+		clrbit(eolbyte, ccl);
+	for (int i = 0; i < 8; i++)
+		ccl.w[i] |= stray_bytes.w[i];
+	addtok_partial(ccl);
+}
+
+/*
+ * A bracket of a multibyte locale. In UTF-8 its characters become
+ * alternatives of byte sequences and its one-byte members a byte set;
+ * classes and ranges beyond single bytes make the set partial. Elsewhere
+ * the record never decides, and the set token only holds the place.
  */
 static void addtok_mb_set()
 {
 	DfaMatcher *d = dps.dfa;
 	MbBracketSet *work = &d->mb_sets[d->mb_set_count - 1];
-	bool emitted = false;
-	if (!work->inverted) {
-		for (int32_t i = 0; i < work->char_count; i++) {
-			addtok_wc((wint_t) work->chars[i]);
-			if (emitted)
-				addtok_mb(DFA_OR);
-			emitted = true;
-		}
-		work->char_count = 0;
-	}
-	int32_t t;
-	if (work->inverted || (!using_utf8() && work->set_index != -1) || work->char_count > 0 ||
-	    work->class_count > 0 || work->range_count > 0 || work->equivalence_count > 0 ||
-	    work->collating_count > 0)
-		t = DFA_MB_SET;
-	else if (work->set_index != -1)
-		t = DFA_SET + work->set_index;
-	else if (!emitted) {
-		Charclass nothing;
-		zeroset(nothing);
-		t = DFA_SET + charclass_index(d, nothing);
-	} else
+	if (!using_utf8()) {
+		addtok_mb(DFA_MB_SET);
 		return;
-	addtok_mb(t);
+	}
+	if (work->inverted) {
+		addtok_inverted(work);
+		return;
+	}
+	bool emitted = false;
+	for (int32_t i = 0; i < work->char_count; i++) {
+		addtok_wc((wint_t) work->chars[i]);
+		if (emitted)
+			addtok_mb(DFA_OR);
+		emitted = true;
+	}
+	Charclass ccl;
+	zeroset(ccl);
+	if (work->set_index != -1)
+		ccl = d->sets[work->set_index];
+	if (work->class_count > 0 || work->range_count > 0)
+		addtok_partial(ccl);
+	else if (work->set_index != -1 || !emitted)
+		addtok_mb(DFA_SET + charclass_index(d, ccl));
+	else
+		return;
 	if (emitted)
 		addtok_mb(DFA_OR);
 }
@@ -126,7 +153,7 @@ static void add_utf8_sequence(int lo, int hi, int second_lo, int second_hi, int 
 
 /*
  * Any one character in UTF-8, spelled out as the exactly valid byte
- * sequences; the search hands texts with invalid sequences to the engine.
+ * sequences, so that no stray byte is taken, as in the engine.
  */
 static void add_utf8_anychar()
 {
@@ -146,7 +173,6 @@ static void add_utf8_anychar()
 	add_utf8_sequence(0xF0, 0xF0, 0x90, 0xBF, 2);
 	add_utf8_sequence(0xF1, 0xF3, -1, -1, 3);
 	add_utf8_sequence(0xF4, 0xF4, 0x80, 0x8F, 2);
-	dps.dfa->needs_valid_utf8 = true;
 }
 
 /* Tokens of the subexpression that ends just before index end. */

@@ -1,9 +1,10 @@
 /*
  * dfa_state.cpp: the DFA pre-matcher's automaton: position sets, the
  * follow sets of the postfix token array, the closure over empty-width
- * positions, states, and the transition table of a state, built when the
- * search (dfa_exec.cpp) first reaches it. Sizes stay bounded: past the
- * bounds a transition hands the decision to the engine.
+ * positions, states and their starts after each kind of character, and
+ * the row of transitions of a state, built when a search (dfa_exec.cpp)
+ * first reaches it. Sizes stay bounded: past the bounds a transition
+ * hands the decision to the engine.
  */
 #include "regex/dfa_internal.h"
 
@@ -185,8 +186,8 @@ static int32_t state_index(DfaMatcher *d, const PositionSet *s, int context)
 		} else if (t == DFA_BACKREF) {
 			st.constraint = CONSTRAINT_NONE;
 			st.has_backref = 1;
-		} else if (t == DFA_ANY_CHAR || t == DFA_MB_SET) {
-			st.defers = 1;
+		} else if (t >= DFA_SET && d->partial_sets[t - DFA_SET]) {
+			st.partial = 1;
 		}
 	}
 	return d->state_count++;
@@ -311,6 +312,7 @@ void dfaanalyze(DfaMatcher *d, int searching)
 	if (ok) {
 		epsclosure(&firsts, d, visited);
 		d->state_count = 0;
+		d->start_states[0] = d->start_states[1] = DFA_UNBUILT;
 		state_index(d, &firsts, initial_context(state_separate_contexts(&firsts)));
 	} else {
 		d->too_big = true;
@@ -461,21 +463,27 @@ static void dfastate(int32_t s, DfaMatcher *d, int32_t *table)
 
 /* ------------------------------------------------------- tables */
 
+static void fill_row(DfaMatcher *d, int32_t s, int32_t code)
+{
+	int32_t *row = d->rows + (size_t) s * 256;
+	for (int b = 0; b < 256; b++)
+		row[b] = code;
+}
+
 static void grow_slots(DfaMatcher *d, int32_t state)
 {
 	if (state < d->table_slots)
 		return;
 	int32_t old = d->table_slots;
-	int32_t slots = old;
+	int32_t slots = old > 0 ? old : 1;
 	while (slots <= state)
 		slots *= 2;
-	d->trans_base = static_cast<int32_t **>(xnrealloc(d->trans_base, slots + 2, sizeof(int32_t *)));
-	d->trans = d->trans_base + 2;
+	d->rows = static_cast<int32_t *>(xnrealloc(d->rows, (size_t) slots * 256, sizeof(int32_t)));
 	d->fails = static_cast<int32_t **>(xnrealloc(d->fails, slots, sizeof(int32_t *)));
 	d->success = static_cast<int32_t *>(xnrealloc(d->success, slots, sizeof(int32_t)));
 	d->newline_trans = static_cast<int32_t *>(xnrealloc(d->newline_trans, slots, sizeof(int32_t)));
 	for (int32_t i = old; i < slots; i++) {
-		d->trans[i] = nullptr;
+		fill_row(d, i, DFA_UNBUILT);
 		d->fails[i] = nullptr;
 		d->success[i] = 0;
 		d->newline_trans[i] = DFA_NO_STATE;
@@ -486,11 +494,23 @@ static void grow_slots(DfaMatcher *d, int32_t state)
 static void free_tables(DfaMatcher *d)
 {
 	for (int32_t i = 0; i < d->table_slots; i++) {
-		std::free(d->trans[i]);
+		fill_row(d, i, DFA_UNBUILT);
 		std::free(d->fails[i]);
-		d->trans[i] = d->fails[i] = nullptr;
+		d->fails[i] = nullptr;
 	}
 	d->tables_built = 0;
+	d->zero_exits_known = false;
+}
+
+/* The bytes that leave state 0; a newline inside the text is one unless it leads back to state 0. */
+static void find_zero_exits(DfaMatcher *d)
+{
+	uint8_t member[256];
+	for (int b = 0; b < 256; b++)
+		member[b] = d->rows[b] != 0;
+	member[eolbyte] = d->newline_trans[0] != 0 && d->newline_trans[0] != DFA_NO_STATE;
+	byte_finder_init(&d->zero_exits, member);
+	d->zero_exits_known = true;
 }
 
 void build_state(int32_t s, DfaMatcher *d)
@@ -502,18 +522,13 @@ void build_state(int32_t s, DfaMatcher *d)
 	d->success[s] = (succeeds_in_context(st.constraint, st.context, DFA_CTX_NEWLINE) ? DFA_CTX_NEWLINE : 0) |
 			(succeeds_in_context(st.constraint, st.context, DFA_CTX_LETTER) ? DFA_CTX_LETTER : 0) |
 			(succeeds_in_context(st.constraint, st.context, DFA_CTX_NONE) ? DFA_CTX_NONE : 0);
+	/* dfastate may add states and move the array: st is not used after it. */
+	bool partial = st.partial;
 	int32_t *table = static_cast<int32_t *>(xnmalloc(256, sizeof(int32_t)));
-	if (st.defers) {
-		/* A live position needs character-level matching: any next byte goes to the engine. */
-		for (int b = 0; b < 256; b++)
+	dfastate(s, d, table);
+	for (int b = 0; b < 256; b++)
+		if ((d->has_defer_bytes && tstbit(b, d->defer_bytes)) || (partial && tstbit(b, lead_bytes)))
 			table[b] = DFA_GIVE_UP;
-	} else {
-		dfastate(s, d, table);
-		if (d->has_defer_bytes)
-			for (int b = 0; b < 256; b++)
-				if (tstbit(b, d->defer_bytes))
-					table[b] = DFA_GIVE_UP;
-	}
 	int32_t highest = s;
 	for (int b = 0; b < 256; b++)
 		if (table[b] > highest)
@@ -521,22 +536,47 @@ void build_state(int32_t s, DfaMatcher *d)
 	grow_slots(d, highest);
 	d->newline_trans[s] = table[eolbyte];
 	table[eolbyte] = DFA_NO_STATE;
-	if (d->states[s].constraint != 0)
+	if (d->states[s].constraint != 0) {
+		/* An accepting state is left through its own table, after the acceptance test. */
 		d->fails[s] = table;
-	else
-		d->trans[s] = table;
+		fill_row(d, s, DFA_ACCEPTING);
+	} else {
+		int32_t *row = d->rows + (size_t) s * 256;
+		for (int b = 0; b < 256; b++)
+			row[b] = table[b] >= 0 ? dfa_row(table[b]) : table[b];
+		std::free(table);
+	}
+	if (s == 0)
+		find_zero_exits(d);
 }
 
 void build_state_zero(DfaMatcher *d)
 {
-	d->table_slots = 1;
+	d->table_slots = 0;
 	d->tables_built = 0;
-	d->trans_base = static_cast<int32_t **>(xzalloc(3 * sizeof(int32_t *)));
-	d->trans = d->trans_base + 2;
-	d->fails = static_cast<int32_t **>(xzalloc(sizeof(int32_t *)));
-	d->success = static_cast<int32_t *>(xzalloc(sizeof(int32_t)));
-	d->newline_trans = static_cast<int32_t *>(xzalloc(sizeof(int32_t)));
+	d->zero_exits_known = false;
+	grow_slots(d, 0);
 	build_state(0, d);
+}
+
+int32_t dfa_start_state(DfaMatcher *d, int context)
+{
+	/* State 0 is the start after a newline, the context of the text's start. */
+	if (context == DFA_CTX_NEWLINE)
+		return 0;
+	int32_t &cached = d->start_states[context == DFA_CTX_LETTER ? 0 : 1];
+	if (cached == DFA_UNBUILT) {
+		/* New states may move the array, so state 0's positions are copied. */
+		PositionSet start;
+		alloc_position_set(&start, d->states[0].positions.count);
+		copy_set(&d->states[0].positions, &start);
+		int separate = state_separate_contexts(&start);
+		cached = state_index(d, &start, (separate & context) ? context : DFA_CTX_ANY & ~separate);
+		free_set(&start);
+		if (cached >= 0)
+			grow_slots(d, cached);
+	}
+	return cached;
 }
 
 void free_states(DfaMatcher *d)
@@ -551,13 +591,14 @@ void free_states(DfaMatcher *d)
 			free_set(&d->follows[i]);
 	std::free(d->follows);
 	d->follows = nullptr;
-	if (d->trans_base != nullptr)
+	if (d->rows != nullptr)
 		free_tables(d);
-	std::free(d->trans_base);
+	std::free(d->rows);
 	std::free(d->fails);
 	std::free(d->success);
 	std::free(d->newline_trans);
-	d->trans_base = d->trans = d->fails = nullptr;
+	d->rows = nullptr;
+	d->fails = nullptr;
 	d->success = d->newline_trans = nullptr;
 	d->table_slots = 0;
 }

@@ -2,9 +2,12 @@
  * re.cpp: the AWK front end of the regular expressions. It rewrites AWK
  * escapes into the engine's form, chooses how case is folded, compiles
  * with the engine (regex/regex.h), searches, keeps a regex node's
- * compiled form current, chooses the syntax from the run modes and warns
- * about doubtful bracket expressions. Yes-or-no searches try the DFA
- * pre-matcher (regex/dfa.h) first when the record has one.
+ * compiled form current (through a small cache of compiled texts),
+ * chooses the syntax from the run modes and warns about doubtful bracket
+ * expressions. Searches take the fast ways first, each with the engine's
+ * answers: a plain string is found as such, a run of one byte set by its
+ * bytes, anything else through the DFA pre-matcher (regex/dfa.h); the
+ * engine answers what they cannot, and fills in the groups.
  */
 #include "regex/re.h"
 
@@ -13,6 +16,10 @@
 #include <cstdlib>
 #include <cstring>
 #include <cwchar>
+#include <langinfo.h>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 /* The syntax chosen by resetup; RE_ICASE follows each compilation. */
 static RegexSyntax syn;
@@ -150,8 +157,14 @@ static const char *decode_escape(const char *s, char **dest)
 	return s;
 }
 
+/* What the rewriting notes about a text. */
+struct RewriteNotes {
+	bool line_anchor;	/* ^ or $ outside an escape */
+	bool buffer_anchor;	/* \` or \' */
+};
+
 /* Rewrites the escape whose backslash ends just before s; the text after it. */
-static const char *rewrite_escape(const char *s, const char *end, char **dest)
+static const char *rewrite_escape(const char *s, const char *end, char **dest, RewriteNotes *notes)
 {
 	char *d = *dest;
 	if (s == end) {
@@ -167,6 +180,7 @@ static const char *rewrite_escape(const char *s, const char *end, char **dest)
 		*d++ = 'b';
 		s++;
 	} else {
+		notes->buffer_anchor |= *s == '`' || *s == '\'';
 		*d++ = '\\';
 		*d++ = *s++;
 	}
@@ -179,7 +193,7 @@ static const char *rewrite_escape(const char *s, const char *end, char **dest)
  * parse_escape reads up to a NUL, so the byte after the text is a NUL
  * while rewriting and is put back after.
  */
-static size_t rewrite_text(const char *text, size_t length, bool *line_anchor)
+static size_t rewrite_text(const char *text, size_t length, RewriteNotes *notes)
 {
 	char *tail = const_cast<char *>(text) + length;
 	char saved = *tail;
@@ -188,22 +202,21 @@ static size_t rewrite_text(const char *text, size_t length, bool *line_anchor)
 	const char *s = text;
 	char *d = buf;
 	mbstate_t state = mbstate_t();
-	bool anchor = false;
+	*notes = RewriteNotes();
 	while (s < tail) {
 		size_t n = char_length(s, tail, &state);
 		if (n == 1 && *s == '\\') {
-			s = rewrite_escape(s + 1, tail, &d);
+			s = rewrite_escape(s + 1, tail, &d, notes);
 			continue;
 		}
 		for (; n > 0; n--, s++) {
-			anchor |= *s == '^' || *s == '$';
+			notes->line_anchor |= *s == '^' || *s == '$';
 			*d++ = *s;
 		}
 	}
 	*d = '\0';
 	if (saved != '\0')
 		*tail = saved;
-	*line_anchor = anchor;
 	return d - buf;
 }
 
@@ -216,7 +229,49 @@ static bool has_byte_of(const char *s, size_t length, const char *set)
 	return false;
 }
 
+/*
+ * A plain string matches where its bytes occur when every occurrence
+ * begins a character: always in a single-byte locale; in UTF-8 when the
+ * string is valid UTF-8, since no valid character begins inside another.
+ */
+static bool characters_are_bytes_or_valid_utf8(const char *s, size_t length)
+{
+	if (tesk_mb_cur_max == 1)
+		return true;
+	if (std::strcmp(nl_langinfo(CODESET), "UTF-8") != 0)
+		return false;
+	const unsigned char *p = reinterpret_cast<const unsigned char *>(s), *end = p + length;
+	while (p < end) {
+		unsigned char c = *p;
+		/* The continuation bytes that the lead byte c announces; -1 for a byte that leads none. */
+		int more = c < 0x80 ? 0 : c < 0xc2 ? -1 : c < 0xe0 ? 1 : c < 0xf0 ? 2 : c < 0xf5 ? 3 : -1;
+		if (more < 0 || end - p <= more)
+			return false;
+		unsigned char low = c == 0xe0 ? 0xa0 : c == 0xf0 ? 0x90 : 0x80;
+		unsigned char high = c == 0xed ? 0x9f : c == 0xf4 ? 0x8f : 0xbf;
+		if (more > 0 && (p[1] < low || p[1] > high))
+			return false;
+		for (int i = 2; i <= more; i++)
+			if ((p[i] & 0xc0) != 0x80)
+				return false;
+		p += more + 1;
+	}
+	return true;
+}
+
 /* ------------------------------------------------------- compilation */
+
+/* A pattern that is one byte set, alone or repeated, is searched as a run of its bytes. */
+static void note_byte_run(CompiledRegex *rp)
+{
+	uint8_t member[256];
+	DfaRepeat repeat;
+	if (!dfa_byte_run(rp->dfa_matcher, member, &repeat))
+		return;
+	emalloc(rp->run_bytes, ByteFinder *, sizeof(ByteFinder), "make_regexp");
+	byte_finder_init(rp->run_bytes, member);
+	rp->run_repeat = (int16_t) repeat;
+}
 
 /* Multibyte locales fold by characters in the engine, single-byte ones through casetable. */
 static void set_case_folding(CompiledRegex *rp, bool ignorecase)
@@ -248,14 +303,17 @@ CompiledRegex *make_regexp(const char *text, size_t length, bool ignorecase, boo
 	check_bracket_exp(text, length);
 	/* A rewrite is at most one byte longer than its text, then a NUL. */
 	reserve_buf(length + 2);
-	bool line_anchor;
-	size_t len = rewrite_text(text, length, &line_anchor);
+	RewriteNotes notes;
+	size_t len = rewrite_text(text, length, &notes);
 
 	CompiledRegex *rp;
 	ezalloc(rp, CompiledRegex *, sizeof(CompiledRegex), "make_regexp");
+	rp->users = 1;
 	emalloc(rp->pat.fastmap, unsigned char *, 256, "make_regexp");
 	set_case_folding(rp, ignorecase);
-	dfasyntax(syn | (ignorecase ? RE_ICASE : 0), ignorecase, '\n');
+	rp->dfa_syntax = syn | (ignorecase ? RE_ICASE : 0);
+	rp->dfa_fold = ignorecase;
+	dfasyntax(rp->dfa_syntax, ignorecase, '\n');
 	dfasettranslate(rp->pat.translate);
 
 	const char *rerr = compile_buf(rp, len);
@@ -272,16 +330,22 @@ CompiledRegex *make_regexp(const char *text, size_t length, bool ignorecase, boo
 		rp->use_dfa = 1;
 		rp->dfa_matcher = dfaalloc();
 		dfacomp(buf, len, rp->dfa_matcher, 1);
+		note_byte_run(rp);
 	}
-	rp->has_line_anchor = line_anchor;
+	rp->has_line_anchor = notes.line_anchor;
+	rp->has_buffer_anchor = notes.buffer_anchor;
 	rp->has_metachar = has_byte_of(buf, len, ".*+(){}[]|?^$\\");
 	rp->may_match_long = has_byte_of(buf, len, "*+|?");
+	emalloc(rp->text, char *, len + 1, "make_regexp");
+	std::memcpy(rp->text, buf, len + 1);
+	rp->text_length = len;
+	rp->literal = !rp->has_metachar && !ignorecase && characters_are_bytes_or_valid_utf8(buf, len);
 	return rp;
 }
 
 void refree(CompiledRegex *rp)
 {
-	if (rp == nullptr)
+	if (rp == nullptr || --rp->users > 0)
 		return;
 	/* casetable is lent, not owned. */
 	rp->pat.translate = nullptr;
@@ -292,6 +356,12 @@ void refree(CompiledRegex *rp)
 		dfafree(rp->dfa_matcher);
 		efree(rp->dfa_matcher);
 	}
+	if (rp->position_matcher != nullptr) {
+		dfafree(rp->position_matcher);
+		efree(rp->position_matcher);
+	}
+	efree(rp->text);
+	efree(rp->run_bytes);
 	efree(rp);
 }
 
@@ -303,13 +373,16 @@ void resetup()
 		syn = RE_SYNTAX_TRADITIONAL_AWK;
 	else
 		syn = RE_SYNTAX_AWK;
-	if ((do_flags & DF_RE_INTERVAL) != 0)
+	if (do_re_interval())
 		syn |= RE_SYNTAX_INTERVALS_ON;
 	re_set_syntax(syn);
 	dfasyntax(syn, false, '\n');
 }
 
 /* ----------------------------------------------------------- searching */
+
+/* A search the fast ways cannot answer; the engine answers it. */
+static constexpr int UNDECIDED = -3;
 
 /*
  * A yes-or-no search asks the engine for no pairs at all, which lets it
@@ -323,45 +396,201 @@ static int research_yes_no(CompiledRegex *rp, char *text, int start, size_t leng
 				(flags & SEARCH_NOT_BOL) != 0) ? 1 : -1;
 }
 
-/*
- * The DFA's answer: -1 for no match, 1 for a match, 0 when it cannot
- * decide. It runs only from the text's first byte, since the engine's ^
- * and word tests look at the bytes before a later start.
- */
-static int research_dfa(CompiledRegex *rp, char *text, int start, size_t length)
+/* The registers of a match without groups; -2 when they cannot be allocated. */
+static int set_match(CompiledRegex *rp, int32_t start, int32_t end)
 {
-	if (start != 0)
-		return 0;
-	char *end = text + length;
-	char saved = *end;
-	int newlines = 0;
-	int giveup = 0;
-	char *found = dfaexec(rp->dfa_matcher, text, end, 1, &newlines, &giveup);
-	*end = saved;
-	if (found == nullptr)
-		return -1;
-	return giveup ? 0 : 1;
+	MatchRegisters &regs = rp->registers;
+	if (regs.count <= rp->pat.group_count)
+		return re_set_whole_match(&rp->pat, &regs, start, end) == 0 ? start : -2;
+	regs.start[0] = start;
+	regs.end[0] = end;
+	for (uint32_t i = 1; i <= rp->pat.group_count; i++)
+		regs.start[i] = regs.end[i] = -1;
+	return start;
 }
 
-int research(CompiledRegex *rp, char *text, int start, size_t length, int flags)
+/*
+ * The first place of a string of two or more bytes in a text, or none.
+ * Sixteen places at a time are tested for the string's first and last
+ * bytes together, and only where both are there are the bytes between
+ * compared. Should those comparisons come to cost more than a few passes
+ * over the text (a string of one repeated byte in a run of it), memmem,
+ * which is linear, takes over.
+ */
+static const char *find_string(const char *text, size_t length, const char *string, size_t n)
 {
-	if (rp->use_dfa && flags == 0) {
-		int answer = research_dfa(rp, text, start, length);
-		if (answer != 0)
-			return answer;
+	if (n > length)
+		return nullptr;
+	size_t last_start = length - n;
+	size_t i = 0;
+#if defined(__SSE2__)
+	size_t compared = 0;
+	__m128i first = _mm_set1_epi8(string[0]), last = _mm_set1_epi8(string[n - 1]);
+	for (; i + 16 <= last_start + 1; i += 16) {
+		__m128i at_first = _mm_loadu_si128(reinterpret_cast<const __m128i *>(text + i));
+		__m128i at_last = _mm_loadu_si128(reinterpret_cast<const __m128i *>(text + i + n - 1));
+		unsigned mask = (unsigned) _mm_movemask_epi8(
+			_mm_and_si128(_mm_cmpeq_epi8(at_first, first), _mm_cmpeq_epi8(at_last, last)));
+		for (; mask != 0; mask &= mask - 1) {
+			size_t at = i + __builtin_ctz(mask);
+			if (std::memcmp(text + at + 1, string + 1, n - 2) == 0)
+				return text + at;
+			compared += n;
+		}
+		if (compared > 4 * i + 256)
+			return static_cast<const char *>(memmem(text + i + 16, length - i - 16, string, n));
 	}
+#endif
+	for (; i <= last_start; i++)
+		if (text[i] == string[0] && text[i + n - 1] == string[n - 1] &&
+		    std::memcmp(text + i + 1, string + 1, n - 2) == 0)
+			return text + i;
+	return nullptr;
+}
+
+/* A plain string: found where its bytes are. */
+static int research_literal(CompiledRegex *rp, char *text, int start, size_t length, int flags)
+{
+	const char *from = text + start;
+	const void *hit = rp->text_length == 0 ? from
+			  : rp->text_length == 1 ? std::memchr(from, rp->text[0], length)
+						 : find_string(from, length, rp->text, rp->text_length);
+	if (hit == nullptr)
+		return -1;
 	if ((flags & SEARCH_WANT_POSITION) == 0)
-		return research_yes_no(rp, text, start, length, flags);
-	if ((flags & SEARCH_NOT_BOL) != 0)
-		rp->pat.not_at_line_start = 1;
-	int res = re_search(&rp->pat, text, start + (int32_t) length, start, (int32_t) length, &rp->registers);
+		return 1;
+	int32_t at = (int32_t) (static_cast<const char *>(hit) - text);
+	return set_match(rp, at, at + (int32_t) rp->text_length);
+}
+
+/* The engine's registers of the groups, for a match that a fast way found at match_start. */
+static int groups_at(CompiledRegex *rp, char *text, int32_t match_start, int32_t end, bool not_bol)
+{
+	rp->pat.not_at_line_start = not_bol;
+	int res = re_search(&rp->pat, text, end, match_start, 0, &rp->registers);
 	rp->pat.not_at_line_start = 0;
 	return res;
 }
 
-bool avoid_dfa(Node *re, char *text, size_t length)
+/* One byte set, alone or repeated: the leftmost match begins at the first of its bytes, the longest ends with them. */
+static int research_byte_run(CompiledRegex *rp, char *text, int start, size_t length, int flags)
 {
-	return re->regex_compiled->has_line_anchor && length > 0 && std::memchr(text, '\n', length) != nullptr;
+	const ByteFinder *run = rp->run_bytes;
+	const unsigned char *from = reinterpret_cast<unsigned char *>(text) + start, *end = from + length;
+	const unsigned char *first = rp->run_repeat == DFA_ANY_NUMBER ? from : byte_finder_next(run, from, end);
+	if (first == end && rp->run_repeat != DFA_ANY_NUMBER)
+		return -1;
+	if ((flags & SEARCH_WANT_POSITION) == 0)
+		return 1;
+	const unsigned char *last = first;
+	if (rp->run_repeat == DFA_ONCE)
+		last++;
+	else
+		while (last < end && run->member[*last])
+			last++;
+	int32_t match_start = (int32_t) (first - reinterpret_cast<unsigned char *>(text));
+	if ((flags & SEARCH_GROUPS) != 0 && rp->pat.group_count > 0)
+		return groups_at(rp, text, match_start, start + (int32_t) length, (flags & SEARCH_NOT_BOL) != 0);
+	return set_match(rp, match_start, match_start + (int32_t) (last - first));
+}
+
+/* Counts a position search that found a match or none, up to a bound either way. */
+static void note_search(CompiledRegex *rp, bool position, bool found)
+{
+	if (!position)
+		return;
+	if (found && rp->misses > -8)
+		rp->misses--;
+	else if (!found && rp->misses < 8)
+		rp->misses++;
+}
+
+static DfaMatcher *position_matcher(CompiledRegex *rp)
+{
+	if (rp->position_matcher == nullptr) {
+		dfasyntax(rp->dfa_syntax, rp->dfa_fold, '\n');
+		dfasettranslate(rp->pat.translate);
+		rp->position_matcher = dfaalloc();
+		dfacomp(rp->text, rp->text_length, rp->position_matcher, 0);
+	}
+	return rp->position_matcher;
+}
+
+/*
+ * The DFA's answer. For a position, the non-searching DFA tries the starts
+ * in turn and takes the longest match of the first that matches. The
+ * searching DFA finds whether a match ends anywhere and where the first
+ * one ends, and since the leftmost match begins at or before that end,
+ * the tries stop there. That pass comes first where searches mostly find
+ * nothing, or when the tries cost too much; where they mostly find a
+ * match, the tries come alone. The engine then only fills the registers
+ * of the groups, when they are wanted.
+ */
+static int research_dfa(CompiledRegex *rp, char *text, int start, size_t length, int flags)
+{
+	bool not_bol = (flags & SEARCH_NOT_BOL) != 0;
+	/* The DFA takes \` and \' for ^ and $, which differ only at a text start that is no line start. */
+	if (not_bol && start == 0 && rp->has_buffer_anchor)
+		return UNDECIDED;
+	int32_t end = start + (int32_t) length;
+	int32_t match_start, match_end;
+	int found = 2;
+	bool want_position = (flags & SEARCH_WANT_POSITION) != 0;
+	if (want_position && rp->misses <= 0)
+		found = dfa_leftmost_longest(position_matcher(rp), text, start, end, end, not_bol, true, &match_start,
+					     &match_end);
+	if (found == 2) {
+		int before = start > 0 ? (unsigned char) text[start - 1]
+				       : not_bol ? DFA_BEFORE_TEXT_START : DFA_BEFORE_LINE_START;
+		int giveup = 0;
+		char *first_end =
+			dfaexec_after(rp->dfa_matcher, text + start, text + end, before, 1, nullptr, &giveup);
+		if (first_end == nullptr) {
+			note_search(rp, want_position, false);
+			return -1;
+		}
+		if (giveup)
+			return UNDECIDED;
+		if (!want_position)
+			return 1;
+		/* A match begins by first_end: finding none there leaves the answer to the engine. */
+		if (dfa_leftmost_longest(position_matcher(rp), text, start, end, (int32_t) (first_end - text), not_bol,
+					 false, &match_start, &match_end) != 1)
+			return UNDECIDED;
+	} else if (found == 0) {
+		note_search(rp, want_position, false);
+		return -1;
+	} else if (found != 1) {
+		return UNDECIDED;
+	}
+	note_search(rp, want_position, true);
+	if ((flags & SEARCH_GROUPS) != 0 && rp->pat.group_count > 0)
+		return groups_at(rp, text, match_start, end, not_bol);
+	return set_match(rp, match_start, match_end);
+}
+
+int research(CompiledRegex *rp, char *text, int start, size_t length, int flags)
+{
+	int answer = UNDECIDED;
+	/* A start on a continuation byte may lie inside a character, where the engine starts no match. */
+	bool inside_char = tesk_mb_cur_max > 1 && start > 0 && (text[start] & 0xc0) == 0x80;
+	if (rp->literal)
+		answer = research_literal(rp, text, start, length, flags);
+	else if (rp->run_bytes != nullptr && !inside_char)
+		answer = research_byte_run(rp, text, start, length, flags);
+	else if (rp->use_dfa && !inside_char)
+		answer = research_dfa(rp, text, start, length, flags);
+	if (answer != UNDECIDED)
+		return answer;
+	if ((flags & SEARCH_WANT_POSITION) == 0)
+		return research_yes_no(rp, text, start, length, flags);
+	if ((flags & SEARCH_NOT_BOL) != 0)
+		rp->pat.not_at_line_start = 1;
+	int32_t size = start + (int32_t) length;
+	auto search = (flags & SEARCH_GROUPS) != 0 ? re_search : re_search_whole;
+	int res = search(&rp->pat, text, size, start, (int32_t) length, &rp->registers);
+	rp->pat.not_at_line_start = 0;
+	return res;
 }
 
 bool reisstring(const char *text, size_t length, CompiledRegex *re, const char *buf)
@@ -379,23 +608,76 @@ static bool same_text(const Node *a, const Node *b)
 }
 
 /*
- * Compiles the node afresh. The text compiled is a private copy, so that
- * a shared value reformatted in place can never pass for the old text.
+ * The compiled records of the texts compiled last for regex nodes, by
+ * their bytes and the case folding, so that a program using a few
+ * patterns in turn compiles each once. The cache holds one use of each
+ * record; a node holds another for as long as it points to it.
+ */
+struct CachedRegex {
+	CompiledRegex *rp;	/* none: the slot is free */
+	Node *text;		/* a private copy, shared with the nodes that use it */
+	bool ignorecase;
+	RegexSyntax syntax;
+	int char_bytes;		/* tesk_mb_cur_max when compiled */
+	uint64_t used;		/* the clock at the last use */
+};
+
+static constexpr int REGEX_CACHE_SIZE = 16;
+static CachedRegex regex_cache[REGEX_CACHE_SIZE];
+static uint64_t regex_cache_clock;
+
+static CachedRegex *cache_lookup(const Node *text, bool ignorecase)
+{
+	for (CachedRegex &c : regex_cache) {
+		if (c.rp != nullptr && same_text(c.text, text) && c.ignorecase == ignorecase && c.syntax == syn &&
+		    c.char_bytes == tesk_mb_cur_max) {
+			c.used = ++regex_cache_clock;
+			return &c;
+		}
+	}
+	return nullptr;
+}
+
+/* Keeps rp and its text in the slot used longest ago. */
+static void cache_store(CompiledRegex *rp, Node *text, bool ignorecase)
+{
+	CachedRegex *victim = &regex_cache[0];
+	for (CachedRegex &c : regex_cache)
+		if (c.rp == nullptr || c.used < victim->used)
+			victim = &c;
+	refree(victim->rp);
+	unref(victim->text);
+	*victim = {rp, dupnode(text), ignorecase, syn, tesk_mb_cur_max, ++regex_cache_clock};
+	rp->users++;
+}
+
+/*
+ * Gives the node the compiled form of its current text. The text compiled
+ * is a private copy, so that a shared value reformatted in place can never
+ * pass for the old text.
  */
 static CompiledRegex *recompile(Node *t, bool text_current)
 {
-	refree(t->regex_compiled);
-	t->regex_compiled = nullptr;
-	/* After ten compilations a node stops asking for a DFA. */
-	uint32_t &count = regex_compile_count(t);
-	if (count > 0 && ++count > 10)
-		count = 0;
+	Node *text = text_current ? t->regex_text : force_string(t->regex_expr);
+	CachedRegex *hit = cache_lookup(text, IGNORECASE);
 	if (!text_current) {
 		unref(t->regex_text);
-		Node *expr = force_string(t->regex_expr);
-		t->regex_text = make_string(expr->stptr, expr->stlen);
+		t->regex_text = hit != nullptr ? dupnode(hit->text) : make_string(text->stptr, text->stlen);
 	}
-	t->regex_compiled = make_regexp(t->regex_text->stptr, t->regex_text->stlen, IGNORECASE, count != 0, true);
+	CompiledRegex *rp = hit != nullptr ? hit->rp : nullptr;
+	if (rp != nullptr) {
+		rp->users++;
+	} else {
+		/* After ten compilations a node stops asking for a DFA. */
+		uint32_t &count = regex_compile_count(t);
+		if (count > 0 && ++count > 10)
+			count = 0;
+		rp = make_regexp(t->regex_text->stptr, t->regex_text->stlen, IGNORECASE, count != 0, true);
+		cache_store(rp, t->regex_text, IGNORECASE);
+	}
+	/* The old record is let go only now: it may be the one found again. */
+	refree(t->regex_compiled);
+	t->regex_compiled = rp;
 	if (IGNORECASE)
 		t->regex_flags |= REGEX_CASE_FOLDED;
 	else

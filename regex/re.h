@@ -10,6 +10,7 @@
 #include "regex/regex.h"
 
 struct DfaMatcher;
+struct ByteFinder;
 
 /* One compiled regular expression, owned by whoever holds it. */
 struct CompiledRegex {
@@ -21,6 +22,18 @@ struct CompiledRegex {
 	int16_t last_match_nonempty;	/* kept by the FPAT field splitter */
 	int16_t has_metachar;		/* the rewritten text holds a metacharacter */
 	int16_t may_match_long;		/* the rewritten text holds * + | or ? */
+	/* The fast ways to a match position, with the same answers as the engine's. */
+	int16_t literal;		/* the text is a plain string, searched as such */
+	int16_t has_buffer_anchor;	/* the text holds \` or \', which the DFA takes for ^ and $ */
+	char *text;			/* the rewritten text, for the literal and the position DFA */
+	size_t text_length;
+	RegexSyntax dfa_syntax;		/* what the position DFA is compiled with */
+	bool dfa_fold;
+	DfaMatcher *position_matcher;	/* the non-searching DFA of match positions, built on first use */
+	ByteFinder *run_bytes;		/* a pattern of one byte set: its bytes, repeated as run_repeat says */
+	int16_t run_repeat;
+	int16_t misses;			/* recent position searches without a match, less those with one */
+	int32_t users;			/* holders of the record: refree frees it with the last */
 };
 
 /* Chooses the regular-expression syntax for the run's modes (start-up). */
@@ -32,8 +45,8 @@ void resetup();
  */
 CompiledRegex *make_regexp(const char *text, size_t length, bool ignorecase, bool want_dfa, bool errors_fatal);
 
-/* Search flags of research. */
-enum { SEARCH_WANT_POSITION = 1, SEARCH_NOT_BOL = 2 };
+/* Search flags of research; SEARCH_GROUPS: the registers of the groups are wanted too. */
+enum { SEARCH_WANT_POSITION = 1, SEARCH_NOT_BOL = 2, SEARCH_GROUPS = 4 };
 
 /*
  * Searches text[start .. start + length - 1]; -1 when there is no match,
@@ -43,12 +56,10 @@ enum { SEARCH_WANT_POSITION = 1, SEARCH_NOT_BOL = 2 };
 int research(CompiledRegex *rp, char *text, int start, size_t length, int flags);
 /* The current compiled form of a regex node, compiled when needed; errors are fatal. */
 CompiledRegex *re_update(Node *t);
-/* True when the pattern has a line anchor and the text a newline. */
-bool avoid_dfa(Node *re, char *text, size_t length);
 /* True when the pattern has no metacharacter and its last match in buf equals text. */
 bool reisstring(const char *text, size_t length, CompiledRegex *re, const char *buf);
 
-/* Frees a compiled regular expression; none is allowed. */
+/* Lets go of a compiled regular expression, freeing it with its last holder; none is allowed. */
 void refree(CompiledRegex *rp);
 
 /* Called by the DFA pre-matcher: a syntax error is fatal; its warning is dropped. */

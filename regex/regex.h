@@ -143,6 +143,11 @@ int32_t re_search(PatternBuffer *buffer, const char *subject, int32_t length, in
 		  int32_t range, MatchRegisters *registers);
 int32_t re_match(PatternBuffer *buffer, const char *subject, int32_t length, int32_t start,
 		 MatchRegisters *registers);
+/* re_search that fills pair 0 only: every group's pair is -1. */
+int32_t re_search_whole(PatternBuffer *buffer, const char *subject, int32_t length, int32_t start,
+			int32_t range, MatchRegisters *registers);
+/* Fills the registers as a search would for a match from start to end without groups; -2 when out of memory. */
+int re_set_whole_match(PatternBuffer *buffer, MatchRegisters *registers, int32_t start, int32_t end);
 int32_t re_search_2(PatternBuffer *buffer, const char *text1, int32_t length1, const char *text2,
 		    int32_t length2, int32_t start, int32_t range, MatchRegisters *registers,
 		    int32_t stop);

@@ -144,6 +144,7 @@ static int32_t duplicate_node(Automaton *automaton, int32_t source, uint32_t con
 	PatternToken &node = automaton->node_array[copy];
 	node.constraint = constraint | automaton->node_array[source].constraint;
 	node.duplicated = 1;
+	node.constraint_copy = 1;
 	automaton->copied_from[copy] = source;
 	return copy;
 }
@@ -151,7 +152,7 @@ static int32_t duplicate_node(Automaton *automaton, int32_t source, uint32_t con
 static int32_t search_duplicated_node(const Automaton *automaton, int32_t source, uint32_t constraint)
 {
 	for (int32_t i = int32_t(automaton->node_count) - 1;
-	     i > 0 && automaton->node_array[i].duplicated; i--)
+	     i > 0 && automaton->node_array[i].constraint_copy; i--)
 		if (automaton->copied_from[i] == source && automaton->node_array[i].constraint == constraint)
 			return i;
 	return -1;
@@ -278,13 +279,18 @@ static int duplicate_node_closure(Automaton *automaton, int32_t root, uint32_t r
 
 /* ------------------------------------------------------------ closures */
 
+/*
+ * A constrained node whose paths lead to constraint copies already is
+ * done. The copies that a repetition makes of its operand are nodes of
+ * their own and get the constraint like the operand itself.
+ */
 static int propagate_constraints(Automaton *automaton)
 {
 	for (uint32_t i = 0; i < automaton->node_count; i++) {
 		const PatternToken &node = automaton->node_array[i];
 		const NodeSet *dests = &automaton->epsilon_dests[i];
 		if (node.constraint == 0 || dests->size == 0 ||
-		    automaton->node_array[dests->elements[0]].duplicated)
+		    automaton->node_array[dests->elements[0]].constraint_copy)
 			continue;
 		int error = duplicate_node_closure(automaton, int32_t(i), node.constraint);
 		if (error != REG_SUCCESS)

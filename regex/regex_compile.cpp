@@ -302,9 +302,10 @@ static int re_copy_regs(MatchRegisters *registers, const RegisterPair *pairs, ui
 /* Pairs for the common small cases stay on the stack. */
 inline constexpr size_t LOCAL_PAIRS = 16;
 
+/* groups: the registers get every group's pair, else pair 0 alone and -1 for the others. */
 static int32_t re_search_stub(PatternBuffer *buffer, const char *subject, int32_t length,
 			      int32_t start, int32_t range, int32_t stop, MatchRegisters *registers,
-			      bool want_length)
+			      bool want_length, bool groups = true)
 {
 	if (start < 0 || start > length)
 		return -1;
@@ -317,9 +318,10 @@ static int32_t re_search_stub(PatternBuffer *buffer, const char *subject, int32_
 		re_compile_fastmap(buffer);
 	if (buffer->no_registers)
 		registers = nullptr;
-	size_t n = registers ? size_t(buffer->group_count) + 1 : 1;
+	size_t count = registers ? size_t(buffer->group_count) + 1 : 1;
+	size_t n = groups ? count : 1;
 	RegisterPair local[LOCAL_PAIRS];
-	RegisterPair *pairs = n <= LOCAL_PAIRS ? local : re_malloc<RegisterPair>(n);
+	RegisterPair *pairs = count <= LOCAL_PAIRS ? local : re_malloc<RegisterPair>(count);
 	if (pairs == nullptr)
 		return -2;
 	int flags = (buffer->not_at_line_start ? EXEC_NOT_BOL : 0) |
@@ -329,7 +331,9 @@ static int32_t re_search_stub(PatternBuffer *buffer, const char *subject, int32_
 	if (error != REG_SUCCESS)
 		result = -1;
 	else if (registers) {
-		buffer->register_mode = re_copy_regs(registers, pairs, uint32_t(n), buffer->register_mode);
+		for (size_t i = n; i < count; i++)
+			pairs[i].start = pairs[i].end = -1;
+		buffer->register_mode = re_copy_regs(registers, pairs, uint32_t(count), buffer->register_mode);
 		if (buffer->register_mode == REGISTERS_NONE)
 			result = -2;
 	}
@@ -344,6 +348,28 @@ int32_t re_search(PatternBuffer *buffer, const char *subject, int32_t length, in
 		  int32_t range, MatchRegisters *registers)
 {
 	return re_search_stub(buffer, subject, length, start, range, length, registers, false);
+}
+
+int32_t re_search_whole(PatternBuffer *buffer, const char *subject, int32_t length, int32_t start,
+			int32_t range, MatchRegisters *registers)
+{
+	return re_search_stub(buffer, subject, length, start, range, length, registers, false, false);
+}
+
+int re_set_whole_match(PatternBuffer *buffer, MatchRegisters *registers, int32_t start, int32_t end)
+{
+	size_t count = size_t(buffer->group_count) + 1;
+	RegisterPair local[LOCAL_PAIRS];
+	RegisterPair *pairs = count <= LOCAL_PAIRS ? local : re_malloc<RegisterPair>(count);
+	if (pairs == nullptr)
+		return -2;
+	pairs[0] = {start, end};
+	for (size_t i = 1; i < count; i++)
+		pairs[i].start = pairs[i].end = -1;
+	buffer->register_mode = re_copy_regs(registers, pairs, uint32_t(count), buffer->register_mode);
+	if (pairs != local)
+		std::free(pairs);
+	return buffer->register_mode == REGISTERS_NONE ? -2 : 0;
 }
 
 int32_t re_match(PatternBuffer *buffer, const char *subject, int32_t length, int32_t start,

@@ -184,7 +184,8 @@ struct PatternToken {
 	} operand;
 	uint32_t type;
 	unsigned constraint : 10;
-	unsigned duplicated : 1;
+	unsigned duplicated : 1;	/* shares its sets with the token it copies */
+	unsigned constraint_copy : 1;	/* made to carry an anchor's constraint */
 	unsigned optional_group : 1;
 	unsigned accepts_multibyte : 1;
 	unsigned partial_char : 1;
@@ -467,6 +468,9 @@ unsigned char re_string_peek_byte_case(const InputString *string, int32_t distan
 unsigned char re_string_fetch_byte_case(InputString *string);
 int32_t re_string_char_size_at(const InputString *string, int32_t index);
 wint_t re_string_wchar_at(const InputString *string, int32_t index);
+/* The raw offset (from raw_index) of a buffer position, and the buffer position of a raw offset. */
+int32_t re_string_raw_offset(const InputString *string, int32_t index);
+int32_t re_string_index_of_raw(const InputString *string, int32_t raw_offset);
 void re_string_destruct(InputString *string);
 void re_string_release(InputString *string, SearchScratch *scratch);
 

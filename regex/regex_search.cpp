@@ -15,8 +15,13 @@ int extend_buffers(MatchContext *mctx, int32_t minimum)
 	InputString *input = &mctx->input;
 	if (input->buffer_len >= 0x0FFFFFFF)
 		return REG_ESPACE;
-	int32_t doubled = input->len < input->buffer_len * 2 ? input->len : input->buffer_len * 2;
-	int error = re_string_realloc_buffers(input, minimum > doubled ? minimum : doubled);
+	int32_t size = input->len < input->buffer_len * 2 ? input->len : input->buffer_len * 2;
+	if (size < minimum)
+		size = minimum;
+	/* len counts only the folded characters built so far: the next one, however long, must fit. */
+	if (input->raw_index + input->valid_raw_len < input->raw_len && size < input->valid_len + input->max_char_bytes)
+		size = input->valid_len + input->max_char_bytes;
+	int error = re_string_realloc_buffers(input, size);
 	if (error != REG_SUCCESS)
 		return error;
 	if (mctx->state_log &&
@@ -271,7 +276,7 @@ static int32_t check_matching_direct(MatchContext *mctx, AutomatonState *state, 
 				if (error != REG_SUCCESS)
 					return -2;
 				if (next_start)
-					*next_start += skip_to;
+					*next_start += re_string_raw_offset(input, skip_to);
 				return match_last;
 			}
 			if (reporting) {
@@ -292,7 +297,7 @@ static int32_t check_matching_direct(MatchContext *mctx, AutomatonState *state, 
 	}
 	input->cursor = cursor;
 	if (next_start)
-		*next_start += skip_to;
+		*next_start += re_string_raw_offset(input, skip_to);
 	return match_last;
 }
 
@@ -357,7 +362,7 @@ static int32_t check_matching(MatchContext *mctx, bool longest, int32_t *next_st
 		}
 	}
 	if (next_start)
-		*next_start += skip_to;
+		*next_start += re_string_raw_offset(input, skip_to);
 	return match_last;
 }
 
@@ -437,7 +442,8 @@ static int skip_with_fastmap(MatchContext *mctx, const StartScan *scan, const ch
 					return error;
 				offset = *first - input->raw_index;
 			}
-			unsigned char byte = offset < input->valid_len ? re_string_byte_at(input, offset) : 0;
+			int32_t index = re_string_index_of_raw(input, offset);
+			unsigned char byte = index < input->valid_len ? re_string_byte_at(input, index) : 0;
 			if (fastmap[byte])
 				return REG_SUCCESS;
 			*first += scan->step;
@@ -468,13 +474,6 @@ static int confirm_match(const PatternBuffer *buffer, MatchContext *mctx, size_t
 	return REG_SUCCESS;
 }
 
-static int32_t raw_offset(const InputString *input, int32_t position)
-{
-	if (!input->offsets_needed)
-		return position;
-	return position == input->valid_len ? input->valid_raw_len : input->offsets[position];
-}
-
 static int fill_pairs(const PatternBuffer *buffer, MatchContext *mctx, size_t n, size_t extra,
 		      RegisterPair *pairs, int32_t match_first)
 {
@@ -492,8 +491,8 @@ static int fill_pairs(const PatternBuffer *buffer, MatchContext *mctx, size_t n,
 	for (size_t i = 0; i < n; i++) {
 		if (pairs[i].start == -1)
 			continue;
-		pairs[i].start = raw_offset(&mctx->input, pairs[i].start) + match_first;
-		pairs[i].end = raw_offset(&mctx->input, pairs[i].end) + match_first;
+		pairs[i].start = re_string_raw_offset(&mctx->input, pairs[i].start) + match_first;
+		pairs[i].end = re_string_raw_offset(&mctx->input, pairs[i].end) + match_first;
 	}
 	for (size_t i = 0; i < extra; i++)
 		pairs[n + i].start = pairs[n + i].end = -1;

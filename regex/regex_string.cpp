@@ -398,6 +398,31 @@ unsigned char re_string_fetch_byte_case(InputString *s)
 	return s->raw[s->raw_index + s->cursor++];
 }
 
+int32_t re_string_raw_offset(const InputString *s, int32_t index)
+{
+	if (!s->offsets_needed)
+		return index;
+	return index >= s->valid_len ? s->valid_raw_len + (index - s->valid_len) : s->offsets[index];
+}
+
+int32_t re_string_index_of_raw(const InputString *s, int32_t raw_offset)
+{
+	if (!s->offsets_needed)
+		return raw_offset;
+	if (raw_offset >= s->valid_raw_len)
+		return s->valid_len + (raw_offset - s->valid_raw_len);
+	/* The offsets never decrease; a character's first byte holds its own raw offset. */
+	int32_t low = 0, high = s->valid_len;
+	while (low < high) {
+		int32_t mid = low + (high - low) / 2;
+		if (s->offsets[mid] < raw_offset)
+			low = mid + 1;
+		else
+			high = mid;
+	}
+	return low;
+}
+
 /* ----------------------------------------------------------------- context */
 
 static uint32_t wide_context(const InputString *s, wint_t wide, bool invalid)

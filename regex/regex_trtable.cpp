@@ -315,29 +315,40 @@ bool check_node_accept(const MatchContext *mctx, const PatternToken *node, int32
 	return true;
 }
 
-/* The length of the well-formed UTF-8 sequence at the position, 0 when there is none. */
+/*
+ * The length of the valid UTF-8 character of two to four bytes at the
+ * position, 0 when there is none: no overlong form, no surrogate, nothing
+ * beyond U+10FFFF, every continuation byte present.
+ */
 static int32_t utf8_sequence_length(const InputString *input, int32_t position)
 {
 	unsigned char lead = re_string_byte_at(input, position);
-	if (lead < 0xc2 || position + 2 > input->len)
-		return 0;
-	unsigned char second = re_string_byte_at(input, position + 1);
 	int32_t length;
+	unsigned char low = 0x80, high = 0xbf;
+	if (lead < 0xc2)
+		return 0;
 	if (lead < 0xe0)
 		length = 2;
-	else if (lead < 0xf0)
-		length = (lead == 0xe0 && second < 0xa0) ? 0 : 3;
-	else if (lead < 0xf8)
-		length = (lead == 0xf0 && second < 0x90) ? 0 : 4;
-	else if (lead < 0xfc)
-		length = (lead == 0xf8 && second < 0x88) ? 0 : 5;
-	else if (lead < 0xfe)
-		length = (lead == 0xfc && second < 0x84) ? 0 : 6;
-	else
-		length = 0;
-	if (length == 0 || position + length > input->len)
+	else if (lead < 0xf0) {
+		length = 3;
+		if (lead == 0xe0)
+			low = 0xa0;
+		else if (lead == 0xed)
+			high = 0x9f;
+	} else if (lead < 0xf5) {
+		length = 4;
+		if (lead == 0xf0)
+			low = 0x90;
+		else if (lead == 0xf4)
+			high = 0x8f;
+	} else
 		return 0;
-	for (int32_t i = 1; i < length; i++) {
+	if (position + length > input->len)
+		return 0;
+	unsigned char second = re_string_byte_at(input, position + 1);
+	if (second < low || second > high)
+		return 0;
+	for (int32_t i = 2; i < length; i++) {
 		unsigned char byte = re_string_byte_at(input, position + i);
 		if (byte < 0x80 || byte > 0xbf)
 			return 0;
@@ -359,52 +370,31 @@ static bool charset_contains(const BracketCharset *set, wint_t wide)
 	return false;
 }
 
-/* Whether the byte at the position continues a well-formed sequence begun before it. */
-static bool utf8_inside_sequence(const InputString *input, int32_t position)
+/* '.' takes a valid character only; in UTF-8 one of at most four bytes up to U+10FFFF. */
+static bool dot_takes(const Automaton *automaton, const InputString *input, int32_t position,
+		      int32_t length)
 {
-	const unsigned char *raw = input->raw + input->raw_index;
-	int32_t absolute = input->raw_index + position;
-	for (int32_t back = 1; back <= 5 && back <= absolute; back++) {
-		unsigned char byte = raw[position - back];
-		if ((byte & 0xc0) == 0x80)
-			continue;
-		InputString whole = *input;
-		whole.raw_index = 0;
-		whole.buffer = const_cast<unsigned char *>(input->raw);
-		whole.len = input->raw_len;
-		return utf8_sequence_length(&whole, absolute - back) > back;
-	}
-	return false;
+	unsigned char byte = re_string_byte_at(input, position);
+	if ((!(automaton->syntax & RE_DOT_NEWLINE) && byte == '\n') ||
+	    ((automaton->syntax & RE_DOT_NOT_NULL) && byte == '\0'))
+		return false;
+	return !input->is_utf8 || (length <= 4 && re_string_wchar_at(input, position) <= 0x10ffff);
 }
 
 /*
- * A byte that is no character on its own is consumed as one character:
- * by '.' and by a non-matching list, never by a list, class or range,
- * the same way the fastmap counts it.
+ * A byte that is no character on its own is taken as one character by a
+ * non-matching list only, never by '.', a list, a class or a range.
  */
 int32_t check_node_accept_bytes(const Automaton *automaton, int32_t node_index,
 				const InputString *input, int32_t position)
 {
 	const PatternToken *node = &automaton->node_array[node_index];
-	if (node->type == RX_UTF8_ANY) {
-		if (re_string_byte_at(input, position) < 0x80)
-			return 0;
-		int32_t length = utf8_sequence_length(input, position);
-		if (length == 0 && utf8_inside_sequence(input, position))
-			return 0;
-		return length ? length : 1;
-	}
+	if (node->type == RX_UTF8_ANY)
+		return utf8_sequence_length(input, position);
 	int32_t length = re_string_char_size_at(input, position);
 	bool invalid = length == 1 && re_string_invalid_byte_at(input, position);
-	if (node->type == RX_ANY) {
-		if (length <= 1 && !invalid)
-			return 0;
-		unsigned char byte = re_string_byte_at(input, position);
-		if ((!(automaton->syntax & RE_DOT_NEWLINE) && byte == '\n') ||
-		    ((automaton->syntax & RE_DOT_NOT_NULL) && byte == '\0'))
-			return 0;
-		return length;
-	}
+	if (node->type == RX_ANY)
+		return length > 1 && dot_takes(automaton, input, position, length) ? length : 0;
 	if (node->type != RX_CHAR_SET || (length <= 1 && !invalid))
 		return 0;
 	const BracketCharset *set = node->operand.charset;

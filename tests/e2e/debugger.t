@@ -647,3 +647,15 @@ main() at `prog.awk':3
 3       	n = f(2)
 -1.5 1 new 3  e 10 5 3 hi 5
 Program exited normally with exit value: 0
+
+=== a field number past the last field a record can have reads as that field
+--- args
+-Dcmds.txt -f prog.awk
+--- file prog.awk
+BEGIN { print 1 }
+--- file cmds.txt
+print $1e300
+display $4e9
+--- stdout
+$2147483645 = uninitialized field
+1: $2147483645 = uninitialized field

@@ -358,3 +358,44 @@ AWKLIBPATH=@BIN@/tests/ext
 tesk: cmd\. line:1: fatal: extension: library `.*/second\.so': cannot call function `nosuch_init' \(.*undefined symbol: nosuch_init\)\n
 --- status
 2
+
+=== the example library by -l: a string result, and an array filled with a number result
+--- args
+-l strext 'BEGIN { print repeat("ab", 3) "|" repeat("x", 0) "|" repeat("", 9) "|" repeat("y", 2.9)
+n = words(" one  two\tthree\n", w); print n, w[1], w[2], w[3], length(w)
+print words("", w), length(w) }'
+--- env
+AWKLIBPATH=@BIN@/examples/ext
+--- stdout
+ababab|||yy
+3 one two three 3
+0 0
+
+=== the example library by @load: words keep the bytes of a UTF-8 text; extra arguments are not fetched
+--- args
+-e '@load "strext"' -e 'BEGIN { print words("né à\tçà", w, "extra"), w[1] "|" w[2] "|" w[3], repeat("é", 2, 7) }'
+--- env
+AWKLIBPATH=@BIN@/examples/ext
+LC_ALL=C.UTF-8
+--- stdout
+3 né|à|çà éé
+
+=== the example library: a call with fewer arguments than it fetches ends the run with its own message
+--- args
+-l strext 'BEGIN { print repeat("a") }'
+--- env
+AWKLIBPATH=@BIN@/examples/ext
+--- stderr
+tesk: cmd. line:1: fatal: repeat: needs a text and a count
+--- status
+2
+
+=== the example library: a scalar where words wants an array
+--- args
+-l strext 'BEGIN { y = 1; words("a b", y) }'
+--- env
+AWKLIBPATH=@BIN@/examples/ext
+--- stderr
+tesk: cmd. line:1: fatal: words: needs a text and an array
+--- status
+2

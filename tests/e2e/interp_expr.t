@@ -58,14 +58,14 @@ xyxy xz
 --- stdout
 0 1 1
 
-=== a missing field equals both 0 and the empty string
+=== a missing field is the empty string, not 0
 --- args
 'BEGIN { print ($5 == 0), ($5 == ""), ($5 < 1) } { print ($5 == 0), ($5 == ""), ($2 == 0) }'
 --- stdin
 one
 --- stdout
-1 1 1
-1 1 1
+0 1 1
+0 1 0
 
 === logical operators short-circuit and give 0 or 1
 --- args

@@ -146,7 +146,7 @@ int fake_interpret(Instruction *code)
 	EXPECT_EQ(code->opcode, Op_func_call);
 	EXPECT_EQ((code + 1)->arg_count, 4);
 	EXPECT_EQ(code->next->opcode, Op_stop);
-	EXPECT_EQ(currule, 0);
+	EXPECT_EQ(currule, RULE_NONE);
 	Node *v2 = POP(), *i2 = POP(), *v1 = POP(), *i1 = POP();
 	calls++;
 	if (victim != nullptr)
@@ -188,9 +188,9 @@ TEST_F(UserSort, SortsByTheFunctionsAnswer)
 	set(a, S("p"), N(30));
 	set(a, S("q"), N(10));
 	set(a, S("r"), N(20));
-	currule = 1;
+	currule = RULE_BEGIN;
 	EXPECT_EQ(keys(a, "cmp"), "q r p");
-	EXPECT_EQ(currule, 1);
+	EXPECT_EQ(currule, RULE_BEGIN);
 	EXPECT_GT(calls, 0);
 	free_array(a);
 	Node *e = new_array("e");

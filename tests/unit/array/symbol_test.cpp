@@ -109,12 +109,12 @@ TEST(SymbolTables, SpecialArraysOutsidePosixAndTraditionalModes)
 {
 	EXPECT_EQ(lookup("SYMTAB"), symbol_table);
 	EXPECT_EQ(lookup("FUNCTAB"), func_table);
-	uint32_t saved = do_flags;
-	do_flags |= DF_TRADITIONAL;
+	RunModes saved = run_modes;
+	run_modes.do_flags |= DF_TRADITIONAL;
 	EXPECT_EQ(lookup("SYMTAB"), nullptr);
-	do_flags = saved | DF_POSIX;
+	run_modes.do_flags = saved.do_flags | DF_POSIX;
 	EXPECT_EQ(lookup("FUNCTAB"), nullptr);
-	do_flags = saved;
+	run_modes = saved;
 }
 
 TEST(SymbolTables, ListsOfVariablesAndFunctions)
@@ -179,11 +179,11 @@ TEST(SpecialVariables, Table)
 	EXPECT_TRUE(is_std_var("ARGV"));
 	EXPECT_TRUE(is_std_var("RT"));
 	EXPECT_FALSE(is_std_var("nr"));
-	uint32_t saved = do_flags;
-	do_flags |= DF_TRADITIONAL;
+	RunModes saved = run_modes;
+	run_modes.do_flags |= DF_TRADITIONAL;
 	EXPECT_FALSE(is_std_var("RT"));
 	EXPECT_TRUE(is_std_var("FS"));
-	do_flags = saved;
+	run_modes = saved;
 	EXPECT_TRUE(is_off_limits_var("NR"));
 	EXPECT_FALSE(is_off_limits_var("PROCINFO"));
 	EXPECT_FALSE(is_off_limits_var("foo"));

@@ -23,7 +23,7 @@ class Conversion : public ::testing::Test {
 protected:
 	void SetUp() override
 	{
-		do_flags = 0;
+		run_modes.do_flags = 0;
 		init_btowc_cache();
 		formats[0] = make_string("%.6g", 4);
 		formats[1] = make_string("%.2f", 4);
@@ -32,7 +32,7 @@ protected:
 	}
 	void TearDown() override
 	{
-		do_flags = 0;
+		run_modes.do_flags = 0;
 		unref(formats[0]);
 		unref(formats[1]);
 		fmt_list = nullptr;
@@ -86,13 +86,22 @@ const ToNumber to_number_cases[] = {
 	{"inf", 0, 0, MAYBE_NUM, NUMCUR},
 	{"inf", DF_POSIX, HUGE_VAL, NUMCUR | NUMBER, 0},
 	{"+infinity", 0, HUGE_VAL, NUMCUR | NUMBER, 0},
+	/* digit texts, converted without strtod while they have at most 15 digits */
+	{"-12\t", 0, -12, NUMCUR | NUMBER, MAYBE_NUM | NUMINT},
+	{"+42", 0, 42, NUMCUR | NUMBER, NUMINT},
+	{"00012", 0, 12, NUMCUR | NUMBER, 0},
+	{"999999999999999", 0, 999999999999999.0, NUMCUR | NUMBER, 0},
+	{"9007199254740993", 0, 9007199254740992.0, NUMCUR | NUMBER, 0},
+	{"12 3", 0, 12, 0, NUMCUR | NUMBER | MAYBE_NUM},
+	{"- 1", 0, 0, 0, NUMCUR | NUMBER | MAYBE_NUM},
+	{"+-1", 0, 0, 0, NUMCUR | NUMBER | MAYBE_NUM},
 };
 
 TEST_F(Conversion, TextToNumber)
 {
 	for (const ToNumber &c : to_number_cases) {
 		SCOPED_TRACE(std::string("text \"") + c.text + "\" modes " + std::to_string(c.modes));
-		do_flags = c.modes;
+		run_modes.do_flags = c.modes;
 		Node *n = input_text(c.text);
 		force_number(n);
 		EXPECT_EQ(n->numval, c.value);
@@ -100,6 +109,15 @@ TEST_F(Conversion, TextToNumber)
 		EXPECT_EQ(n->flags & c.clear, 0u);
 		unref(n);
 	}
+}
+
+TEST_F(Conversion, MinusZeroKeepsItsSign)
+{
+	Node *n = input_text("-0 ");
+	EXPECT_EQ(force_number(n)->numval, 0.0);
+	EXPECT_TRUE(std::signbit(n->numval));
+	EXPECT_NE(n->flags & NUMBER, 0u);
+	unref(n);
 }
 
 TEST_F(Conversion, NanTextsKeepTheirSign)
@@ -148,7 +166,7 @@ TEST_F(Conversion, FieldTextEndsAtItsLength)
 {
 	for (const FieldText &c : field_cases) {
 		SCOPED_TRACE(c.record);
-		do_flags = c.modes;
+		run_modes.do_flags = c.modes;
 		char record[16];
 		std::strcpy(record, c.record);
 		Node *field = getnode();
@@ -346,7 +364,7 @@ const Escape escape_cases[] = {
 
 TEST(ParseEscape, Table)
 {
-	do_flags = 0;
+	run_modes.do_flags = 0;
 	for (const Escape &c : escape_cases) {
 		SCOPED_TRACE(c.after_backslash);
 		const char *cursor = c.after_backslash;
@@ -359,7 +377,7 @@ TEST(ParseEscape, Table)
 
 TEST(ParseEscape, UnknownEscapeWarnsOncePerCharacter)
 {
-	do_flags = 0;
+	run_modes.do_flags = 0;
 	const char *first = "q";
 	const char *second = "q";
 	testing::internal::CaptureStderr();
@@ -389,21 +407,21 @@ TEST(ParseEscape, HexEscapeWithoutDigits)
 
 TEST(ParseEscape, PosixModeTakesBackslashXLiterally)
 {
-	do_flags = DF_POSIX;
+	run_modes.do_flags = DF_POSIX;
 	const char *cursor = "x41";
 	EXPECT_EQ(parse_escape(&cursor), 'x');
 	EXPECT_STREQ(cursor, "41");
-	do_flags = 0;
+	run_modes.do_flags = 0;
 }
 
 TEST(ParseEscape, LintWarnsOfLongHexEscape)
 {
-	do_flags = DF_LINT_ALL;
+	run_modes.do_flags = DF_LINT_ALL;
 	const char *cursor = "x4142";
 	testing::internal::CaptureStderr();
 	EXPECT_EQ(parse_escape(&cursor) & 0xff, 0x42);
 	std::string err = testing::internal::GetCapturedStderr();
-	do_flags = 0;
+	run_modes.do_flags = 0;
 	EXPECT_NE(err.find("hex escape \\x4142 of 4 characters probably not interpreted the way you expect"),
 		  std::string::npos);
 }

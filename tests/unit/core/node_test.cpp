@@ -49,7 +49,7 @@ TEST(MakeStrNode, Escapes)
 		{"\\0", std::string(1, '\0')},
 		{"", ""},
 	};
-	do_flags = 0;
+	run_modes.do_flags = 0;
 	for (const auto &c : cases) {
 		SCOPED_TRACE(c.in);
 		Node *n = make_str_node(c.in, std::strlen(c.in), STR_SCAN);
@@ -61,11 +61,11 @@ TEST(MakeStrNode, Escapes)
 
 TEST(MakeStrNode, LintReportsTrailingBackslash)
 {
-	do_flags = DF_LINT_ALL;
+	run_modes.do_flags = DF_LINT_ALL;
 	testing::internal::CaptureStderr();
 	Node *n = make_str_node("x\\", 2, STR_SCAN);
 	std::string err = testing::internal::GetCapturedStderr();
-	do_flags = 0;
+	run_modes.do_flags = 0;
 	EXPECT_EQ(text_of(n), "x\\");
 	EXPECT_EQ(err, "tesk: warning: backslash at end of string\n");
 	unref(n);

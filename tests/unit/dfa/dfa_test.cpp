@@ -23,7 +23,7 @@ struct StartUp : ::testing::Environment {
 	void SetUp() override
 	{
 		output_fp = stdout;
-		do_flags = 0;
+		run_modes.do_flags = 0;
 		resetup();
 	}
 };
@@ -43,15 +43,15 @@ struct Locale {
 };
 
 struct Modes {
-	uint32_t saved = do_flags;
+	RunModes saved = run_modes;
 	explicit Modes(uint32_t flags)
 	{
-		do_flags = flags;
+		run_modes.do_flags = flags;
 		resetup();
 	}
 	~Modes()
 	{
-		do_flags = saved;
+		run_modes = saved;
 		resetup();
 	}
 };
@@ -79,18 +79,87 @@ Verdict dfa_verdict(CompiledRegex *rp, const std::string &subject)
 	return giveup ? UNDECIDED : MATCH;
 }
 
-bool engine_matches(CompiledRegex *rp, const std::string &subject)
+/* "start-end" of the first count pairs ("-" for an unset one), or "none". */
+std::string spans(int found, const MatchRegisters &regs, uint32_t count)
 {
-	std::vector<char> s(subject.begin(), subject.end());
-	s.push_back('\0');
-	return research(rp, s.data(), 0, subject.size(), SEARCH_WANT_POSITION) >= 0;
+	if (found < 0)
+		return "none";
+	std::string out;
+	for (uint32_t i = 0; i < count; i++)
+		out += regs.start[i] < 0 ? " -" : " " + std::to_string(regs.start[i]) + "-" + std::to_string(regs.end[i]);
+	return out;
 }
 
-bool front_end_matches(CompiledRegex *rp, const std::string &subject)
+/* The engine alone, past every fast way of the front end, from start. */
+std::string engine_answer(CompiledRegex *rp, const std::string &subject, int start = 0, bool not_bol = false)
 {
 	std::vector<char> s(subject.begin(), subject.end());
 	s.push_back('\0');
-	return research(rp, s.data(), 0, subject.size(), 0) >= 0;
+	MatchRegisters regs{};
+	int32_t size = (int32_t) subject.size();
+	rp->pat.not_at_line_start = not_bol;
+	int found = re_search(&rp->pat, s.data(), size, start, size - start, &regs);
+	rp->pat.not_at_line_start = 0;
+	std::string out = spans(found, regs, rp->pat.group_count + 1);
+	std::free(regs.start);
+	std::free(regs.end);
+	return out;
+}
+
+/* The front end's search from start with the given flags. */
+std::string front_end_answer(CompiledRegex *rp, const std::string &subject, int start, int flags)
+{
+	std::vector<char> s(subject.begin(), subject.end());
+	s.push_back('#');
+	int found = research(rp, s.data(), start, subject.size() - start, flags | SEARCH_WANT_POSITION);
+	EXPECT_EQ(s.back(), '#');
+	if (found >= 0) {
+		EXPECT_EQ(found, rp->registers.start[0]);
+	}
+	return spans(found, rp->registers, (flags & SEARCH_GROUPS) != 0 ? rp->pat.group_count + 1 : 1);
+}
+
+bool engine_matches(CompiledRegex *rp, const std::string &subject)
+{
+	return engine_answer(rp, subject) != "none";
+}
+
+bool front_end_matches(CompiledRegex *rp, const std::string &subject, int start = 0, int flags = 0)
+{
+	std::vector<char> s(subject.begin(), subject.end());
+	s.push_back('\0');
+	return research(rp, s.data(), start, subject.size() - start, flags) >= 0;
+}
+
+/* The whole match of an answer with groups. */
+std::string whole_of(const std::string &answer)
+{
+	return answer == "none" ? answer : answer.substr(0, answer.find(' ', 1));
+}
+
+/*
+ * Positions from the first, second and last place, at a line start or
+ * not, with groups and without, both with the searching DFA's pass first
+ * (as after searches that found nothing) and without it.
+ */
+void compare_positions(CompiledRegex *rp, const std::string &subject, const std::string &what)
+{
+	int last = (int) subject.size();
+	for (int start : {0, 1, last}) {
+		if (start > last || (start == last && start <= 1))
+			continue;
+		for (int mode = 0; mode < 4; mode++) {
+			bool not_bol = mode & 1;
+			rp->misses = (mode & 2) ? 8 : -8;
+			std::string engine = engine_answer(rp, subject, start, not_bol);
+			std::string whole = whole_of(engine);
+			int flags = not_bol ? SEARCH_NOT_BOL : 0;
+			std::string where = what + " from " + std::to_string(start) + (not_bol ? " not at a line start" : "");
+			EXPECT_EQ(front_end_answer(rp, subject, start, flags | SEARCH_GROUPS), engine) << where;
+			EXPECT_EQ(front_end_answer(rp, subject, start, flags), whole) << where;
+			EXPECT_EQ(front_end_matches(rp, subject, start, flags), engine != "none") << where;
+		}
+	}
 }
 
 /* Patterns as the front end receives them (AWK escapes still in place). */
@@ -106,6 +175,16 @@ const char *const patterns[] = {
 	"S", "s", "K", "I", "\xc3\xa9", "\xc3\x89", "[\xc3\xa9x]", "[^\xc3\xa9]", "\xc3\xa9|x",
 	"\xc5\xbf", "\xe2\x82\xac+", "[\xc3\xa0-\xc3\xbf]", "\xc0", "[\xc0-\xc8]", "\xe0",
 	"\xff", "a\xa9", "\xa9", "\\W\\w",
+	/* letters whose upper case is longer (ɐ ɑ ɫ) or shorter (ı ſ) */
+	"ab", "(a)(b)", "b$", "^a", "\xc9\x90", "\xe2\xb1\xaf", "\xc9\x90" "b", "[\xc9\x90\xc9\x91]", "\xc9\xab+",
+	"\xc4\xb1", "i$", "s.", ".b", "x.*b", "^.b$",
+	/* ranges, classes and non-matching lists, whose one-byte members the DFA keeps */
+	"[0-9]+", "[a-\xc3\xa9]", "[^0-9]", "x[^a]y", "[[:digit:]]", "[[:space:]x]", "[^[:space:]]+", "[A-z]",
+	"[a-z]+o[a-z]+", "ab[cd]|[0-9][0-9]\\.99", "[S-s]", "[r-t]", "[\xc5\xbf]", "[^\xc5\xbf]", "[[:upper:]b]",
+	"[^a-z]$", "^[^b]*$", "[[.-.]a]", "[[=s=]]", "[\xc3\xa9-\xe2\x82\xac]", "[[:alpha:]-]", "[^]]",
+	/* leftmost, then longest */
+	"a|ab", "(a|ab)(c|bcd)", "abcd|c", "b*", "(a*)(b*)", "[0-9]+x[a-c]", "a.*b", "(ab|a)(bc|c)?", "x*$",
+	"\\`a", "b\\'", "(^a|b)+", "[a-z]+o[a-z]+",
 };
 
 const char *const subjects[] = {
@@ -118,6 +197,15 @@ const char *const subjects[] = {
 	"\xe2\x82\xac\xe2\x82\xac", "\xf0\x9f\x98\x80", "\xc3\xa0", "\xc3\x80",
 	"\xff", "a\xff" "b", "\xc3", "a\xc3", "\xc3x", "\xe0\x80\x80", "\xed\xa0\x80", "\xa9", "a\xa9",
 	"\xc0", "\xe0", "\xc8", "x\xe0y",
+	/* stray bytes: continuation, lead without continuation, overlong, beyond U+10FFFF, five bytes */
+	"\x80", "\xc3\xc3\xa9", "\xc0\x80", "\xf4\x90\x80\x80", "\xf8\x88\x80\x80\x80", "a\xe2\x82",
+	"\xe2\x82" "b", "\xc3\xa9\xff", "\xff\xc3\xa9", "x\xff" "b", "\xf4\x8f\xbf\xbf",
+	/* folds that grow or shrink, at every place */
+	"\xc9\x90" "ab", "\xc9\x90\xc9\x90" "ab", "\xc9\x90x" "ab", "x\xc9\x90" "ab", "\xc9\x90" "b\xc9\x90" "B",
+	"\xe2\xb1\xaf", "\xc9\x91" "b", "\xe2\xb1\xad", "\xc9\xab", "\xe2\xb1\xa2", "\xc4\xb1" "ab", "a\xc4\xb1",
+	"\xc5\xbf" "ab", "a\xc5\xbf", "\xc9\x90\xc4\xb1\xc9\x90" "b", "\xc4\xb1\xc9\x90",
+	"12.99", "x12.99", "1.99", "abd", "fooba", "xzy", "x y", "[", "_", "`", "z\xc3\xa9", "\xc5\xbf" "t",
+	"abcd", "xabcd", "ababab", "aabbb", "12x 345xb", "foo boa", "a b a b", "ba\nab",
 };
 
 const std::vector<std::string> &subject_list()
@@ -134,7 +222,10 @@ const std::vector<std::string> &subject_list()
 	return list;
 }
 
-/* Compares every decided DFA answer and every yes-or-no answer with the engine's. */
+/*
+ * Compares every decided DFA answer, and every answer of the front end
+ * (yes or no, the whole match, the groups), with the engine's.
+ */
 int compare_all(const char *where, bool icase)
 {
 	int decided = 0;
@@ -151,7 +242,8 @@ int compare_all(const char *where, bool icase)
 				EXPECT_EQ(v == MATCH, engine) << where << (icase ? " icase" : "") << " /" << pattern
 							      << "/ on \"" << subject << "\"";
 			}
-			EXPECT_EQ(front_end_matches(rp, subject), engine) << where << " /" << pattern << "/";
+			compare_positions(rp, subject, std::string(where) + (icase ? " icase" : "") + " /" + pattern +
+							       "/ on \"" + subject + "\"");
 		}
 		refree(rp);
 	}
@@ -203,10 +295,24 @@ TEST(DfaDecides, PlainCases)
 		{"C.UTF-8", "^..$", "\xc3\xa9", false, NO_MATCH},
 		{"C.UTF-8", "[\xc3\xa9x]y", "\xc3\xa9y", false, MATCH},
 		{"C.UTF-8", "\xc3\xa9", "\xc3\x89", true, MATCH},
-		/* Character-level sets, invalid text and Latin-1 folding go to the engine. */
-		{"C.UTF-8", "x[[:alpha:]]", "xy", false, UNDECIDED},
-		{"C.UTF-8", "x[^a]", "xy", false, UNDECIDED},
-		{"C.UTF-8", "a.b", "a\xff" "b", false, UNDECIDED},
+		/* '.' takes no stray byte, in the DFA as in the engine. */
+		{"C.UTF-8", "a.b", "a\xff" "b", false, NO_MATCH},
+		{"C.UTF-8", "^.$", "\xc3", false, NO_MATCH},
+		{"C.UTF-8", "^.$", "\xc0\x80", false, NO_MATCH},
+		/* Sets keep their one-byte members; a lead byte goes to the engine. */
+		{"C.UTF-8", "x[[:alpha:]]", "xy", false, MATCH},
+		{"C.UTF-8", "x[[:alpha:]]", "x1", false, NO_MATCH},
+		{"C.UTF-8", "x[[:alpha:]]", "x\xc3\xa9", false, UNDECIDED},
+		{"C.UTF-8", "x[[:alpha:]]", "x\xff", false, NO_MATCH},
+		{"C.UTF-8", "x[^a]", "xy", false, MATCH},
+		{"C.UTF-8", "x[^a]", "xa", false, NO_MATCH},
+		{"C.UTF-8", "x[^a]", "x\xff", false, MATCH},
+		{"C.UTF-8", "x[^a]", "x\xc3\xa9", false, UNDECIDED},
+		{"C.UTF-8", "ab[cd]|[0-9][0-9]\\.99", "x 12.99 y", false, MATCH},
+		{"C.UTF-8", "[a-\xc3\xa9]", "q", false, MATCH},
+		{"C.UTF-8", "[a-\xc3\xa9]x", "\xc3\xa9x", false, UNDECIDED},
+		{"C.UTF-8", "[0-9]+", "\xc3\xa9\xc3\xa9", false, NO_MATCH},
+		/* Latin-1 folding goes to the engine. */
 		{"C.UTF-8", "\\<a", "a", false, UNDECIDED},
 		{"C", "x\xc0", "x\xe0", true, UNDECIDED},
 	};
@@ -219,8 +325,8 @@ TEST(DfaDecides, PlainCases)
 	}
 }
 
-/* A search with a position wanted or not at a line start leaves the DFA out. */
-TEST(DfaDecides, OnlyYesOrNoSearchesFromTheStart)
+/* Searches from a later start take the context of the byte before it. */
+TEST(DfaDecides, SearchesFromALaterStart)
 {
 	CompiledRegex *rp = compile("^b", false);
 	std::string text = "ab";
@@ -229,6 +335,25 @@ TEST(DfaDecides, OnlyYesOrNoSearchesFromTheStart)
 	EXPECT_EQ(research(rp, s.data(), 1, 1, 0), -1);
 	EXPECT_EQ(research(rp, s.data(), 1, 1, SEARCH_NOT_BOL), -1);
 	EXPECT_EQ(research(rp, s.data(), 0, 2, 0), -1);
+	EXPECT_EQ(research(rp, s.data() + 1, 0, 1, 0), 1);
+	EXPECT_EQ(research(rp, s.data() + 1, 0, 1, SEARCH_NOT_BOL), -1);
+	refree(rp);
+}
+
+/* Match positions come from the DFA, and a plain string needs none. */
+TEST(DfaDecides, PositionsWithoutTheEngine)
+{
+	CompiledRegex *rp = compile("[0-9]+x", false);
+	std::vector<char> s = {'a', '1', '2', 'x', '3', 'x', '\0'};
+	EXPECT_EQ(research(rp, s.data(), 0, 6, SEARCH_WANT_POSITION), 1);
+	EXPECT_EQ(rp->registers.end[0], 4);
+	EXPECT_NE(rp->position_matcher, nullptr);
+	refree(rp);
+	rp = compile("2x", false);
+	EXPECT_EQ(rp->literal, 1);
+	EXPECT_EQ(research(rp, s.data(), 0, 6, SEARCH_WANT_POSITION), 2);
+	EXPECT_EQ(rp->registers.end[0], 4);
+	EXPECT_EQ(rp->position_matcher, nullptr);
 	refree(rp);
 }
 
@@ -256,6 +381,12 @@ TEST(DfaBounds, HostilePatternsStayBoundedAndAgree)
 		CompiledRegex *rp = compile(pattern, false);
 		ASSERT_NE(rp, nullptr) << pattern;
 		EXPECT_EQ(front_end_matches(rp, shorter), engine_matches(rp, shorter)) << pattern;
+		/* Tries of starts that fail late make the search bound itself first. */
+		for (const std::string &text : {shorter, shorter + "c", "c" + shorter}) {
+			std::string engine = engine_answer(rp, text);
+			EXPECT_EQ(front_end_answer(rp, text, 0, SEARCH_GROUPS), engine) << pattern;
+			EXPECT_EQ(front_end_answer(rp, text, 0, 0), whole_of(engine)) << pattern;
+		}
 		Verdict v = dfa_verdict(rp, longer);
 		DfaMatcher *d = rp->dfa_matcher;
 		EXPECT_LE(d->state_count, 4096) << pattern;

@@ -83,7 +83,7 @@ protected:
 		init_interpret();
 		static Node *scratch[16];
 		args_array = scratch;
-		currule = 1;
+		currule = RULE_BEGIN;
 	}
 
 	/* Runs the list (ended by Op_stop) and answers the one value it leaves. */

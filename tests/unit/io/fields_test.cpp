@@ -63,6 +63,28 @@ TEST(Fields, FieldsPointIntoRecord)
 	EXPECT_EQ(f->flags & MALLOC, 0u);
 }
 
+TEST(Fields, ValuesReadTheRecordAndKeepIt)
+{
+	set_record("ab cd", 5);
+	const char *buffer = fields_arr[0]->stptr;
+	set_record("ef gh", 5);
+	EXPECT_EQ(fields_arr[0]->stptr, buffer) << "a buffer nothing else reads is written over";
+
+	Node *v = field_value(*get_field(2, nullptr));
+	EXPECT_EQ(v->stptr, buffer + 3) << "a field's value reads the record, uncopied";
+	EXPECT_EQ(v->flags & (MALLOC | FIELD), 0u);
+	force_number(v);
+	EXPECT_NE((*get_field(2, nullptr))->flags & MAYBE_NUM, 0u) << "converting the value leaves the field";
+
+	set_record("ij kl", 5);
+	EXPECT_NE(fields_arr[0]->stptr, buffer) << "a buffer a value still reads is kept";
+	EXPECT_EQ(text_of(v), "gh");
+	unref(v);
+	buffer = fields_arr[0]->stptr;
+	set_record("mn op", 5);
+	EXPECT_EQ(fields_arr[0]->stptr, buffer);
+}
+
 TEST(Fields, BeyondNFIsEmptyAndChangesNothing)
 {
 	set_record("a b c", 5);
@@ -183,7 +205,7 @@ TEST(Split, PiecesAndSeparators)
 						       : sc_parse_field;
 		std::vector<char> text(c.text, c.text + strlen(c.text) + 1);
 		char *s = text.data();
-		long n = parseit(FIELDS_UNBOUNDED, &s, static_cast<int>(strlen(c.text)), fs, nullptr, set_element,
+		long n = parseit(FIELDS_UNBOUNDED, &s, strlen(c.text), fs, nullptr, set_element,
 				 arr, seps, false);
 		EXPECT_EQ(n, static_cast<long>(c.pieces.size()));
 		EXPECT_EQ(elements(arr, 1, n), c.pieces) << c.text;

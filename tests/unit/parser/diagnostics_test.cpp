@@ -1,7 +1,7 @@
 /*
  * diagnostics_test.cpp: what malformed programs report on standard
  * error, with the caret line and the line-tagged messages, and that the
- * parse then fails.
+ * parse then fails. Each program is compiled as at the start of a run.
  */
 #include "tests/unit/parser/helpers.h"
 
@@ -139,6 +139,14 @@ static const DiagCase diag_cases[] = {
 	 "tesk: cmd. line:1: warning: regular expression on right of assignment\n"},
 	{"BEGINFILE { } BEGINFILE { }", DF_LINT_ALL, 0,
 	 "tesk: cmd. line:1: warning: `BEGINFILE' is a tesk extension\n"},
+	/* once-per-run warnings: each given once, BEGIN and END counted apart */
+	{"BEGIN { x **= 2; x **= 3; y = x ** 2 ** 3; goto = 1; GOTO = 2 }", DF_LINT_ALL, 0,
+	 "tesk: cmd. line:1: warning: POSIX does not allow operator `**='\n"
+	 "tesk: cmd. line:1: warning: POSIX does not allow operator `**'\n"
+	 "tesk: cmd. line:1: warning: `goto' considered harmful!\n\n"},
+	{"BEGIN { } END { } BEGIN { } END { } BEGIN { }", DF_LINT_OLD, 0,
+	 "tesk: cmd. line:1: warning: old awk does not support multiple `BEGIN' or `END' rules\n"
+	 "tesk: cmd. line:1: warning: old awk does not support multiple `BEGIN' or `END' rules\n"},
 };
 
 TEST(Diagnostics, Messages)

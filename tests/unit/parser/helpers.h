@@ -1,5 +1,6 @@
 /*
- * helpers.h: the compile helper of the parser tests.
+ * helpers.h: the compile helper of the parser tests and the listing of
+ * compiled code they compare.
  */
 #ifndef TESK_TESTS_UNIT_PARSER_HELPERS_H
 #define TESK_TESTS_UNIT_PARSER_HELPERS_H
@@ -28,5 +29,12 @@ Compiled compile(const std::string &text, uint32_t flags = 0);
 std::string begin_code(const std::string &body, uint32_t flags = 0);
 /* Compiles the given sources (kind, name or text) in order. */
 Compiled compile_sources(const std::vector<std::pair<int, std::string>> &sources, uint32_t flags = 0);
+
+/*
+ * Writes a compact listing of the instruction chain starting at code,
+ * one instruction a line (opcode name and its operands), and of every
+ * user function after it.
+ */
+void print_code_listing(FILE *fp, Instruction *code);
 
 #endif

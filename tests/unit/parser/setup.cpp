@@ -40,8 +40,9 @@ Compiled compile_sources(const std::vector<std::pair<int, std::string>> &sources
 {
 	test_startup();
 	forget_program();
-	uint32_t saved_flags = do_flags;
-	do_flags = flags;
+	reset_parser();
+	RunModes saved_modes = run_modes;
+	run_modes.do_flags = flags;
 	for (const auto &s : sources)
 		add_srcfile(s.first, const_cast<char *>(s.second.c_str()), srcfiles, nullptr, nullptr);
 
@@ -58,7 +59,7 @@ Compiled compile_sources(const std::vector<std::pair<int, std::string>> &sources
 	fclose(fp);
 	result.listing.assign(buf, len);
 	free(buf);
-	do_flags = saved_flags;
+	run_modes = saved_modes;
 	return result;
 }
 

@@ -35,8 +35,8 @@ static const char *const reserved_words[] = {
 
 TEST(Tokentab, EveryKeywordIsFoundByName)
 {
-	uint32_t saved = do_flags;
-	do_flags = 0;
+	RunModes saved = run_modes;
+	run_modes.do_flags = 0;
 	for (const char *word : reserved_words) {
 		const TokenRow *row = row_of(word);
 		ASSERT_NE(row, nullptr) << word;
@@ -44,7 +44,7 @@ TEST(Tokentab, EveryKeywordIsFoundByName)
 	}
 	for (int i = 0; i < tokentab_size; i++)
 		EXPECT_NE(row_of(tokentab[i].name), nullptr) << tokentab[i].name;
-	do_flags = saved;
+	run_modes = saved;
 }
 
 TEST(Tokentab, LookupByMode)
@@ -60,16 +60,16 @@ TEST(Tokentab, LookupByMode)
 		{"func", DF_TRADITIONAL, true}, {"func", DF_POSIX | DF_TRADITIONAL, false},
 		{"function", DF_POSIX | DF_TRADITIONAL, true},
 	};
-	uint32_t saved = do_flags;
+	RunModes saved = run_modes;
 	for (const auto &c : cases) {
-		do_flags = c.flags;
+		run_modes.do_flags = c.flags;
 		const TokenRow *row = row_of(c.word);
 		EXPECT_EQ(row != nullptr, c.found) << c.word;
 		if (row != nullptr) {
 			EXPECT_STREQ(row->name, c.word);
 		}
 	}
-	do_flags = saved;
+	run_modes = saved;
 }
 
 static Node *not_a_builtin(int)

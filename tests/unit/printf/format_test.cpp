@@ -42,7 +42,7 @@ class Format : public ::testing::Test {
 protected:
 	void SetUp() override
 	{
-		do_flags = 0;
+		run_modes.do_flags = 0;
 		formats[0] = make_string("%.6g", 4);
 		fmt_list = formats;
 		CONVFMTidx = 0;
@@ -351,9 +351,9 @@ TEST_F(FormatDeath, FormatErrorsEndTheRun)
 	};
 	for (const Fatal &f : cases) {
 		std::vector<Arg> args((size_t) f.nargs, N(1));
-		do_flags = f.modes;
+		run_modes.do_flags = f.modes;
 		EXPECT_EXIT(format(f.fmt, args), ::testing::ExitedWithCode(2), f.message) << f.fmt;
-		do_flags = 0;
+		run_modes.do_flags = 0;
 	}
 }
 

@@ -21,7 +21,7 @@ struct StartUp : ::testing::Environment {
 	void SetUp() override
 	{
 		output_fp = stdout;
-		do_flags = 0;
+		run_modes.do_flags = 0;
 		resetup();
 	}
 };
@@ -29,15 +29,15 @@ const auto *env = ::testing::AddGlobalTestEnvironment(new StartUp);
 
 /* Runs the body under the given run modes, with the syntax they choose. */
 struct Modes {
-	uint32_t saved = do_flags;
+	RunModes saved = run_modes;
 	explicit Modes(uint32_t flags)
 	{
-		do_flags = flags;
+		run_modes.do_flags = flags;
 		resetup();
 	}
 	~Modes()
 	{
-		do_flags = saved;
+		run_modes = saved;
 		resetup();
 	}
 };
@@ -238,17 +238,18 @@ void free_regex(Node *n)
 	freenode(n);
 }
 
-TEST(Hints, AvoidDfaOnlyForAnchorsOverNewlines)
+TEST(Hints, AnchorsHoldOnlyAtTheEndsOverNewlines)
 {
 	char two_lines[] = "b\na";
-	char one_line[] = "ba";
-	Node *anchored = constant_regex("^a");
-	Node *plain = constant_regex("a");
-	EXPECT_TRUE(avoid_dfa(anchored, two_lines, 3));
-	EXPECT_FALSE(avoid_dfa(anchored, one_line, 2));
-	EXPECT_FALSE(avoid_dfa(plain, two_lines, 3));
-	free_regex(anchored);
-	free_regex(plain);
+	Node *start = constant_regex("^a");
+	Node *end = constant_regex("b$");
+	Node *both = constant_regex("^b\na$");
+	EXPECT_EQ(research(start->regex_compiled, two_lines, 0, 3, 0), -1);
+	EXPECT_EQ(research(end->regex_compiled, two_lines, 0, 3, 0), -1);
+	EXPECT_EQ(research(both->regex_compiled, two_lines, 0, 3, 0), 1);
+	free_regex(start);
+	free_regex(end);
+	free_regex(both);
 }
 
 TEST(Hints, PlainStringPatterns)
@@ -307,15 +308,52 @@ TEST(CaseFolding, MultibyteByCharacters)
 TEST(Search, RegistersOfAPositionalSearch)
 {
 	CompiledRegex *rp = compile("(a+)(b)?c");
-	EXPECT_EQ(find(rp, "xaac"), (Span{1, 4}));
+	EXPECT_EQ(find(rp, "xaac", 0, SEARCH_GROUPS), (Span{1, 4}));
 	ASSERT_GE(rp->registers.count, 3u);
 	EXPECT_EQ(rp->registers.start[1], 1);
 	EXPECT_EQ(rp->registers.end[1], 3);
 	EXPECT_EQ(rp->registers.start[2], -1);	// the group took no part
 	EXPECT_EQ(rp->registers.end[2], -1);
 	// Offsets count from the text's first byte, not from the start position.
-	EXPECT_EQ(find(rp, "aac aabc", 3), (Span{4, 8}));
+	EXPECT_EQ(find(rp, "aac aabc", 3, SEARCH_GROUPS), (Span{4, 8}));
 	EXPECT_EQ(rp->registers.start[2], 6);
+	// Without SEARCH_GROUPS only the whole match is filled in.
+	EXPECT_EQ(find(rp, "aac aabc", 3), (Span{4, 8}));
+	EXPECT_EQ(rp->registers.start[1], -1);
+	EXPECT_EQ(rp->registers.start[2], -1);
+	refree(rp);
+}
+
+/* A plain string is found at every place of texts long and short, also among near misses. */
+TEST(Search, PlainStringsAtEveryPlace)
+{
+	for (const char *needle : {"ab", "aba", "abcab", "0123456789abcdefgh"}) {
+		CompiledRegex *rp = compile(needle);
+		ASSERT_EQ(rp->literal, 1) << needle;
+		std::string n = needle;
+		/* A near miss: the string with one byte changed, its first and last kept where it is long enough. */
+		std::string miss = n;
+		miss[n.size() > 2 ? n.size() / 2 : 1] = 'q';
+		for (size_t length = 0; length < 70; length++) {
+			for (size_t at = 0; at + n.size() <= length + n.size(); at++) {
+				std::string text(length, 'b');
+				for (size_t i = 0; i + n.size() <= at; i += n.size() + 1)
+					text.replace(i, n.size(), miss);
+				if (at + n.size() <= length)
+					text.replace(at, n.size(), n);
+				size_t expected = text.find(n);
+				Span want = expected == std::string::npos ? none : Span{(int) expected, (int) (expected + n.size())};
+				ASSERT_EQ(find(rp, text), want) << needle << " in " << text;
+			}
+		}
+		refree(rp);
+	}
+	/* Where its first and last bytes are everywhere, the string is still found, and late. */
+	std::string needle = std::string(30, 'a') + "b" + std::string(29, 'a');
+	CompiledRegex *rp = compile(needle.c_str());
+	std::string text = std::string(5000, 'a') + "b" + std::string(29, 'a');
+	EXPECT_EQ(find(rp, text), (Span{4970, 5030}));
+	EXPECT_EQ(find(rp, std::string(5000, 'a')), none);
 	refree(rp);
 }
 
@@ -434,30 +472,47 @@ TEST(ReUpdate, SeesAValueChangedInPlace)
 TEST(ReUpdate, RecompilesWhenIgnorecaseChanges)
 {
 	DynRegex re;
-	re.use("abc");
+	CompiledRegex *exact = re.use("ab+c");
 	IGNORECASE = true;
-	CompiledRegex *rp = re.use("abc");
+	CompiledRegex *rp = re.use("ab+c");
 	EXPECT_EQ(re.compilations(), 2u);
 	EXPECT_EQ(find(rp, "xABC"), (Span{1, 4}));
-	EXPECT_EQ(re.use("abc"), rp);
+	EXPECT_EQ(re.use("ab+c"), rp);
 	IGNORECASE = false;
-	rp = re.use("abc");
-	EXPECT_EQ(re.compilations(), 3u);
+	rp = re.use("ab+c");
+	EXPECT_EQ(rp, exact);	// found again, not compiled again
+	EXPECT_EQ(re.compilations(), 2u);
 	EXPECT_EQ(find(rp, "xABC"), none);
 }
 
 TEST(ReUpdate, ConstantsKeepTheirFormUntilIgnorecaseChanges)
 {
-	Node *n = constant_regex("abc");
+	Node *n = constant_regex("abc+d");
 	CompiledRegex *rp = n->regex_compiled;
 	EXPECT_EQ(re_update(n), rp);
 	IGNORECASE = true;
 	rp = re_update(n);
 	EXPECT_EQ(regex_compile_count(n), 2u);
-	EXPECT_EQ(find(rp, "ABC"), (Span{0, 3}));
+	EXPECT_EQ(find(rp, "ABCD"), (Span{0, 4}));
 	IGNORECASE = false;
-	EXPECT_EQ(find(re_update(n), "ABC"), none);
+	EXPECT_EQ(find(re_update(n), "ABCD"), none);
 	free_regex(n);
+}
+
+TEST(ReUpdate, PatternsUsedInTurnAreCompiledOnce)
+{
+	DynRegex re;
+	for (int i = 0; i < 30; i++) {
+		CompiledRegex *rp = re.use(i % 2 ? "x[0-9]+y" : "[a-c]+q");
+		EXPECT_EQ(rp->use_dfa, 1);
+		EXPECT_EQ(find(rp, i % 2 ? "ax12y" : "zabq"), i % 2 ? (Span{1, 5}) : (Span{1, 4}));
+	}
+	EXPECT_EQ(re.compilations(), 2u);
+	/* Another node with the same text shares the record. */
+	DynRegex other;
+	CompiledRegex *shared = other.use("x[0-9]+y");
+	EXPECT_EQ(other.compilations(), 0u);
+	EXPECT_EQ(find(shared, "x1y"), (Span{0, 3}));
 }
 
 TEST(ReUpdate, ChangingTextsKeepGivingTheSameAnswers)

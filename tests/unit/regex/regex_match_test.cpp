@@ -49,6 +49,15 @@ const RegisterCase register_cases[] = {
 	{"(a{0,0})", "b", 2, "0-0 0-0"},
 	{"(ab){2}", "abababab", 2, "0-4 2-4"},
 	{"(a){0,3}", "aaaa", 2, "0-3 2-3"},
+	/* anchors in the copies that repetitions make of their operand */
+	{"(^a|b)+", "ba", 2, "0-1 0-1"},
+	{"(^a|b)+", "aab", 2, "0-1 0-1"},
+	{"x*(b|^a)+", "bab", 2, "0-1 0-1"},
+	{"(b|a$)+", "ba", 2, "0-2 1-2"},
+	{"(b|a$)+", "baab", 2, "0-1 0-1"},
+	{"(^a|b){2}", "ab", 2, "0-2 1-2"},
+	{"(^a|b){2}", "ba", 1, "nomatch"},
+	{"(\\<a|b){1,3}", "bbab", 2, "0-2 1-2"},
 };
 
 class Registers : public ::testing::TestWithParam<RegisterCase> {};

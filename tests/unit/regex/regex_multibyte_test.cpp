@@ -41,18 +41,26 @@ const Utf8Case utf8_cases[] = {
 	{RE_SYNTAX_AWK, "\\<(t)", "\xc3\xa9t t", "4-5 4-5"},
 	{RE_SYNTAX_AWK, "^(.)$", "\xc3\xa9", "0-2 0-2"},
 	{RE_SYNTAX_AWK, "^(.)$", "\xc3\xa9\xc3\xa9", "nomatch"},
-	/* a byte that is no character is one character of its own */
+	/* a byte that is no character is taken by a non-matching list, never by '.' */
 	{RE_SYNTAX_AWK, "([^a])", "a\xff" "b", "1-2 1-2"},
-	{RE_SYNTAX_AWK, "a(.)b", "a\xff" "b", "0-3 1-2"},
-	{RE_SYNTAX_AWK, "a(.)b", "a\xc3" "b", "0-3 1-2"},
+	{RE_SYNTAX_AWK, "a(.)b", "a\xff" "b", "nomatch"},
+	{RE_SYNTAX_AWK, "a(.)b", "a\xc3" "b", "nomatch"},
+	{RE_SYNTAX_AWK, "(.)", "\xff\xc3" "a", "2-3 2-3"},
+	{RE_SYNTAX_AWK, "a(.)", "a\xc3\xa9", "0-3 1-3"},
 	{RE_SYNTAX_AWK, "(\xc3\xa9|x)", "\xc3\xa9", "0-2 0-2"},
 	{RE_SYNTAX_AWK, "([\xc3\xa9])", "\xe9", "nomatch"},
 	{RE_SYNTAX_AWK, "([[:alpha:]])", "\xe9", "nomatch"},
-	{RE_SYNTAX_AWK, "(.)$", "ab\xc3", "2-3 2-3"},
+	{RE_SYNTAX_AWK, "(.)$", "ab\xc3", "nomatch"},
+	{RE_SYNTAX_AWK, "(.)$", "ab\xc3\xa9", "2-4 2-4"},
 	/* the byte-wise form of '.' after the UTF-8 optimisation */
 	{RE_SYNTAX_AWK, "\xc3\xa9.", "\xc3\xa9\xe2\x82\xac", "0-5 -"},
 	{RE_SYNTAX_AWK, "x.y", "x\xc0\x80y", "nomatch"},
-	{RE_SYNTAX_AWK, "x.y", "x\xc3y", "0-3 -"},
+	{RE_SYNTAX_AWK, "x.y", "x\xc3y", "nomatch"},
+	{RE_SYNTAX_AWK, "x.y", "x\xed\xa0\x80y", "nomatch"},
+	{RE_SYNTAX_AWK, "x.y", "x\xf4\x90\x80\x80y", "nomatch"},
+	{RE_SYNTAX_AWK, "x.y", "x\xf8\x88\x80\x80\x80y", "nomatch"},
+	{RE_SYNTAX_AWK, "x.y", "x\xf4\x8f\xbf\xbfy", "0-6 -"},
+	{RE_SYNTAX_AWK, "x.y", "x\xe2\x82y", "nomatch"},
 	{RE_SYNTAX_AWK, "x.y", "x\xc3\xa9y", "0-4 -"},
 };
 
@@ -100,7 +108,8 @@ TEST_F(Utf8, FastmapAgreesWithMatchingOnInvalidBytes)
 	}
 	EXPECT_EQ(found, "1;2;");
 	Pattern dot(".");
-	EXPECT_EQ(dot.search("\xff"), 0);
+	EXPECT_EQ(dot.search("\xff"), -1);
+	EXPECT_EQ(dot.search("\xff" "a"), 1);
 }
 
 TEST_F(Utf8, CaseFoldingByCharacters)

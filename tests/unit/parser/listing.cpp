@@ -2,10 +2,10 @@
  * listing.cpp: a compact text listing of compiled code, one instruction a
  * line: its number, its opcode name and the operands that matter for the
  * opcode (names, constants, counts, jump targets as numbers). The main
- * program comes first, then every user function. The tests compare
- * compiled programs through it.
+ * program comes first, then every user function. The parser tests
+ * compare compiled programs through it.
  */
-#include "parser/parse_int.h"
+#include "tests/unit/parser/helpers.h"
 #include "interp/interp.h"
 
 #include <cctype>

@@ -1,0 +1,89 @@
+/*
+ * startup.cpp: the bring-up of the runtime in start-up's fixed order,
+ * shared by main and the unit tests: the locale, the values, the array
+ * variants, the symbol tables, the main context, the parser's state, the
+ * regex syntax, the special variables, the fields and the interpreter.
+ * Reading the command line is main.cpp's; init_runtime runs its steps at
+ * their places in the order.
+ */
+#include "core/awk.h"
+
+#include "array/array.h"
+#include "interp/interp.h"
+#include "io/io.h"
+#include "parser/parser.h"
+#include "regex/re.h"
+
+#include <clocale>
+#include <cstring>
+
+static char *copy_text(const char *text)
+{
+	return estrdup(text, std::strlen(text));
+}
+
+/* Keeps the locale's conventions, with every text copied. */
+static void init_locale(struct lconv *l)
+{
+	*l = *localeconv();
+	l->decimal_point = copy_text(l->decimal_point);
+	l->thousands_sep = copy_text(l->thousands_sep);
+	l->grouping = copy_text(l->grouping);
+	l->int_curr_symbol = copy_text(l->int_curr_symbol);
+	l->currency_symbol = copy_text(l->currency_symbol);
+	l->mon_decimal_point = copy_text(l->mon_decimal_point);
+	l->mon_thousands_sep = copy_text(l->mon_thousands_sep);
+	l->mon_grouping = copy_text(l->mon_grouping);
+	l->positive_sign = copy_text(l->positive_sign);
+	l->negative_sign = copy_text(l->negative_sign);
+}
+
+/* The conventions are saved with the numeric category of the locale, which then goes back to "C". */
+static void init_start_locale(const char *locale)
+{
+	setlocale(LC_CTYPE, locale);
+	setlocale(LC_COLLATE, locale);
+	setlocale(LC_MESSAGES, locale);
+	setlocale(LC_NUMERIC, locale);
+	init_locale(&loc);
+	setlocale(LC_NUMERIC, "C");
+	setlocale(LC_TIME, locale);
+	tesk_mb_cur_max = MB_CUR_MAX;
+	init_btowc_cache();
+	bindtextdomain("tesk", "/usr/local/share/locale");
+	textdomain("tesk");
+}
+
+static void run_step(void (*step)())
+{
+	if (step != nullptr)
+		step();
+}
+
+/* Room in the scratch list before the first parse fits it to the program. */
+enum { INITIAL_SCRATCH_ARGS = 16 };
+
+void init_runtime(const char *locale, const StartupSteps &steps)
+{
+	init_start_locale(locale);
+	run_step(steps.after_locale);
+
+	Nnull_string = make_str_node("", 0, 0);
+	array_init();
+	init_symbol_table();
+	output_fp = stdout;
+	push_context(new_context());
+	reset_parser();
+	run_step(steps.read_command_line);
+
+	/* From here on the shared null value is the number 0 as well. */
+	Nnull_string->numval = 0.0;
+	Nnull_string->flags = MALLOC | STRING | STRCUR | NUMCUR | NUMBER;
+	resetup();
+	init_vars();
+	init_fields();
+	run_step(steps.before_interpreter);
+
+	init_interpret();
+	emalloc(args_array, Node **, INITIAL_SCRATCH_ARGS * sizeof(Node *), "init_runtime");
+}
