@@ -166,9 +166,12 @@ static bool small_decimal(const char *cp, const char *cpend, double *value)
 		cp++;
 	const char *digits = cp;
 	int64_t v = 0;
-	for (; cp < cpend && static_cast<unsigned>(*cp - '0') <= 9; cp++)
+	for (; cp < cpend && static_cast<unsigned>(*cp - '0') <= 9; cp++) {
+		if (cp - digits == 15)
+			return false;	/* more digits than are exact; checked before v overflows */
 		v = v * 10 + (*cp - '0');
-	if (cp == digits || cp - digits > 15)
+	}
+	if (cp == digits)
 		return false;
 	while (cp < cpend && std::isspace((unsigned char) *cp))
 		cp++;

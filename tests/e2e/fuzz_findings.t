@@ -56,3 +56,10 @@ LC_ALL=C.UTF-8
 'BEGIN { s = "aaab ab"; print (s ~ /a{2\,3}/), match(s, /a{2\,3}/), RLENGTH, ("a{2,3}" ~ /a{2\,3}/) }'
 --- stdout
 1 1 3 0
+=== a numeric text of many digits converts without overflow
+--- args
+'{ printf "%d %d %d %d\n", $1 + 0, $2 + 0, $3 + 0, ($1 > 1) }'
+--- stdin
+9000000000000000000000 123456789012345 1234567890123456
+--- stdout
+9000000000000000000000 123456789012345 1234567890123456 1

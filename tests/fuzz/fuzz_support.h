@@ -1,7 +1,7 @@
 /*
  * fuzz_support.h: what the in-process fuzz targets share: bringing up
- * the runtime once (the locale from the environment, as start-up takes
- * it), catching the diagnostics that tesk writes to standard error, and
+ * the runtime once as start-up does (the locale from the environment),
+ * catching the diagnostics that tesk writes to standard error, and
  * running a step with the fatal return point armed, so that a clean
  * fatal error ends the step instead of the fuzzer. An internal error
  * aborts (internal_error.cpp), and any abort is a finding.
@@ -20,7 +20,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <clocale>
 #include <cstdarg>
 #include <csetjmp>
 #include <cstdio>
@@ -35,34 +34,23 @@ struct Diagnostics {
 };
 inline Diagnostics fuzz_diagnostics;
 
+/* tesk's diagnostics go to a memory stream; the fuzzer keeps its own descriptor. */
+inline void fuzz_catch_diagnostics()
+{
+	fuzz_diagnostics.fp = open_memstream(&fuzz_diagnostics.buf, &fuzz_diagnostics.size);
+	stderr = fuzz_diagnostics.fp;
+}
+
 inline void fuzz_start_runtime()
 {
 	static bool done;
 	if (done)
 		return;
 	done = true;
-	setlocale(LC_CTYPE, "");
-	setlocale(LC_COLLATE, "");
-	setlocale(LC_NUMERIC, "C");
-	tesk_mb_cur_max = MB_CUR_MAX;
-	init_btowc_cache();
 	myname = "tesk";
-	/* tesk's diagnostics go to a memory stream; the fuzzer keeps its own descriptor. */
-	fuzz_diagnostics.fp = open_memstream(&fuzz_diagnostics.buf, &fuzz_diagnostics.size);
-	stderr = fuzz_diagnostics.fp;
-	Nnull_string = make_str_node("", 0, 0);
-	output_fp = stdout;
-	array_init();
-	init_symbol_table();
-	push_context(new_context());
-	Nnull_string->numval = 0.0;
-	Nnull_string->flags = MALLOC | STRING | STRCUR | NUMCUR | NUMBER;
-	resetup();
-	init_vars();
-	init_fields();
-	init_interpret();
-	if (args_array == nullptr)
-		emalloc(args_array, Node **, 16 * sizeof(Node *), "fuzz_start_runtime");
+	StartupSteps steps{};
+	steps.after_locale = fuzz_catch_diagnostics;
+	init_runtime("", steps);
 }
 
 /* Starts an input with empty diagnostics. */

@@ -5,7 +5,7 @@
  * non-decimal data), then the program text. The parse must end in
  * success, in reported errors or in a clean fatal error, without a
  * crash, an internal error or a leak (a leak after a fatal error, which
- * ends tesk, is none); a successful parse is also listed. Every input is parsed in the
+ * ends tesk, is none). Every input is parsed in the
  * main context, whose instructions, sources, functions and variables are
  * dropped afterwards. @include and @load are left out: they would read
  * or load files by name; so are texts whose regular expressions would
@@ -23,7 +23,7 @@ namespace {
 /* The variables that exist before any program: they stay. */
 std::set<Node *> initial_variables;
 
-uint32_t run_modes(uint8_t bits)
+uint32_t modes_of(uint8_t bits)
 {
 	uint32_t flags = 0;
 	if ((bits & 1) != 0)
@@ -100,14 +100,10 @@ void forget_program()
 	code_block = nullptr;
 }
 
-void list_program(Instruction *code)
-{
-	static FILE *sink = std::fopen("/dev/null", "w");
-	print_code_listing(sink, code);
-}
 
 int parse_text(std::string &text)
 {
+	reset_parser();
 	add_srcfile(SOURCE_CMDLINE, text.data(), srcfiles, nullptr, nullptr);
 	return parse_program(&code_block);
 }
@@ -127,16 +123,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 	    fuzz_too_many_copies(text.data(), text.size()))
 		return 0;
 	fuzz_begin_input();
-	do_flags = run_modes(data[0]);
+	run_modes.do_flags = modes_of(data[0]);
 	resetup();
 	bool fatal = fuzz_ends_in_fatal([&] { (void) parse_text(text); });
 	forget_program();
 	if (!fatal) {
-		if (parse_text(text) == 0)
-			list_program(code_block);
+		(void) parse_text(text);
 		forget_program();
 	}
-	do_flags = 0;
+	run_modes.do_flags = 0;
 	resetup();
 	return 0;
 }

@@ -22,7 +22,7 @@ namespace {
 enum { MAX_ARGS = 16, MAX_DIGITS = 4 };
 constexpr double MAX_STAR = 10000;
 
-uint32_t run_modes(uint8_t bits)
+uint32_t modes_of(uint8_t bits)
 {
 	uint32_t flags = 0;
 	if ((bits & 1) != 0)
@@ -97,7 +97,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 		return 0;
 	bool star = format.find('*') != std::string::npos;
 	fuzz_begin_input();
-	do_flags = run_modes(data[0]);
+	run_modes.do_flags = modes_of(data[0]);
 
 	/* The engine reads the arguments from index 1; index 0 is the format's slot. */
 	static Node *args[MAX_ARGS + 2];
@@ -110,6 +110,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 	unref(result);
 	for (long i = 0; i < count; i++)
 		unref(args[i]);
-	do_flags = 0;
+	run_modes.do_flags = 0;
 	return 0;
 }

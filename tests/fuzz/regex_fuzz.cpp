@@ -28,7 +28,7 @@ void set_syntax(uint8_t options)
 		flags |= DF_TRADITIONAL;
 	if ((options & INTERVALS) != 0)
 		flags |= DF_RE_INTERVAL;
-	do_flags = flags;
+	run_modes.do_flags = flags;
 	resetup();
 }
 
