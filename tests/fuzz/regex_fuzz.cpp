@@ -4,9 +4,9 @@
  * syntax, bit 2 traditional syntax, bit 3 intervals, bit 4 a subject that
  * does not start a line), the pattern up to the first NUL byte, then the
  * subject. A pattern the engine accepts must compile in the DFA too (but
- * for an interval count the DFA refuses as too big), and
- * the DFA's answer (where callers ask it), the engine's yes/no answer and
- * its positional answer must agree; a match must lie inside the subject.
+ * for an interval count the DFA refuses as too big), and the DFA's
+ * answer, the engine's yes/no answer and its positional answer must
+ * agree; a match must lie inside the subject.
  * Patterns whose repetitions expand too far are left out (see
  * fuzz_too_many_copies).
  */
@@ -55,9 +55,7 @@ bool matched(int answer) { return answer >= 0; }
 /* Searches the subject three ways and checks that the answers agree. */
 void compare(CompiledRegex *with_dfa, CompiledRegex *engine, std::vector<char> &subject, size_t length, int flags)
 {
-	/* As every caller does: the DFA is not asked about a line anchor across a newline. */
-	bool skip_dfa = with_dfa->has_line_anchor && std::memchr(subject.data(), '\n', length) != nullptr;
-	int dfa_first = research(skip_dfa ? engine : with_dfa, subject.data(), 0, length, flags);
+	int dfa_first = research(with_dfa, subject.data(), 0, length, flags);
 	int yes_no = research(engine, subject.data(), 0, length, flags);
 	int positional = research(engine, subject.data(), 0, length, flags | SEARCH_WANT_POSITION);
 	if (dfa_first == -2 || yes_no == -2 || positional == -2)
