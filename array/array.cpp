@@ -3,8 +3,11 @@
  * empty array that picks one at its first element, array copying, the
  * printable names of arrays, turning untyped variables into arrays, the
  * SUBSEP hook, subscript joining, and delete with the protection of the
- * array parameters of active calls. The variants are in str_array.cpp,
- * int_array.cpp and cint_array.cpp; sorted listing is in sort.cpp.
+ * array parameters of active calls; the unboxed numbers of elements, the
+ * raw element access behind the in operator and element reads, the
+ * for-in snapshots. The variants are in str_array.cpp, int_array.cpp
+ * and cint_array.cpp (with split's refill); sorted listing is in
+ * sort.cpp.
  */
 #include "array/variant.h"
 #include "interp/interp.h"
@@ -39,12 +42,6 @@ Node **null_afunc(Node *symbol, Node *arg)
 	return nullptr;
 }
 
-Node **array_ok()
-{
-	static Node *ok_cell;
-	return &ok_cell;
-}
-
 Node **null_length(Node *symbol, Node *unused)
 {
 	static Node *length_cell;
@@ -53,16 +50,18 @@ Node **null_length(Node *symbol, Node *unused)
 }
 
 /* The first element chooses the variant: the last registered that takes it. */
+static const ArrayMethods *choose_variant(Node *symbol, Node *subs)
+{
+	for (int i = num_array_types - 1; i >= 1; i--)
+		if (array_types[i]->type_test(symbol, subs) != nullptr)
+			return array_types[i];
+	return array_types[0];
+}
+
 static Node **null_lookup(Node *symbol, Node *subs)
 {
-	const ArrayMethods *afunc = array_types[0];
-	for (int i = num_array_types - 1; i >= 1; i--)
-		if (array_types[i]->type_test(symbol, subs) != nullptr) {
-			afunc = array_types[i];
-			break;
-		}
-	symbol->array_func = afunc;
-	return afunc->lookup(symbol, subs);
+	symbol->array_func = choose_variant(symbol, subs);
+	return symbol->array_func->lookup(symbol, subs);
 }
 
 static Node **null_dump(Node *symbol, Node *unused)
@@ -82,8 +81,23 @@ bool register_array_func(const ArrayMethods *afunc)
 	return true;
 }
 
+/* The stand-ins read as the null value; their count never reaches 0. */
+static void init_stand_ins()
+{
+	static char empty_text[2];
+	for (Node &n : unboxed_number) {
+		memset(&n, 0, sizeof(n));
+		n.type = Node_val;
+		n.flags = MALLOC | STRING | STRCUR | NUMCUR | NUMBER;
+		n.stptr = empty_text;
+		n.refcount = INT32_MAX / 2;
+		n.stfmt = -1;
+	}
+}
+
 void array_init()
 {
+	init_stand_ins();
 	register_array_func(&str_array_func);
 	if (!do_bignum()) {
 		register_array_func(&int_array_func);
@@ -172,6 +186,176 @@ void end_sort_hold()
 		return;
 	while (ndeferred > 0)
 		destroy_subarray(deferred[--ndeferred]);
+}
+
+/* ---------------------------------------------------- unboxed numbers */
+
+Node unboxed_number[2];
+LastLookup last_lookup;
+
+bool unboxable_with_text(const Node *v)
+{
+	if (v->type != Node_val || (v->flags & ~(NUMINT | STRCUR | WSTRCUR)) != (MALLOC | NUMCUR | NUMBER)
+	    || (v->flags & STRCUR) == 0)
+		return false;
+	if (v->stfmt != -1)
+		return true;
+	double d;
+	return integer_text(v->stptr, v->stlen, &d) && d == v->numval;
+}
+
+/* Below this many elements an array keeps its values boxed: the cells
+ * are few, and a hot element is not boxed again at each update. */
+static constexpr size_t UNBOX_MIN = 256;
+
+/*
+ * Only the store that follows a lookup of the same element unboxes: no
+ * other code holds that value without a reference. Under the debugger
+ * nothing is unboxed, since a command may run between any two steps.
+ */
+Node **unbox_stored(Node *symbol, Node *subs)
+{
+	if (symbol->table_size < UNBOX_MIN || last_lookup.array != symbol || last_lookup.subs != subs)
+		return nullptr;
+	const ElementRef &e = last_lookup.element;
+	Node *v = *e.slot;
+	if (v == nullptr || !unboxable(v) || do_debug())
+		return nullptr;
+	double *num = e.leaf != nullptr ? make_leaf_number(e.leaf, e.slot) : number_word(e);
+	*num = v->numval;
+	*e.slot = &unboxed_number[(v->flags & NUMINT) != 0 ? 1 : 0];
+	if (v->refcount-- == 1) {
+		if ((v->flags & ~NUMINT) == (MALLOC | NUMCUR | NUMBER))
+			freenode(v);
+		else
+			r_unref(v);
+	}
+	return nullptr;
+}
+
+/* ---------------------------------------------------- raw element access */
+
+/* The first element chooses the variant, and is made there. */
+static ElementRef null_element(Node *symbol, Node *subs, bool create)
+{
+	if (!create)
+		return {};
+	symbol->array_func = choose_variant(symbol, subs);
+	return raw_of(symbol)->element(symbol, subs, true);
+}
+
+static void null_keys(Node *, ForInList *)
+{
+}
+
+static const VariantRaw null_array_raw = { &null_array_func, null_element, null_keys };
+
+const VariantRaw *raw_of(const Node *symbol)
+{
+	const ArrayMethods *t = symbol->array_func;
+	if (t == &cint_array_func)
+		return &cint_array_raw;
+	if (t == &str_array_func)
+		return &str_array_raw;
+	if (t == &int_array_func)
+		return &int_array_raw;
+	return t == &null_array_func ? &null_array_raw : nullptr;
+}
+
+bool assoc_has(Node *array, Node *subs)
+{
+	const VariantRaw *raw = raw_of(array);
+	if (raw == nullptr)
+		return in_array(array, subs) != nullptr;
+	return raw->element(array, subs, false).slot != nullptr;
+}
+
+Node *assoc_value(Node *array, Node *subs)
+{
+	const VariantRaw *raw = raw_of(array);
+	Node *r;
+	if (raw == nullptr)
+		r = *assoc_lookup(array, subs);
+	else {
+		ElementRef e = raw->element(array, subs, true);
+		r = *e.slot;
+		if (is_unboxed(r))
+			return box_number(r, *number_word(e));
+	}
+	if (r->type == Node_val)
+		r->refcount++;
+	return r;
+}
+
+/* --------------------------------------------------- for-in snapshots */
+
+void forin_reserve(ForInList *list, size_t strs, size_t ints)
+{
+	if (list->nstrs + strs > list->strs_cap) {
+		list->strs_cap = list->nstrs + strs;
+		erealloc(list->strs, ForInKey *, list->strs_cap * sizeof(ForInKey), "forin_reserve");
+	}
+	if (list->nints + ints > list->ints_cap) {
+		list->ints_cap = list->nints + ints;
+		erealloc(list->ints, long *, list->ints_cap * sizeof(long), "forin_reserve");
+	}
+}
+
+ForInKey *forin_add_str(ForInList *list)
+{
+	if (list->nstrs == list->strs_cap)
+		forin_reserve(list, list->nstrs + 1, 0);
+	return &list->strs[list->nstrs++];
+}
+
+void forin_add_int(ForInList *list, long k)
+{
+	if (list->nints == list->ints_cap)
+		forin_reserve(list, 0, list->nints + 1);
+	list->ints[list->nints++] = k;
+}
+
+/* The unsorted order is the variant's own; it is snapshot by keys, and
+ * the index values are made as the loop reaches them. */
+ForInList *forin_list(Node *array, const char *order)
+{
+	if (array->table_size == 0)
+		return nullptr;
+	ForInList *list;
+	ezalloc(list, ForInList *, sizeof(ForInList), "forin_list");
+	const VariantRaw *raw = raw_of(array);
+	if (raw != nullptr && strcmp(order, "@unsorted") == 0)
+		raw->keys(array, list);
+	else
+		list->sorted = assoc_list(array, order, SORT_FOR_IN, &list->nsorted);
+	return list;
+}
+
+Node *forin_index(ForInList *list, size_t i)
+{
+	if (list->sorted != nullptr) {
+		Node *n = list->sorted[i];
+		list->sorted[i] = nullptr;
+		return n;
+	}
+	if (i < list->nstrs)
+		return str_key_index(&list->strs[i]);
+	return make_int_index(list->ints[i - list->nstrs], false);
+}
+
+void free_forin_list(ForInList *list)
+{
+	if (list == nullptr)
+		return;
+	for (size_t i = 0; list->sorted != nullptr && i < list->nsorted; i++)
+		unref(list->sorted[i]);
+	for (size_t i = 0; i < list->nstrs; i++)
+		if (list->strs[i].meta == KEY_KEPT)
+			unref(list->strs[i].node);
+	efree(list->sorted);
+	efree(list->strs);
+	efree(list->ints);
+	efree(list);
 }
 
 /* ------------------------------------------------------------ names */

@@ -4,7 +4,8 @@
  * integer-keyed hash, compact non-negative integer); all code outside
  * array/ reaches elements through that method table, the inline helpers
  * below, and the sorted listing assoc_list. Also the SUBSEP hook,
- * subscript joining, delete, asort and asorti.
+ * subscript joining, delete, asort and asorti, the index snapshots that
+ * for-in walks, and the refill of an array by split and patsplit.
  */
 #ifndef TESK_ARRAY_ARRAY_H
 #define TESK_ARRAY_ARRAY_H
@@ -28,7 +29,7 @@ struct ArrayMethods {
 	ArrayFunc list;		/* arg: a scratch node whose flags are the LIST_* kind */
 	ArrayFunc copy;		/* arg: the (empty) new array */
 	ArrayFunc dump;
-	ArrayFunc store;	/* null in every variant */
+	ArrayFunc store;	/* after a store: may keep a plain number unboxed */
 };
 
 extern const ArrayMethods null_array_func, str_array_func, int_array_func, cint_array_func;
@@ -75,7 +76,11 @@ void do_delete_loop(Node *array, Node **lhs);
 
 Node **null_afunc(Node *array, Node *arg);
 /* A non-null answer for the slots that answer only true or false. */
-Node **array_ok();
+inline Node **array_ok()
+{
+	static Node *ok_cell;
+	return &ok_cell;
+}
 Node **null_length(Node *array, Node *arg);
 
 inline Node **assoc_lookup(Node *array, Node *subs) { return array->array_func->lookup(array, subs); }
@@ -91,6 +96,32 @@ inline Node *in_array(Node *array, Node *subs)
 	Node **slot = array->array_func->exists(array, subs);
 	return slot != nullptr ? *slot : nullptr;
 }
+
+/* Whether the element exists; touches nothing (the in operator). */
+bool assoc_has(Node *array, Node *subs);
+/* The element's value for reading, made when absent: a scalar with one
+ * more reference (a new value for an unboxed number), or a sub-array. */
+Node *assoc_value(Node *array, Node *subs);
+
+/* The indices a for-in visits, in its order, made into values one at a
+ * time: null for an empty array; order is PROCINFO["sorted_in"]'s. */
+struct ForInList;
+ForInList *forin_list(Node *array, const char *order);
+/* Index i as a new counted value; each index is taken once. */
+Node *forin_index(ForInList *list, size_t i);
+void free_forin_list(ForInList *list);
+
+/*
+ * split and patsplit store their pieces as elements 1..n in order into
+ * an array that refill_begin prepared in place of clearing it; it keeps
+ * the storage of the last fill, and refill_end takes out what this fill
+ * did not reach, so the array ends as if cleared and filled afresh.
+ */
+void refill_begin(Node *array);
+/* Element k takes the piece text as a string value marked MAYBE_NUM;
+ * any other array takes it through its lookup. */
+void refill_set(Node *array, long k, const char *text, size_t len);
+void refill_end(Node *array);
 
 /* Buckets come from row BLOCK_BUCKET of the block allocator. */
 inline Bucket *getbucket()

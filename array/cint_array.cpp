@@ -4,11 +4,16 @@
  * without hashing: a top table of 32 entries by the subscript's bit
  * length, under each a power-of-two tree whose lowest level are leaves
  * of consecutive slots. Other subscripts, and integers whose leaves would
- * leave too much room empty, go to an overflow sub-array (xarray).
+ * leave too much room empty, go to an overflow sub-array (xarray). A
+ * leaf gets a table of numbers beside its slots when a plain number is
+ * first kept unboxed in it. Also the refill that split uses.
  */
 #include "array/variant.h"
 
+#include <climits>
 #include <cstring>
+#include <iterator>
+#include <malloc.h>
 
 static Node **cint_array_init(Node *symbol, Node *unused);
 static Node **cint_lookup(Node *symbol, Node *subs);
@@ -30,10 +35,12 @@ const ArrayMethods cint_array_func = {
 	cint_list,
 	cint_copy,
 	cint_dump,
-	nullptr,
+	unbox_stored,
 };
 
 enum { TOP_ENTRIES = 32 };
+
+static void set_leaf_exponents();
 
 long NHAT = 10;
 /* 2^(NHAT+1) in 64 bits: NHAT may be 31. */
@@ -46,6 +53,7 @@ static Node **cint_array_init(Node *symbol, Node *unused)
 		if (v >= 2 && v <= 31)
 			NHAT = v;
 		THRESHOLD = 1LL << (NHAT + 1);
+		set_leaf_exponents();
 	} else
 		null_array(symbol);
 	return array_ok();
@@ -87,8 +95,8 @@ static Node *make_node(NodeType type)
 
 /*
  * Slot tables of up to SMALL_TABLE pointers (all allocated at that size)
- * are kept, all null, when given back, for the next array to take: an
- * array that split clears and refills on every call reuses its tables.
+ * are kept, all null, when given back, for the next array to take: the
+ * small arrays a program clears and fills again reuse their tables.
  */
 static constexpr size_t SMALL_TABLE = 32, KEPT_TABLES = 64;
 static Node **kept_tables[KEPT_TABLES];
@@ -112,44 +120,118 @@ static void free_slots(Node **s, size_t count)
 		efree(s);
 }
 
+/* The slot of a tree that covers k: each covers a power of two of integers. */
+static long child_index(const Node *tree, long k)
+{
+	return (k - tree->array_base) >> __builtin_ctzl(tree->array_size);
+}
+
 /* The number of slots a tree node allocated: half of them with HALFHAT. */
 static size_t tree_slot_count(const Node *tree)
 {
 	return (tree->flags & HALFHAT) != 0 ? tree->array_size / 2 : tree->array_size;
 }
 
+static ElementRef leaf_element(Node *leaf, long k)
+{
+	return { &slots(leaf)[k - leaf->array_base], leaf };
+}
+
+double *leaf_number(Node *leaf, Node **slot)
+{
+	return leaf->leaf_numbers != nullptr ? &leaf->leaf_numbers[slot - slots(leaf)] : nullptr;
+}
+
+double *make_leaf_number(Node *leaf, Node **slot)
+{
+	if (leaf->leaf_numbers == nullptr)
+		emalloc(leaf->leaf_numbers, double *, leaf->array_size * sizeof(double), "leaf_number");
+	return &leaf->leaf_numbers[slot - slots(leaf)];
+}
+
+/* Gives back a leaf's slots and numbers; the slots are all null. */
+static void free_leaf_tables(Node *leaf)
+{
+	free_slots(slots(leaf), leaf->array_size);
+	leaf->nodes = nullptr;
+	efree(leaf->leaf_numbers);
+	leaf->leaf_numbers = nullptr;
+}
+
 /* ------------------------------------------------------------ finding */
 
-static Node **tree_find(Node *tree, long k)
+LeafPath last_leaf;
+
+/* Finds k below a tree, noting the way down in path. */
+static ElementRef tree_find(Node *tree, long k, LeafPath *path)
 {
-	while (tree->nodes != nullptr) {
-		long base = tree->array_base;
-		Node *child = slots(tree)[(k - base) / static_cast<long>(tree->array_size)];
+	path->depth = 0;
+	while (tree->nodes != nullptr && path->depth < static_cast<int>(std::size(path->trees))) {
+		path->trees[path->depth++] = tree;
+		Node *child = slots(tree)[child_index(tree, k)];
 		if (child == nullptr)
-			return nullptr;
+			return {};
 		if (child->type == Node_array_tree) {
 			tree = child;
 			continue;
 		}
 		if (child->nodes == nullptr)
-			return nullptr;
-		Node **slot = &slots(child)[k - child->array_base];
-		return *slot != nullptr ? slot : nullptr;
+			return {};
+		path->leaf = child;
+		ElementRef e = leaf_element(child, k);
+		return *e.slot != nullptr ? e : ElementRef{};
 	}
-	return nullptr;
+	return {};
 }
 
-static Node **cint_find(Node *symbol, long k, int h)
+/* Keeps the way to an element of symbol as last_leaf. */
+static void remember_leaf(const Node *symbol, LeafPath *path)
+{
+	path->array = symbol;
+	path->top = symbol->nodes;
+	last_leaf = *path;
+}
+
+/* Finds k in the tree of entry h. */
+static ElementRef cint_find(Node *symbol, long k, int h)
 {
 	if (symbol->nodes == nullptr || top_table(symbol)[h] == nullptr)
+		return {};
+	LeafPath path;
+	ElementRef e = tree_find(top_table(symbol)[h], k, &path);
+	if (e.slot != nullptr)
+		remember_leaf(symbol, &path);
+	return e;
+}
+
+/* The slot of k in the leaf of last_leaf, or null when k is beyond that leaf. */
+static Node **cached_slot(const Node *symbol, long k)
+{
+	if (last_leaf.array != symbol || last_leaf.top != symbol->nodes)
 		return nullptr;
-	return tree_find(top_table(symbol)[h], k);
+	Node *leaf = last_leaf.leaf;
+	unsigned long off = static_cast<unsigned long>(k - leaf->array_base);
+	return off < leaf->array_size ? &slots(leaf)[off] : nullptr;
+}
+
+/* Places k in the empty slot of it that cached_slot found. */
+static ElementRef place_in_cached_leaf(Node *symbol, Node **slot)
+{
+	*slot = dupnode(Nnull_string);
+	last_leaf.leaf->table_size++;
+	for (int i = 0; i < last_leaf.depth; i++)
+		last_leaf.trees[i]->table_size++;
+	symbol->table_size++;
+	return { slot, last_leaf.leaf };
 }
 
 /* ------------------------------------------------------------ lookup */
 
-static Node **leaf_lookup(Node *symbol, Node *leaf, long k, size_t size, long base)
+/* The slot of k in a leaf, made when absent (*added then set). */
+static ElementRef leaf_place(Node *symbol, Node *leaf, long k, size_t size, long base, bool *added,
+			     LeafPath *path)
 {
+	path->leaf = leaf;
 	if (leaf->nodes == nullptr) {
 		leaf->table_size = 0;
 		leaf->array_size = size;
@@ -157,22 +239,26 @@ static Node **leaf_lookup(Node *symbol, Node *leaf, long k, size_t size, long ba
 		leaf->nodes = new_slots(size, "leaf_lookup");
 		symbol->array_capacity += size;
 	}
-	Node **slot = &slots(leaf)[k - leaf->array_base];
-	if (*slot == nullptr) {
+	ElementRef e = leaf_element(leaf, k);
+	if (*e.slot == nullptr) {
 		leaf->table_size++;
-		*slot = dupnode(Nnull_string);
+		*e.slot = dupnode(Nnull_string);
+		*added = true;
 	}
-	return slot;
+	return e;
 }
 
-/* Places k, known to be absent, below a tree covering 2^p integers from base. */
-static Node **tree_lookup(Node *symbol, Node *tree, long k, long p, long base)
+/* The same below a tree covering 2^p integers from base, noting the way
+ * down in path; a tree without elements is set up first, and the counts
+ * grow on the way back. */
+static ElementRef tree_place(Node *symbol, Node *tree, long k, long p, long base, bool *added,
+			     LeafPath *path)
 {
+	path->trees[path->depth++] = tree;
 	long q = (p + 1) / 2;
 	if (tree->table_size == 0) {
 		tree->array_base = base;
 		tree->array_size = static_cast<size_t>(1) << q;
-		tree->table_size = 0;
 		size_t count = tree->array_size;
 		if (p / 2 < q) {
 			tree->flags |= HALFHAT;
@@ -181,79 +267,132 @@ static Node **tree_lookup(Node *symbol, Node *tree, long k, long p, long base)
 		tree->nodes = new_slots(count, "tree_lookup");
 	}
 	long size = static_cast<long>(tree->array_size);
-	long i = (k - tree->array_base) / size;
+	long i = child_index(tree, k);
 	long child_base = tree->array_base + i * size;
 	Node **child = &slots(tree)[i];
-	tree->table_size++;
+	ElementRef e;
 	if (q > NHAT) {
 		if (*child == nullptr)
 			*child = make_node(Node_array_tree);
-		return tree_lookup(symbol, *child, k, q, child_base);
+		e = tree_place(symbol, *child, k, q, child_base, added, path);
+	} else {
+		if (*child == nullptr)
+			*child = make_node(Node_array_leaf);
+		e = leaf_place(symbol, *child, k, static_cast<size_t>(size), child_base, added, path);
 	}
-	if (*child == nullptr)
-		*child = make_node(Node_array_leaf);
-	return leaf_lookup(symbol, *child, k, static_cast<size_t>(size), child_base);
+	if (*added)
+		tree->table_size++;
+	return e;
+}
+
+/* The exponent of the leaves under each top entry, for the room test. */
+static long leaf_exponents[TOP_ENTRIES];
+
+static void set_leaf_exponents()
+{
+	for (int h = 0; h < TOP_ENTRIES; h++) {
+		long m = h - 1 > NHAT ? h - 1 : NHAT;
+		while (m >= NHAT)
+			m = (m + 1) / 2;
+		leaf_exponents[h] = m;
+	}
 }
 
 /* Whether a new element below entry h keeps the empty leaf room within THRESHOLD. */
 static bool fits_in_tree(const Node *symbol, int h)
 {
-	long m = h - 1 > NHAT ? h - 1 : NHAT;
-	while (m >= NHAT)
-		m = (m + 1) / 2;
 	size_t xsize = symbol->xarray != nullptr ? symbol->xarray->table_size : 0;
 	long long in_tree = static_cast<long long>(symbol->table_size - xsize);
-	return static_cast<long long>(symbol->array_capacity) + (1LL << m) - in_tree <= THRESHOLD;
+	return static_cast<long long>(symbol->array_capacity) + (1LL << leaf_exponents[h]) - in_tree <= THRESHOLD;
 }
 
-static Node **cint_lookup(Node *symbol, Node *subs)
+/* The slot of k in the tree of entry h, placed there when absent. */
+static ElementRef cint_place(Node *symbol, long k, int h, bool *added)
 {
-	long k = -1;
-	int h = 0;
-	if (is_uinteger(symbol, subs) != nullptr) {
-		k = static_cast<long>(subs->numval);
-		h = cint_hash(k);
-		Node **slot = cint_find(symbol, k, h);
-		if (slot != nullptr)
-			return slot;
+	if (symbol->nodes == nullptr) {
+		symbol->nodes = new_slots(TOP_ENTRIES, "cint_lookup");
+		symbol->array_capacity = 0;
+	}
+	Node **tree = &top_table(symbol)[h];
+	if (*tree == nullptr)
+		*tree = make_node(Node_array_tree);
+	LeafPath path;
+	path.depth = 0;
+	ElementRef e = h == NHAT ? tree_place(symbol, *tree, k, NHAT, 0, added, &path)
+		: tree_place(symbol, *tree, k, h - 1, 1L << (h - 1), added, &path);
+	if (*added)
+		symbol->table_size++;
+	remember_leaf(symbol, &path);
+	return e;
+}
+
+/* is_uinteger, with a number's test in line. */
+static inline bool uinteger_subscript(Node *symbol, Node *subs)
+{
+	if ((subs->flags & (NUMINT | NUMBER)) == 0 || subs == Nnull_string || do_bignum())
+		return is_uinteger(symbol, subs) != nullptr;
+	double d = subs->numval;
+	if (!(d >= INT32_MIN && d <= INT32_MAX) || d != static_cast<double>(static_cast<int32_t>(d)))
+		return false;
+	subs->flags |= NUMINT;
+	return d >= 0;
+}
+
+/* The element of a subscript beyond the leaf of the last one: k is -1 for a
+ * subscript that is no integer of at least 0. */
+[[gnu::noinline]] static ElementRef cint_element_slow(Node *symbol, Node *subs, long k, bool create)
+{
+	int h = k >= 0 ? cint_hash(k) : 0;
+	bool added = false;
+	if (k >= 0) {
+		/* without overflow elements, found or placed in one descent */
+		if (create && symbol->xarray == nullptr && fits_in_tree(symbol, h))
+			return cint_place(symbol, k, h, &added);
+		ElementRef e = cint_find(symbol, k, h);
+		if (e.slot != nullptr)
+			return e;
 	}
 	Node *xn = symbol->xarray;
 	if (xn != nullptr) {
-		Node **slot = xn->array_func->exists(xn, subs);
-		if (slot != nullptr)
-			return slot;
+		ElementRef e = raw_of(xn)->element(xn, subs, false);
+		if (e.slot != nullptr)
+			return e;
 	}
-	if (k >= 0 && fits_in_tree(symbol, h)) {
-		if (symbol->nodes == nullptr) {
-			symbol->nodes = new_slots(TOP_ENTRIES, "cint_lookup");
-			symbol->array_capacity = 0;
-		}
-		symbol->table_size++;
-		Node **tree = &top_table(symbol)[h];
-		if (*tree == nullptr)
-			*tree = make_node(Node_array_tree);
-		if (h == NHAT)
-			return tree_lookup(symbol, *tree, k, NHAT, 0);
-		return tree_lookup(symbol, *tree, k, h - 1, 1L << (h - 1));
-	}
+	if (!create)
+		return {};
+	if (k >= 0 && fits_in_tree(symbol, h))
+		return cint_place(symbol, k, h, &added);
 	symbol->table_size++;
 	if (xn == nullptr) {
 		xn = make_xarray(symbol);
 		xn->array_func = is_integer(xn, subs) != nullptr ? &int_array_func : &str_array_func;
 	}
-	return xn->array_func->lookup(xn, subs);
+	return raw_of(xn)->element(xn, subs, true);
+}
+
+static ElementRef cint_element(Node *symbol, Node *subs, bool create)
+{
+	if (!uinteger_subscript(symbol, subs))
+		return cint_element_slow(symbol, subs, -1, create);
+	long k = static_cast<long>(subs->numval);
+	Node **slot = cached_slot(symbol, k);
+	if (slot != nullptr) {
+		if (*slot != nullptr)
+			return { slot, last_leaf.leaf };
+		if (create && symbol->xarray == nullptr && fits_in_tree(symbol, cint_hash(k)))
+			return place_in_cached_leaf(symbol, slot);
+	}
+	return cint_element_slow(symbol, subs, k, create);
+}
+
+static Node **cint_lookup(Node *symbol, Node *subs)
+{
+	return remember_lookup(symbol, subs, cint_element(symbol, subs, true));
 }
 
 static Node **cint_exists(Node *symbol, Node *subs)
 {
-	if (is_uinteger(symbol, subs) != nullptr) {
-		long k = static_cast<long>(subs->numval);
-		Node **slot = cint_find(symbol, k, cint_hash(k));
-		if (slot != nullptr)
-			return slot;
-	}
-	Node *xn = symbol->xarray;
-	return xn != nullptr ? xn->array_func->exists(xn, subs) : nullptr;
+	return boxed_slot(cint_element(symbol, subs, false));
 }
 
 /* ------------------------------------------------------------ removal */
@@ -265,8 +404,7 @@ static bool leaf_remove(Node *symbol, Node *leaf, long k)
 		return false;
 	*slot = nullptr;
 	if (--leaf->table_size == 0) {
-		free_slots(slots(leaf), leaf->array_size);
-		leaf->nodes = nullptr;
+		free_leaf_tables(leaf);
 		symbol->array_capacity -= leaf->array_size;
 		leaf->array_size = 0;
 	}
@@ -277,7 +415,7 @@ static bool tree_remove(Node *symbol, Node *tree, long k)
 {
 	if (tree->nodes == nullptr)
 		return false;
-	long i = (k - tree->array_base) / static_cast<long>(tree->array_size);
+	long i = child_index(tree, k);
 	Node **child = &slots(tree)[i];
 	if (*child == nullptr)
 		return false;
@@ -298,23 +436,30 @@ static bool tree_remove(Node *symbol, Node *tree, long k)
 	return true;
 }
 
+/* Takes k out of its tree; false when absent. The value is the caller's. */
+static bool cint_take_out(Node *symbol, long k)
+{
+	if (symbol->nodes == nullptr)
+		return false;
+	Node **tree = &top_table(symbol)[cint_hash(k)];
+	if (*tree == nullptr || !tree_remove(symbol, *tree, k))
+		return false;
+	if ((*tree)->table_size == 0) {
+		freenode(*tree);
+		*tree = nullptr;
+	}
+	symbol->table_size--;
+	return true;
+}
+
 static Node **cint_remove(Node *symbol, Node *subs)
 {
 	if (symbol->table_size == 0)
 		return nullptr;
-	if (is_uinteger(symbol, subs) != nullptr && symbol->nodes != nullptr) {
-		long k = static_cast<long>(subs->numval);
-		int h = cint_hash(k);
-		Node **tree = &top_table(symbol)[h];
-		if (*tree != nullptr && tree_remove(symbol, *tree, k)) {
-			if ((*tree)->table_size == 0) {
-				freenode(*tree);
-				*tree = nullptr;
-			}
-			symbol->table_size--;
-			settle_after_remove(symbol);
-			return array_ok();
-		}
+	forget_lookup();
+	if (is_uinteger(symbol, subs) != nullptr && cint_take_out(symbol, static_cast<long>(subs->numval))) {
+		settle_after_remove(symbol);
+		return array_ok();
 	}
 	return remove_from_xarray(symbol, subs);
 }
@@ -332,8 +477,7 @@ static void leaf_clear(Node *leaf)
 			s[i] = nullptr;
 			left--;
 		}
-	free_slots(s, leaf->array_size);
-	leaf->nodes = nullptr;
+	free_leaf_tables(leaf);
 }
 
 static void tree_clear(Node *tree)
@@ -360,6 +504,7 @@ static void tree_clear(Node *tree)
 
 static Node **cint_clear(Node *symbol, Node *unused)
 {
+	forget_lookup();
 	size_t left = symbol->table_size - (symbol->xarray != nullptr ? symbol->xarray->table_size : 0);
 	free_xarray(symbol);
 	Node **top = top_table(symbol);
@@ -390,6 +535,11 @@ static Node *leaf_copy(const Node *leaf, Node *newsymb)
 		if (slots(leaf)[i] != nullptr)
 			s[i] = copy_element(slots(leaf)[i], newsymb);
 	nl->nodes = s;
+	if (leaf->leaf_numbers != nullptr) {
+		size_t bytes = leaf->array_size * sizeof(double);
+		emalloc(nl->leaf_numbers, double *, bytes, "leaf_copy");
+		memcpy(nl->leaf_numbers, leaf->leaf_numbers, bytes);
+	}
 	return nl;
 }
 
@@ -425,44 +575,69 @@ static Node **cint_copy(Node *symbol, Node *newsymb)
 	return nullptr;
 }
 
+/* ------------------------------------------------------------ walking */
+
+/* A walk over the elements in the trees, in ascending or descending order. */
+struct TreeWalk {
+	bool descending;
+	bool (*visit)(TreeWalk *w, Node *leaf, size_t i);	/* false stops the walk */
+};
+
+static bool leaf_walk(Node *leaf, TreeWalk *w)
+{
+	size_t n = leaf->array_size;
+	for (size_t j = 0; j < n; j++) {
+		size_t i = w->descending ? n - 1 - j : j;
+		if (slots(leaf)[i] != nullptr && !w->visit(w, leaf, i))
+			return false;
+	}
+	return true;
+}
+
+static bool tree_walk(const Node *tree, TreeWalk *w)
+{
+	size_t n = tree_slot_count(tree);
+	for (size_t j = 0; j < n; j++) {
+		Node *child = slots(tree)[w->descending ? n - 1 - j : j];
+		if (child == nullptr)
+			continue;
+		bool more = child->type == Node_array_tree ? tree_walk(child, w)
+			: child->nodes == nullptr || leaf_walk(child, w);
+		if (!more)
+			return false;
+	}
+	return true;
+}
+
+static void cint_walk(const Node *symbol, TreeWalk *w)
+{
+	Node **top = top_table(symbol);
+	int first = static_cast<int>(NHAT);
+	for (int j = 0; top != nullptr && j < TOP_ENTRIES - first; j++) {
+		const Node *tree = top[w->descending ? TOP_ENTRIES - 1 - j : first + j];
+		if (tree != nullptr && !tree_walk(tree, w))
+			return;
+	}
+}
+
 /* ------------------------------------------------------------ listing */
 
-/* Where a list walk writes and when it stops. */
 struct ListWalk {
+	TreeWalk walk;
 	Node **list;
 	size_t k;
 	size_t limit;
 	uint32_t kind;
-	bool descending;
 };
 
-static void leaf_list(const Node *leaf, ListWalk *w)
+static bool list_one(TreeWalk *tw, Node *leaf, size_t i)
 {
-	size_t n = leaf->array_size;
-	long base = leaf->array_base;
-	for (size_t j = 0; j < n && w->k < w->limit; j++) {
-		size_t i = w->descending ? n - 1 - j : j;
-		Node *value = slots(leaf)[i];
-		if (value == nullptr)
-			continue;
-		w->list[w->k++] = make_int_index(base + static_cast<long>(i), (w->kind & LIST_INDEX_STR) != 0);
-		if ((w->kind & LIST_VALUE) != 0)
-			w->list[w->k++] = list_value(value, w->kind);
-	}
-}
-
-static void tree_list(const Node *tree, ListWalk *w)
-{
-	size_t n = tree_slot_count(tree);
-	for (size_t j = 0; j < n && w->k < w->limit; j++) {
-		const Node *child = slots(tree)[w->descending ? n - 1 - j : j];
-		if (child == nullptr)
-			continue;
-		if (child->type == Node_array_tree)
-			tree_list(child, w);
-		else if (child->nodes != nullptr)
-			leaf_list(child, w);
-	}
+	ListWalk *w = reinterpret_cast<ListWalk *>(tw);
+	long k = leaf->array_base + static_cast<long>(i);
+	w->list[w->k++] = make_int_index(k, (w->kind & LIST_INDEX_STR) != 0);
+	if ((w->kind & LIST_VALUE) != 0)
+		w->list[w->k++] = list_value(*boxed_slot(leaf_element(leaf, k)), w->kind);
+	return w->k < w->limit;
 }
 
 static Node **cint_list(Node *symbol, Node *t)
@@ -482,15 +657,314 @@ static Node **cint_list(Node *symbol, Node *t)
 		t->flags &= ~(LIST_ASCENDING | LIST_DESCENDING);
 	w.kind = t->flags;
 	w.limit = want * elem;
-	w.descending = (w.kind & LIST_DESCENDING) != 0;
-	Node **top = top_table(symbol);
-	int first = static_cast<int>(NHAT);
-	for (int j = 0; top != nullptr && j < TOP_ENTRIES - first && w.k < w.limit; j++) {
-		const Node *tree = top[w.descending ? TOP_ENTRIES - 1 - j : first + j];
-		if (tree != nullptr)
-			tree_list(tree, &w);
-	}
+	w.walk = { (w.kind & LIST_DESCENDING) != 0, list_one };
+	if (w.k < w.limit)
+		cint_walk(symbol, &w.walk);
 	return w.list;
+}
+
+struct KeysWalk {
+	TreeWalk walk;
+	ForInList *list;
+	size_t last;	/* the walk stops when the list holds this many integers */
+};
+
+static bool key_one(TreeWalk *tw, Node *leaf, size_t i)
+{
+	KeysWalk *w = reinterpret_cast<KeysWalk *>(tw);
+	forin_add_int(w->list, leaf->array_base + static_cast<long>(i));
+	return w->list->nints < w->last;
+}
+
+/* The for-in snapshot, in the order of cint_list. */
+static void cint_keys(Node *symbol, ForInList *list)
+{
+	Node *xn = symbol->xarray;
+	if (xn != nullptr)
+		raw_of(xn)->keys(xn, list);
+	size_t in_tree = symbol->table_size - (xn != nullptr ? xn->table_size : 0);
+	forin_reserve(list, 0, in_tree);
+	KeysWalk w = { { false, key_one }, list, list->nints + in_tree };
+	if (in_tree > 0)
+		cint_walk(symbol, &w.walk);
+}
+
+const VariantRaw cint_array_raw = { &cint_array_func, cint_element, cint_keys };
+
+/* ------------------------------------------------------------ refill */
+
+/* A removal of the elements lo .. hi, of which at most left remain to be
+ * found; by a refill, whose spare piece values are kept for its next one. */
+struct RangeRemoval {
+	long lo, hi;
+	size_t left;
+	bool refill;
+};
+
+static void release_removed(Node *value, const RangeRemoval *r);
+
+/* Takes them out below a leaf, releasing their values; answers how many. */
+static size_t leaf_remove_range(Node *symbol, Node *leaf, RangeRemoval *r)
+{
+	if (leaf->nodes == nullptr)
+		return 0;
+	long base = leaf->array_base;
+	long first = r->lo > base ? r->lo : base;
+	long last = base + static_cast<long>(leaf->array_size) - 1;
+	if (r->hi < last)
+		last = r->hi;
+	size_t removed = 0;
+	for (long k = first; k <= last && removed < r->left; k++) {
+		Node **slot = &slots(leaf)[k - base];
+		if (*slot != nullptr) {
+			release_removed(*slot, r);
+			*slot = nullptr;
+			removed++;
+		}
+	}
+	r->left -= removed;
+	leaf->table_size -= removed;
+	if (leaf->table_size == 0) {
+		free_leaf_tables(leaf);
+		symbol->array_capacity -= leaf->array_size;
+		leaf->array_size = 0;
+	}
+	return removed;
+}
+
+/* The same below a tree, giving back what is left empty. */
+static size_t tree_remove_range(Node *symbol, Node *tree, RangeRemoval *r)
+{
+	if (tree->nodes == nullptr)
+		return 0;
+	long base = tree->array_base;
+	long size = static_cast<long>(tree->array_size);
+	long end = base + static_cast<long>(tree_slot_count(tree)) * size - 1;
+	long first = r->lo > base ? r->lo : base;
+	long last = r->hi < end ? r->hi : end;
+	size_t removed = 0;
+	for (long i = child_index(tree, first), n = child_index(tree, last); first <= last && i <= n && r->left > 0; i++) {
+		Node **child = &slots(tree)[i];
+		if (*child == nullptr)
+			continue;
+		removed += (*child)->type == Node_array_tree ? tree_remove_range(symbol, *child, r)
+			: leaf_remove_range(symbol, *child, r);
+		if ((*child)->table_size == 0) {
+			freenode(*child);
+			*child = nullptr;
+		}
+	}
+	tree->table_size -= removed;
+	if (removed > 0 && tree->table_size == 0) {
+		free_slots(slots(tree), tree_slot_count(tree));
+		memset(tree, 0, sizeof(*tree));
+		tree->type = Node_array_tree;
+	}
+	return removed;
+}
+
+/* Takes out the elements lo .. hi, at most left of them, of an array
+ * without overflow sub-array being refilled. */
+static void cint_remove_range(Node *symbol, long lo, long hi, size_t left)
+{
+	forget_lookup();
+	RangeRemoval r = { lo, hi, left, true };
+	Node **top = top_table(symbol);
+	int last = cint_hash(hi) < TOP_ENTRIES ? cint_hash(hi) : TOP_ENTRIES - 1;
+	for (int j = cint_hash(lo); top != nullptr && j <= last && r.left > 0; j++) {
+		if (top[j] == nullptr)
+			continue;
+		symbol->table_size -= tree_remove_range(symbol, top[j], &r);
+		if (top[j]->table_size == 0) {
+			freenode(top[j]);
+			top[j] = nullptr;
+		}
+	}
+	if (symbol->table_size == 0)
+		settle_after_remove(symbol);
+}
+
+/* The array split refills, whether it may be compact, and the highest
+ * element stored so far. */
+static struct {
+	Node *array;
+	bool compact;
+	long filled;
+} refilling;
+
+/* Piece values that a refill took out, kept for the pieces of the next. */
+static constexpr size_t SPARE_PIECES = 64;
+static Node *spare_pieces[SPARE_PIECES];
+static size_t spare_count;
+
+/* A value whose cell and text a new piece may take over: only its element holds it. */
+static bool reusable_piece(const Node *v)
+{
+	return v->type == Node_val && v->refcount == 1 && (v->flags & (MALLOC | STRCUR | FIELD)) == (MALLOC | STRCUR);
+}
+
+static void release_removed(Node *value, const RangeRemoval *r)
+{
+	if (r->refill && spare_count < SPARE_PIECES && reusable_piece(value))
+		spare_pieces[spare_count++] = value;
+	else
+		release_value(value);
+}
+
+void refill_begin(Node *array)
+{
+	adjust_fcall_stack(array, 0);
+	if (array->array_func != &cint_array_func || array->xarray != nullptr)
+		assoc_clear(array);
+	refilling.array = array;
+	/* the variants are registered once, at start-up */
+	static const bool compact = num_array_types > 0 && array_types[num_array_types - 1] == &cint_array_func;
+	refilling.compact = compact;
+	refilling.filled = 0;
+}
+
+static Node *piece_value(const char *text, size_t len)
+{
+	Node *it = make_string(text, len);
+	it->flags |= MAYBE_NUM;
+	return it;
+}
+
+/* Any other array, or element, is stored as a lookup stores it. */
+[[gnu::noinline]] static void set_by_lookup(Node *array, long k, const char *text, size_t len)
+{
+	Node *subs = make_number(static_cast<double>(k));
+	Node **lhs = assoc_lookup(array, subs);
+	release_value(*lhs);
+	*lhs = piece_value(text, len);
+	if (array->array_func->store != nullptr)
+		array->array_func->store(array, subs);
+	unref(subs);
+}
+
+[[gnu::noinline]] static void replace_piece(Node **slot, const char *text, size_t len)
+{
+	release_value(*slot);
+	*slot = piece_value(text, len);
+}
+
+/*
+ * The old value's cell and text buffer serve the new piece when only the
+ * element holds them (a buffer that is too small grows, with room to
+ * spare for the next lines); else the old value is released. An owned
+ * text is a malloc block, as the in-place append of the interpreter has it.
+ */
+[[gnu::noinline]] static void grow_piece(Node *v, size_t len)
+{
+	if (malloc_usable_size(v->stptr) < len + 2)
+		erealloc(v->stptr, char *, len + 2 + len / 2 + 16, "refill_set");
+}
+
+static void store_piece(Node **slot, const char *text, size_t len)
+{
+	Node *v = *slot;
+	if (!reusable_piece(v)) {
+		replace_piece(slot, text, len);
+		return;
+	}
+	if (len > v->stlen)
+		grow_piece(v, len);
+	free_wstr(v);
+	v->stptr[len] = '\0';
+	v->stlen = len;
+	v->numval = 0;
+	v->stfmt = -1;
+	v->flags = MALLOC | STRING | STRCUR | MAYBE_NUM;
+	memcpy(v->stptr, text, len);	/* last, so that it is a tail call */
+}
+
+/* A new element's null value gives way to a spare piece, when there is one. */
+static void take_spare(Node **slot)
+{
+	if (spare_count > 0) {
+		unref(*slot);
+		*slot = spare_pieces[--spare_count];
+	}
+}
+
+/* The slot of k, placed in the tree whatever its room; a new one takes a spare piece. */
+[[gnu::noinline]] static Node **fill_slot(Node *symbol, long k)
+{
+	if (k > refilling.filled + 1)
+		cint_remove_range(symbol, refilling.filled + 1, k - 1, symbol->table_size);
+	/* an empty array's first positive integer makes it compact */
+	if (symbol->array_func == &null_array_func)
+		symbol->array_func = &cint_array_func;
+	bool added = false;
+	ElementRef e = cint_place(symbol, k, cint_hash(k), &added);
+	if (added)
+		take_spare(e.slot);
+	return e.slot;
+}
+
+void refill_set(Node *array, long k, const char *text, size_t len)
+{
+	if (array != refilling.array || k < 1 || !refilling.compact) {
+		set_by_lookup(array, k, text, len);
+		return;
+	}
+	Node **slot = k <= refilling.filled + 1 ? cached_slot(array, k) : nullptr;
+	if (slot == nullptr)
+		slot = fill_slot(array, k);
+	else if (*slot == nullptr) {
+		place_in_cached_leaf(array, slot);
+		take_spare(slot);
+	}
+	if (k > refilling.filled)
+		refilling.filled = k;
+	store_piece(slot, text, len);
+}
+
+/*
+ * When every element above the last piece lies in the leaf of that piece
+ * (as after a fill of more pieces), takes them out there, the leaf
+ * keeping the piece; false, touching nothing, when some lie beyond.
+ */
+static bool trim_in_last_leaf(Node *array, long filled)
+{
+	Node **slot = cached_slot(array, filled);
+	if (slot == nullptr)
+		return false;
+	Node *leaf = last_leaf.leaf;
+	size_t extra = array->table_size - static_cast<size_t>(filled);
+	size_t from = static_cast<size_t>(filled - leaf->array_base) + 1;
+	size_t found = 0;
+	for (size_t i = from; i < leaf->array_size && found < extra; i++)
+		found += slots(leaf)[i] != nullptr;
+	if (found < extra)
+		return false;
+	last_lookup.array = nullptr;	/* the leaf stays, its slots above go */
+	RangeRemoval r = { filled + 1, LONG_MAX, extra, true };
+	leaf_remove_range(array, leaf, &r);
+	for (int i = 0; i < last_leaf.depth; i++)
+		last_leaf.trees[i]->table_size -= extra;
+	array->table_size -= extra;
+	return true;
+}
+
+/* The elements above the last piece go, as if the array had been cleared. */
+void refill_end(Node *array)
+{
+	if (array != refilling.array)
+		return;
+	refilling.array = nullptr;
+	if (array->array_func != &cint_array_func)
+		return;
+	if (refilling.filled == 0) {
+		assoc_clear(array);
+		return;
+	}
+	/* elements 1 .. filled are all there: the others are above, or 0 */
+	size_t filled = static_cast<size_t>(refilling.filled);
+	if (array->table_size > filled && !trim_in_last_leaf(array, refilling.filled))
+		cint_remove_range(array, refilling.filled + 1, LONG_MAX, array->table_size - filled);
+	if (array->table_size > filled)
+		cint_remove_range(array, 0, 0, 1);
 }
 
 static Node **cint_dump(Node *symbol, Node *unused)

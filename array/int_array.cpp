@@ -30,7 +30,7 @@ const ArrayMethods int_array_func = {
 	int_list,
 	int_copy,
 	int_dump,
-	nullptr,
+	unbox_stored,
 };
 
 long INT_CHAIN_MAX = 2;
@@ -118,29 +118,47 @@ static Bucket **buckets(Node *symbol)
 	return static_cast<Bucket **>(symbol->nodes);
 }
 
-static Node **int_find(Node *symbol, int32_t k, size_t chain)
+static size_t pairs_in(const Bucket *b)
+{
+	return b->i.pair[0].value == nullptr ? 0 : b->i.pair[1].value == nullptr ? 1 : 2;
+}
+
+static ElementRef pair_element(ElementSlot *pair)
+{
+	return { &pair->value, nullptr };
+}
+
+static ElementSlot *int_find(Node *symbol, int32_t k, size_t chain)
 {
 	for (Bucket *b = buckets(symbol)[chain]; b != nullptr; b = b->next)
-		for (size_t j = 0; j < b->i.count; j++)
+		for (size_t j = 0, n = pairs_in(b); j < n; j++)
 			if (b->i.key[j] == k)
-				return &b->i.value[j];
+				return &b->i.pair[j];
 	return nullptr;
 }
 
-/* Adds k with the null value; only a chain's head may hold one pair. */
-static Node **int_insert(Node *symbol, int32_t k, size_t chain)
+/* A pair for k, value unset; only a chain's head may hold one pair. */
+static ElementSlot *int_place(Node *symbol, int32_t k, size_t chain)
 {
 	Bucket *b = buckets(symbol)[chain];
-	if (b == nullptr || b->i.count != 1) {
+	size_t j = b != nullptr ? pairs_in(b) : 2;
+	if (j != 1) {
 		b = getbucket();
-		b->i.count = 0;
+		b->i.pair[0].value = b->i.pair[1].value = nullptr;
 		b->next = buckets(symbol)[chain];
 		buckets(symbol)[chain] = b;
+		j = 0;
 	}
-	size_t j = b->i.count++;
 	b->i.key[j] = k;
-	b->i.value[j] = dupnode(Nnull_string);
-	return &b->i.value[j];
+	return &b->i.pair[j];
+}
+
+/* Adds k with the null value. */
+static ElementSlot *int_insert(Node *symbol, int32_t k, size_t chain)
+{
+	ElementSlot *pair = int_place(symbol, k, chain);
+	pair->value = dupnode(Nnull_string);
+	return pair;
 }
 
 /* Moves every pair to a table of the next size. */
@@ -150,6 +168,7 @@ static void grow_int_table(Node *symbol)
 	size_t newsize = next_hash_size(symbol, oldsize);
 	if (newsize == 0)
 		return;
+	forget_lookup();
 	Bucket **old = buckets(symbol);
 	Bucket **table;
 	ezalloc(table, Bucket **, newsize * sizeof(Bucket *), "grow_int_table");
@@ -159,11 +178,9 @@ static void grow_int_table(Node *symbol)
 		Bucket *next;
 		for (Bucket *b = old[i]; b != nullptr; b = next) {
 			next = b->next;
-			for (size_t j = 0; j < b->i.count; j++) {
+			for (size_t j = 0, n = pairs_in(b); j < n; j++) {
 				int32_t k = b->i.key[j];
-				Node **slot = int_insert(symbol, k, int_hash(static_cast<uint32_t>(k), newsize));
-				unref(*slot);
-				*slot = b->i.value[j];
+				*int_place(symbol, k, int_hash(static_cast<uint32_t>(k), newsize)) = b->i.pair[j];
 			}
 			freebucket(b);
 		}
@@ -181,27 +198,32 @@ Node *make_xarray(Node *symbol)
 	return xn;
 }
 
-static Node **int_lookup(Node *symbol, Node *subs)
+static ElementRef int_element(Node *symbol, Node *subs, bool create)
 {
 	if (is_integer(symbol, subs) == nullptr) {
 		Node *xn = symbol->xarray;
 		if (xn != nullptr) {
-			Node **slot = xn->array_func->exists(xn, subs);
-			if (slot != nullptr)
-				return slot;
-		} else
+			ElementRef e = raw_of(xn)->element(xn, subs, false);
+			if (e.slot != nullptr || !create)
+				return e;
+		} else if (!create)
+			return {};
+		else
 			xn = make_xarray(symbol);
 		symbol->table_size++;
-		return xn->array_func->lookup(xn, subs);
+		return raw_of(xn)->element(xn, subs, true);
 	}
 
 	int32_t k = static_cast<int32_t>(subs->numval);
-	if (symbol->nodes == nullptr)
+	if (symbol->nodes == nullptr) {
+		if (!create)
+			return {};
 		grow_int_table(symbol);
+	}
 	size_t chain = int_hash(static_cast<uint32_t>(k), symbol->array_size);
-	Node **slot = int_find(symbol, k, chain);
-	if (slot != nullptr)
-		return slot;
+	ElementSlot *pair = int_find(symbol, k, chain);
+	if (pair != nullptr || !create)
+		return pair != nullptr ? pair_element(pair) : ElementRef{};
 	symbol->table_size++;
 	size_t xsize = symbol->xarray != nullptr ? symbol->xarray->table_size : 0;
 	if ((symbol->flags & ARRAYMAXED) == 0
@@ -209,19 +231,17 @@ static Node **int_lookup(Node *symbol, Node *subs)
 		grow_int_table(symbol);
 		chain = int_hash(static_cast<uint32_t>(k), symbol->array_size);
 	}
-	return int_insert(symbol, k, chain);
+	return pair_element(int_insert(symbol, k, chain));
+}
+
+static Node **int_lookup(Node *symbol, Node *subs)
+{
+	return remember_lookup(symbol, subs, int_element(symbol, subs, true));
 }
 
 static Node **int_exists(Node *symbol, Node *subs)
 {
-	if (is_integer(symbol, subs) == nullptr) {
-		Node *xn = symbol->xarray;
-		return xn != nullptr ? xn->array_func->exists(xn, subs) : nullptr;
-	}
-	if (symbol->nodes == nullptr)
-		return nullptr;
-	int32_t k = static_cast<int32_t>(subs->numval);
-	return int_find(symbol, k, int_hash(static_cast<uint32_t>(k), symbol->array_size));
+	return boxed_slot(int_element(symbol, subs, false));
 }
 
 /*
@@ -264,26 +284,27 @@ static bool int_take_out(Node *symbol, int32_t k)
 	Bucket **head = &buckets(symbol)[int_hash(static_cast<uint32_t>(k), symbol->array_size)];
 	for (Bucket **link = head; *link != nullptr; link = &(*link)->next) {
 		Bucket *b = *link;
-		size_t j = b->i.count == 2 && b->i.key[1] == k ? 1 : 0;
+		size_t n = pairs_in(b);
+		size_t j = n == 2 && b->i.key[1] == k ? 1 : 0;
 		if (b->i.key[j] != k)
 			continue;
-		if (j == 0 && b->i.count == 2) {
+		if (j == 0 && n == 2) {
 			b->i.key[0] = b->i.key[1];
-			b->i.value[0] = b->i.value[1];
+			b->i.pair[0] = b->i.pair[1];
 		}
-		b->i.count--;
-		if (b->i.count == 1 && b != *head) {
+		b->i.pair[--n].value = nullptr;
+		if (n == 1 && b != *head) {
 			/* refill from the head, so that only the head holds one pair */
 			Bucket *h = *head;
-			size_t last = --h->i.count;
+			size_t last = h->i.pair[1].value != nullptr ? 1 : 0;
 			b->i.key[1] = h->i.key[last];
-			b->i.value[1] = h->i.value[last];
-			b->i.count = 2;
-			if (h->i.count == 0) {
+			b->i.pair[1] = h->i.pair[last];
+			h->i.pair[last].value = nullptr;
+			if (last == 0) {
 				*head = h->next;
 				freebucket(h);
 			}
-		} else if (b->i.count == 0) {
+		} else if (n == 0) {
 			*link = b->next;
 			freebucket(b);
 		}
@@ -296,6 +317,7 @@ static Node **int_remove(Node *symbol, Node *subs)
 {
 	if (symbol->table_size == 0 || symbol->nodes == nullptr)
 		return nullptr;
+	forget_lookup();
 	if (is_integer(symbol, subs) == nullptr)
 		return remove_from_xarray(symbol, subs);
 	if (!int_take_out(symbol, static_cast<int32_t>(subs->numval)))
@@ -316,24 +338,26 @@ void free_xarray(Node *symbol)
 	symbol->xarray = nullptr;
 }
 
+/* A stand-in holds nothing to release. */
 void release_value(Node *value)
 {
 	if (value->type == Node_var_array)
 		free_subarray(value);
-	else
+	else if (!is_unboxed(value))
 		unref(value);
 }
 
 static Node **int_clear(Node *symbol, Node *unused)
 {
+	forget_lookup();
 	free_xarray(symbol);
 	Bucket **table = buckets(symbol);
 	for (size_t i = 0; table != nullptr && i < symbol->array_size; i++) {
 		Bucket *next;
 		for (Bucket *b = table[i]; b != nullptr; b = next) {
 			next = b->next;
-			for (size_t j = 0; j < b->i.count; j++)
-				release_value(b->i.value[j]);
+			for (size_t j = 0, n = pairs_in(b); j < n; j++)
+				release_value(b->i.pair[j].value);
 			freebucket(b);
 		}
 	}
@@ -343,11 +367,12 @@ static Node **int_clear(Node *symbol, Node *unused)
 	return nullptr;
 }
 
+/* A stand-in is copied as it is, with the number word beside it. */
 Node *copy_element(Node *value, Node *newsymb)
 {
 	if (value->type == Node_var_array)
 		return copy_subarray(value, estrdup(value->vname, strlen(value->vname)), newsymb);
-	return dupnode(value);
+	return is_unboxed(value) ? value : dupnode(value);
 }
 
 /* Copies an overflow sub-array into a node that shares the copy's name. */
@@ -371,10 +396,11 @@ static Node **int_copy(Node *symbol, Node *newsymb)
 		Bucket **tail = &table[i];
 		for (Bucket *b = old[i]; b != nullptr; b = b->next) {
 			Bucket *nb = getbucket();
-			nb->i.count = b->i.count;
-			for (size_t j = 0; j < b->i.count; j++) {
+			nb->i.pair[1].value = nullptr;
+			for (size_t j = 0, n = pairs_in(b); j < n; j++) {
 				nb->i.key[j] = b->i.key[j];
-				nb->i.value[j] = copy_element(b->i.value[j], newsymb);
+				nb->i.pair[j].value = copy_element(b->i.pair[j].value, newsymb);
+				nb->i.pair[j].num = b->i.pair[j].num;
 			}
 			nb->next = nullptr;
 			*tail = nb;
@@ -435,13 +461,29 @@ static Node **int_list(Node *symbol, Node *t)
 	Bucket **table = buckets(symbol);
 	for (size_t i = 0; table != nullptr && i < symbol->array_size && k < want * elem; i++)
 		for (Bucket *b = table[i]; b != nullptr && k < want * elem; b = b->next)
-			for (size_t j = 0; j < b->i.count && k < want * elem; j++) {
+			for (size_t j = 0, n = pairs_in(b); j < n && k < want * elem; j++) {
 				list[k++] = make_int_index(b->i.key[j], (kind & LIST_INDEX_STR) != 0);
 				if ((kind & LIST_VALUE) != 0)
-					list[k++] = list_value(b->i.value[j], kind);
+					list[k++] = list_value(*boxed_slot(pair_element(&b->i.pair[j])), kind);
 			}
 	return list;
 }
+
+/* The for-in snapshot, in the order of int_list. */
+static void int_keys(Node *symbol, ForInList *list)
+{
+	Node *xn = symbol->xarray;
+	if (xn != nullptr)
+		raw_of(xn)->keys(xn, list);
+	forin_reserve(list, 0, symbol->table_size - (xn != nullptr ? xn->table_size : 0));
+	Bucket **table = buckets(symbol);
+	for (size_t i = 0; table != nullptr && i < symbol->array_size; i++)
+		for (Bucket *b = table[i]; b != nullptr; b = b->next)
+			for (size_t j = 0, n = pairs_in(b); j < n; j++)
+				forin_add_int(list, b->i.key[j]);
+}
+
+const VariantRaw int_array_raw = { &int_array_func, int_element, int_keys };
 
 static Node **int_dump(Node *symbol, Node *unused)
 {
@@ -450,9 +492,9 @@ static Node **int_dump(Node *symbol, Node *unused)
 		make_aname(symbol), INT_CHAIN_MAX, symbol->array_size, symbol->table_size);
 	for (size_t i = 0; table != nullptr && i < symbol->array_size; i++)
 		for (Bucket *b = table[i]; b != nullptr; b = b->next)
-			for (size_t j = 0; j < b->i.count; j++)
+			for (size_t j = 0, n = pairs_in(b); j < n; j++)
 				fprintf(output_fp, "\t[%d]%s\n", b->i.key[j],
-					b->i.value[j]->type == Node_var_array ? " (array)" : "");
+					b->i.pair[j].value->type == Node_var_array ? " (array)" : "");
 	if (symbol->xarray != nullptr)
 		symbol->xarray->array_func->dump(symbol->xarray, nullptr);
 	return nullptr;

@@ -20,7 +20,8 @@ uint32_t double_to_uint32(double d);
 Node *printf_common(int nargs);
 
 /* Characters in the first numbytes bytes of a text, and the bytes of
- * its first numchars characters (within numbytes). */
+ * its first numchars characters (within numbytes); a byte that starts
+ * no character counts as one. */
 size_t mbc_char_count(const char *ptr, size_t numbytes);
 size_t mbc_byte_count(const char *ptr, size_t numbytes, size_t numchars);
 
@@ -51,12 +52,6 @@ int strncasecmpmbs(const char *s1, const char *s2, size_t n);
 /* Per byte of the text: 1 where a character starts (or a byte does not
  * convert), k at the k-th byte of a multibyte character. */
 void index_multibyte_buffer(const char *text, char *map, size_t length);
-/* Bytes of the character at text: 1 for a byte that does not convert. */
-size_t char_byte_length(const char *text, size_t left);
-/* Case changes of wide text in place. */
-void wide_change_case(wchar_t *wstr, size_t wlen, int (*is_x)(wint_t), wint_t (*to_y)(wint_t));
-void wide_toupper(wchar_t *wstr, size_t wlen);
-void wide_tolower(wchar_t *wstr, size_t wlen);
 
 Node *do_and(int nargs);
 Node *do_atan2(int nargs);

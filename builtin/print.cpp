@@ -26,7 +26,7 @@ void efwrite(const void *ptr, size_t size, size_t count, FILE *fp, const char *f
 	if (rp != nullptr) {
 		if (rp->output.write_func(ptr, size, count, fp, rp->output.opaque) != count)
 			write_failed(from, rp);
-	} else if (std::fwrite(ptr, size, count, fp) != count)
+	} else if (fwrite_unlocked(ptr, size, count, fp) != count)	/* tesk runs one thread */
 		write_failed(from, rp);
 	if (!flush)
 		return;

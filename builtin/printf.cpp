@@ -1,10 +1,11 @@
 /*
  * printf.cpp: the printf engine format_tree (conversions, flags, widths,
  * precisions, '*', positional n$ arguments, digit grouping, and the %g
- * fallback for values an integer conversion cannot show), the built-in
- * sprintf and the printf statement, and the multibyte counting routines
- * behind %s. Writing the text is efwrite's (print.cpp); a redirection is
- * opened by the redirection table.
+ * fallback for values an integer conversion cannot show), the plans of
+ * formats used again, the built-in sprintf and the printf statement, and
+ * the multibyte counting routines behind %s. Writing the text is
+ * efwrite's (print.cpp); a redirection is opened by the redirection
+ * table.
  */
 #include "builtin/builtin.h"
 
@@ -12,6 +13,7 @@
 #include "io/io.h"
 
 #include <cctype>
+#include <charconv>
 #include <climits>
 #include <clocale>
 #include <cmath>
@@ -20,7 +22,7 @@
 
 namespace {
 
-enum { EXIT_FORMAT = 2, SCRATCH_SIZE = 30, OUT_SIZE = 512, DEFAULT_PREC = 6 };
+enum { EXIT_FORMAT = 2, SCRATCH_SIZE = 30, OUT_SIZE = 512, DEFAULT_PREC = 6, STATEMENT_KEEP = 1 << 16 };
 
 /* The text being built; two bytes beyond room stay free for the value's NUL. */
 struct OutBuf {
@@ -55,8 +57,10 @@ struct Call {
 	bool toofew;
 	size_t at;		/* offset of the character being processed */
 	OutBuf out;
+	char *local_out;	/* the caller's own first buffer, which is not freed, or null */
 	Digits digits;
 	Scratch decimal;	/* "%.0f" text of a %d or %i value */
+	struct Plan *planning;	/* set while a format is parsed once for later calls */
 };
 
 /* One conversion specification. */
@@ -76,7 +80,33 @@ enum Step {
 	MORE,		/* the conversion goes on */
 	DONE,		/* converted: the literal text restarts after it */
 	INVALID,	/* its text stays literal */
-	ENDED		/* the format ended inside it */
+	ENDED,		/* the format ended inside it */
+	STEERED		/* planning: the arguments steer the parse ('*', '$') */
+};
+
+struct Conversion;
+
+/*
+ * A format parsed once: literal pieces of the format text, single '%'
+ * signs, and conversions with their specification as read. Formats
+ * whose parse depends on argument values ('*', n$) are not planned.
+ */
+struct PlanStep {
+	enum Kind { LITERAL, PERCENT, CONVERT } kind;
+	size_t start, len;	/* LITERAL: the piece of the format */
+	size_t at;		/* CONVERT: offset of the conversion letter */
+	char letter;
+	const Conversion *cv;
+	Spec spec;
+};
+
+struct Plan {
+	const char *key;	/* the format text's address and length when seen */
+	size_t len;
+	char *text;		/* its bytes then */
+	enum State { EMPTY, SEEN, READY, SCANNED } state;
+	PlanStep *steps;
+	size_t nsteps, room;
 };
 
 /* Set while a %s makes a number's text, which may come back here through CONVFMT. */
@@ -95,11 +125,13 @@ void scratch_free(Scratch *s)
 {
 	if (s->buf != s->local)
 		efree(s->buf);
+	scratch_init(s);
 }
 
 void call_free(Call *c)
 {
-	efree(c->out.buf);
+	if (c->out.buf != c->local_out)
+		efree(c->out.buf);
 	scratch_free(&c->digits.s);
 	scratch_free(&c->decimal);
 }
@@ -125,6 +157,12 @@ void call_free(Call *c)
 	tesk_exit(EXIT_FORMAT);
 }
 
+/* A width or precision that cannot be honoured. */
+[[noreturn]] void too_large(Call *c)
+{
+	fail(c, "%s", _("fatal: field width or precision is out of range"));
+}
+
 /* ------------------------------------------------------------ output */
 
 void out_need(Call *c, size_t n)
@@ -135,7 +173,13 @@ void out_need(Call *c, size_t n)
 	size_t size = o->room + 2;
 	while (o->len + n + 2 > size)
 		size *= 2;
-	erealloc(o->buf, char *, size, "format_tree");
+	if (o->buf == c->local_out) {
+		char *heap;
+		emalloc(heap, char *, size, "format_tree");
+		std::memcpy(heap, o->buf, o->len);
+		o->buf = heap;
+	} else
+		erealloc(o->buf, char *, size, "format_tree");
 	o->room = size - 2;
 }
 
@@ -195,17 +239,6 @@ void digit_prepend(Digits *d, char ch)
 	d->s.buf[--d->start] = ch;
 }
 
-/* Zeros in front until the text is at least n long. */
-void digits_pad(Digits *d, size_t n)
-{
-	size_t used = d->s.size - d->start;
-	if (used >= n)
-		return;
-	digits_room(d, n - used);
-	d->start -= n - used;
-	std::memset(d->s.buf + d->start, '0', n - used);
-}
-
 const char *digits_text(const Digits *d) { return d->s.buf + d->start; }
 long digits_len(const Digits *d) { return (long) (d->s.size - d->start); }
 
@@ -253,10 +286,54 @@ bool locale_groups()
 
 /* ------------------------------------------------------------ conversions */
 
+/*
+ * A finite value without the '#' and apostrophe flags and with a modest
+ * precision: the shortest exact digits of the standard library, which
+ * gives the text printf gives, padded here. Answers false for the rest.
+ */
+bool quick_float(Call *c, const Spec *sp, double val, char letter, int prec)
+{
+	if (!std::isfinite(val) || sp->alt || sp->quote_flag || run_modes.use_lc_numeric || prec > 100)
+		return false;
+	char lower = (char) (letter | 0x20);
+	std::chars_format form = lower == 'f' ? std::chars_format::fixed
+				 : lower == 'e' ? std::chars_format::scientific : std::chars_format::general;
+	char buf[400];
+	char *text = buf + 1;	/* room for a sign in front */
+	std::to_chars_result r = std::to_chars(text, buf + sizeof(buf), val, form, lower == 'g' && prec == 0 ? 1 : prec);
+	if (r.ec != std::errc())
+		return false;
+	size_t len = (size_t) (r.ptr - text);
+	if (letter == 'E' || letter == 'G')
+		for (char *p = text; p < r.ptr; p++)
+			if (*p == 'e')
+				*p = 'E';
+	if (*text != '-' && sp->signchar != 0) {
+		*--text = sp->signchar;
+		len++;
+	}
+	size_t pad = sp->fw > 0 && (size_t) sp->fw > len ? (size_t) sp->fw - len : 0;
+	if (sp->lj) {
+		out_bytes(c, text, len);
+		out_fill(c, ' ', pad);
+	} else if (sp->zero_flag) {
+		size_t sign = *text == '-' || *text == '+' || *text == ' ' ? 1 : 0;
+		out_bytes(c, text, sign);
+		out_fill(c, '0', pad);
+		out_bytes(c, text + sign, len - sign);
+	} else {
+		out_fill(c, ' ', pad);
+		out_bytes(c, text, len);
+	}
+	return true;
+}
+
 /* The platform's conversion of a floating value, written straight into the output. */
 void format_float(Call *c, const Spec *sp, double val, char letter)
 {
 	int prec = sp->have_prec ? sp->prec : DEFAULT_PREC;
+	if (quick_float(c, sp, val, letter, prec))
+		return;
 	char f[16];
 	char *p = f;
 	*p++ = '%';
@@ -275,23 +352,26 @@ void format_float(Call *c, const Spec *sp, double val, char letter)
 	*p++ = letter == 'F' ? 'f' : letter;
 	*p = '\0';
 
+	/* The platform writes at most INT_MAX bytes: the digits of 1e308 with separators, the precision, the width. */
+	if ((size_t) prec + 450 >= INT_MAX || sp->fw >= INT_MAX)
+		too_large(c);
 	out_need(c, (size_t) sp->fw + (size_t) prec + 11);
 	bool local_numeric = sp->quote_flag && !run_modes.use_lc_numeric;
 	if (local_numeric)
 		std::setlocale(LC_NUMERIC, "");
+	int n;
 	for (;;) {
 		size_t avail = c->out.room - c->out.len + 1;
-		int n = std::snprintf(c->out.buf + c->out.len, avail, f, (int) sp->fw, prec, val);
-		if (n < 0)
+		n = std::snprintf(c->out.buf + c->out.len, avail, f, (int) sp->fw, prec, val);
+		if (n < 0 || (size_t) n < avail)
 			break;
-		if ((size_t) n < avail) {
-			c->out.len += (size_t) n;
-			break;
-		}
 		out_need(c, (size_t) n);
 	}
 	if (local_numeric)
 		std::setlocale(LC_NUMERIC, "C");
+	if (n < 0)
+		too_large(c);
+	c->out.len += (size_t) n;
 }
 
 void out_of_range(Call *c, const Spec *sp, double val, char letter)
@@ -308,20 +388,32 @@ void choose_fill(Spec *sp)
 		sp->fill = '0';
 }
 
-/* Outputs the integer text in digits, a sign (or "0x") first when zero padding follows it. */
-void integer_out(Call *c, Spec *sp, size_t lead)
+/*
+ * Outputs an integer: the prefix (a sign, "0x" or the octal "0"), zeros
+ * up to the precision, then the digits, padded to the width. A sign or
+ * "0x" goes before zero padding, the octal "0" after it.
+ */
+void integer_out(Call *c, Spec *sp, const char *prefix, size_t nprefix, bool prefix_first)
 {
 	if (sp->prec > sp->fw)
 		sp->fw = sp->prec;
-	const char *text = digits_text(&c->digits);
-	long len = digits_len(&c->digits);
-	if (lead > 0 && sp->fw > len && sp->fill == '0') {
-		out_bytes(c, text, lead);
-		text += lead;
-		len -= (long) lead;
-		sp->fw -= (int32_t) lead;
+	const char *digits = digits_text(&c->digits);
+	size_t ndigits = (size_t) digits_len(&c->digits);
+	size_t zeros = sp->have_prec && (size_t) sp->prec > ndigits ? (size_t) sp->prec - ndigits : 0;
+	size_t len = nprefix + zeros + ndigits;
+	size_t pad = (size_t) sp->fw > len ? (size_t) sp->fw - len : 0;
+	if (!sp->lj && pad > 0) {
+		if (prefix_first && sp->fill == '0') {
+			out_bytes(c, prefix, nprefix);
+			nprefix = 0;
+		}
+		out_fill(c, sp->fill, pad);
 	}
-	pad_out(c, sp, text, (size_t) len, len);
+	out_bytes(c, prefix, nprefix);
+	out_fill(c, '0', zeros);
+	out_bytes(c, digits, ndigits);
+	if (sp->lj && pad > 0)
+		out_fill(c, ' ', pad);
 }
 
 /* The "%.0f" text of a non-negative whole value; 0 when it cannot be written. */
@@ -338,32 +430,49 @@ size_t decimal_text(Call *c, double val)
 	return n > 0 ? (size_t) n : 0;
 }
 
+/* The decimal digits of v, backwards into the digit buffer, grouped when asked. */
+void decimal_digits(Digits *d, Grouping *g, uint64_t v)
+{
+	if (!g->on) {
+		digits_room(d, 20);
+		char *p = d->s.buf + d->start;
+		do {
+			*--p = (char) ('0' + v % 10);
+			v /= 10;
+		} while (v != 0);
+		d->start = (size_t) (p - d->s.buf);
+		return;
+	}
+	do {
+		group_step(g, d);
+		digit_prepend(d, (char) ('0' + v % 10));
+		v /= 10;
+	} while (v != 0);
+}
+
 void conv_signed(Call *c, Spec *sp, Node *arg, char letter)
 {
 	double val = force_number(arg)->numval;
-	if (!std::isfinite(val)) {
-		out_of_range(c, sp, val, letter);
-		return;
-	}
-	double tmpval = double_to_int(val);
-	if (sp->have_prec && sp->prec == 0 && tmpval == 0) {
-		pad_out(c, sp, "", 0, 0);
-		return;
-	}
-	bool negative = tmpval < 0;	/* -0 counts as 0 */
-	double mag = std::fabs(tmpval);
 	Grouping g;
 	group_start(&g, sp->quote_flag);
 	digits_reset(&c->digits);
-	if (mag < 9.0e18) {	/* exact in 64 bits: the same digits as "%.0f", made faster */
-		uint64_t v = (uint64_t) mag;
-		do {
-			group_step(&g, &c->digits);
-			digit_prepend(&c->digits, (char) ('0' + v % 10));
-			v /= 10;
-		} while (v != 0);
+	bool negative;
+	if (std::fabs(val) < 9.0e18) {	/* exact in 64 bits: the same digits as "%.0f", made faster */
+		int64_t v = (int64_t) val;	/* truncated toward zero; -0 counts as 0 */
+		if (sp->have_prec && sp->prec == 0 && v == 0) {
+			pad_out(c, sp, "", 0, 0);
+			return;
+		}
+		negative = v < 0;
+		decimal_digits(&c->digits, &g, negative ? 0 - (uint64_t) v : (uint64_t) v);
 	} else {
-		size_t n = decimal_text(c, mag);
+		if (!std::isfinite(val)) {
+			out_of_range(c, sp, val, letter);
+			return;
+		}
+		double tmpval = double_to_int(val);
+		negative = tmpval < 0;
+		size_t n = decimal_text(c, std::fabs(tmpval));
 		if (n == 0) {
 			out_of_range(c, sp, val, letter);
 			return;
@@ -373,13 +482,9 @@ void conv_signed(Call *c, Spec *sp, Node *arg, char letter)
 			digit_prepend(&c->digits, c->decimal.buf[k - 1]);
 		}
 	}
-	if (sp->have_prec && sp->prec > 0)	/* "%.-d" leaves a precision of -1: no zeros */
-		digits_pad(&c->digits, (size_t) sp->prec);
 	char sign = negative ? '-' : sp->signchar;
-	if (sign != 0)
-		digit_prepend(&c->digits, sign);
 	choose_fill(sp);
-	integer_out(c, sp, sign != 0 ? 1 : 0);
+	integer_out(c, sp, &sign, sign != 0 ? 1 : 0, true);
 }
 
 void conv_unsigned(Call *c, Spec *sp, Node *arg, char letter)
@@ -415,22 +520,10 @@ void conv_unsigned(Call *c, Spec *sp, Node *arg, char letter)
 		digit_prepend(&c->digits, digit_chars[v % base]);
 		v /= base;
 	} while (v != 0);
-	if (sp->have_prec && sp->prec > 0)	/* "%.-d" leaves a precision of -1: no zeros */
-		digits_pad(&c->digits, (size_t) sp->prec);
 	choose_fill(sp);
-	if (sp->alt && uval != 0) {
-		if (base == 16) {
-			digit_prepend(&c->digits, letter);
-			digit_prepend(&c->digits, '0');
-			if (sp->fill == '0') {
-				out_bytes(c, digits_text(&c->digits), 2);
-				c->digits.start += 2;
-				sp->fw -= 2;
-			}
-		} else if (base == 8)
-			digit_prepend(&c->digits, '0');
-	}
-	integer_out(c, sp, 0);
+	char prefix[2] = {'0', letter};
+	size_t nprefix = !sp->alt || uval == 0 ? 0 : base == 16 ? 2 : base == 8 ? 1 : 0;
+	integer_out(c, sp, prefix, nprefix, base == 16);
 }
 
 void conv_float(Call *c, Spec *sp, Node *arg, char letter)
@@ -465,18 +558,11 @@ void conv_char(Call *c, Spec *sp, Node *arg, char)
 		pad_out(c, sp, "", 1, 1);
 		return;
 	}
-	size_t n = 1;
-	if (tesk_mb_cur_max > 1) {
-		mbstate_t st;
-		std::memset(&st, 0, sizeof(st));
-		size_t m = std::mbrlen(arg->stptr, arg->stlen, &st);
-		if (m != (size_t) -1 && m != (size_t) -2 && m > 0)
-			n = m;
-	}
+	size_t n = tesk_mb_cur_max > 1 ? char_byte_length(arg->stptr, arg->stlen) : 1;
 	pad_out(c, sp, arg->stptr, n, (long) n);
 }
 
-void string_out(Call *c, const Spec *sp, const Node *arg)
+void string_out(Call *c, const Spec *sp, Node *arg)
 {
 	const char *text = arg->stptr;
 	size_t len = arg->stlen;
@@ -484,11 +570,17 @@ void string_out(Call *c, const Spec *sp, const Node *arg)
 		out_bytes(c, text, len);
 		return;
 	}
-	long chars = mbc_char_count(text, len);
-	if (sp->have_prec && sp->prec >= 0 && sp->prec < chars)
-		chars = sp->prec;
-	size_t nbytes = tesk_mb_cur_max > 1 ? mbc_byte_count(text, len, (size_t) chars) : (size_t) chars;
-	pad_out(c, sp, text, nbytes, chars);
+	size_t chars, nbytes;
+	if (tesk_mb_cur_max == 1) {
+		chars = nbytes = sp->have_prec && (size_t) sp->prec < len ? (size_t) sp->prec : len;
+	} else if (sp->have_prec) {
+		chars = (size_t) sp->prec;
+		nbytes = prefix_bytes(text, len, &chars);
+	} else {
+		chars = value_chars(arg);
+		nbytes = len;
+	}
+	pad_out(c, sp, text, nbytes, (long) chars);
 }
 
 /*
@@ -547,6 +639,39 @@ const Conversion *find_conversion(char ch)
 
 /* ------------------------------------------------------------ scanning */
 
+/* A new step at the end of a plan being made. */
+PlanStep *plan_step(Plan *p)
+{
+	if (p->nsteps == p->room) {
+		p->room = p->room == 0 ? 8 : p->room * 2;
+		erealloc(p->steps, PlanStep *, p->room * sizeof(PlanStep), "format_tree");
+	}
+	return &p->steps[p->nsteps++];
+}
+
+/* Literal text of the format: output, or recorded (joined to the piece before it when they touch). */
+void literal_out(Call *c, size_t start, size_t len)
+{
+	if (len == 0)
+		return;
+	if (c->planning == nullptr) {
+		out_bytes(c, c->fmt + start, len);
+		return;
+	}
+	Plan *p = c->planning;
+	if (p->nsteps > 0) {
+		PlanStep *last = &p->steps[p->nsteps - 1];
+		if (last->kind == PlanStep::LITERAL && last->start + last->len == start) {
+			last->len += len;
+			return;
+		}
+	}
+	PlanStep *st = plan_step(p);
+	st->kind = PlanStep::LITERAL;
+	st->start = start;
+	st->len = len;
+}
+
 /* The argument of a conversion or of '*'; null (and toofew) when none is left. */
 Node *take_arg(Call *c, const Spec *sp)
 {
@@ -566,10 +691,12 @@ Node *take_arg(Call *c, const Spec *sp)
 	return c->args[c->cur_arg++];
 }
 
-int32_t add_digit(int32_t v, char ch)
+int32_t add_digit(Call *c, int32_t v, char ch)
 {
 	int d = ch - '0';
-	return v > (INT32_MAX - d) / 10 ? INT32_MAX : v * 10 + d;
+	if (v > (INT32_MAX - d) / 10)
+		too_large(c);
+	return v * 10 + d;
 }
 
 long read_count(Call *c, size_t *pos)
@@ -593,7 +720,7 @@ Step spec_digits(Call *c, Spec *sp, size_t *pos, char first)
 		*sp->cur = first - '0';
 	for (; *pos < c->n0 && std::isdigit((unsigned char) c->fmt[*pos]); (*pos)++)
 		if (sp->prec >= 0)
-			*sp->cur = add_digit(*sp->cur, c->fmt[*pos]);
+			*sp->cur = add_digit(c, *sp->cur, c->fmt[*pos]);
 	if (sp->prec < 0)
 		sp->have_prec = false;
 	if (sp->cur == &sp->prec)
@@ -603,6 +730,8 @@ Step spec_digits(Call *c, Spec *sp, size_t *pos, char first)
 
 Step spec_dollar(Call *c, Spec *sp)
 {
+	if (c->planning != nullptr)
+		return STEERED;
 	if (do_traditional())
 		fail(c, "%s", _("fatal: `$' is not permitted in awk formats"));
 	if (sp->cur == &sp->prec)
@@ -622,6 +751,8 @@ Step spec_star(Call *c, Spec *sp, size_t *pos)
 {
 	if (sp->cur == nullptr)
 		return INVALID;
+	if (c->planning != nullptr)
+		return STEERED;
 	Node *arg;
 	if (!do_traditional() && *pos < c->n0 && std::isdigit((unsigned char) c->fmt[*pos])) {
 		long argnum = read_count(c, pos);
@@ -640,16 +771,22 @@ Step spec_star(Call *c, Spec *sp, size_t *pos)
 	} else if ((arg = take_arg(c, sp)) == nullptr)
 		return DONE;
 
-	double d = double_to_int(force_number(arg)->numval);
-	int32_t v = std::isnan(d) ? 0 : d > INT32_MAX ? INT32_MAX : d < -INT32_MAX ? -INT32_MAX : (int32_t) d;
-	if (sp->cur == &sp->fw) {
+	/* A width beyond 32 bits or not a number cannot be honoured; a negative precision is none. */
+	double d = force_number(arg)->numval;
+	bool width = sp->cur == &sp->fw;
+	int64_t v;
+	if (!width && std::trunc(d) < 0)
+		v = -1;
+	else if (!double_to_bounded_int(d, width ? -INT32_MAX : 0, INT32_MAX, &v))
+		too_large(c);
+	if (width) {
 		if (v < 0) {
 			v = -v;
 			sp->lj = true;
 		}
-		sp->fw = v;
+		sp->fw = (int32_t) v;
 	} else {
-		sp->prec = v;
+		sp->prec = (int32_t) v;
 		sp->have_prec = v >= 0;
 		sp->cur = nullptr;
 	}
@@ -667,7 +804,10 @@ Step spec_percent(Call *c, const Spec *sp)
 		else if (sp->fw != 0 && sp->have_prec)
 			lintwarn("%s", _("field width and precision are ignored for `%%' specifier"));
 	}
-	out_bytes(c, "%", 1);
+	if (c->planning != nullptr)
+		plan_step(c->planning)->kind = PlanStep::PERCENT;
+	else
+		out_bytes(c, "%", 1);
 	return DONE;
 }
 
@@ -695,6 +835,15 @@ Step spec_conversion(Call *c, Spec *sp, char ch)
 		return INVALID;
 	}
 	c->need_format = false;
+	if (c->planning != nullptr) {
+		PlanStep *st = plan_step(c->planning);
+		st->kind = PlanStep::CONVERT;
+		st->at = c->at;
+		st->letter = ch;
+		st->cv = cv;
+		st->spec = *sp;
+		return DONE;
+	}
 	Node *arg = take_arg(c, sp);
 	if (arg != nullptr)
 		cv->convert(c, sp, arg, ch);
@@ -794,48 +943,146 @@ void end_lint(const Call *c)
 		lintwarn("%s", _("too many arguments supplied for format string"));
 }
 
-}
-
-Node *format_tree(const char *fmt_string, size_t n0, Node **the_args, long num_args)
+/*
+ * Walks the format: literal text and conversions, output as they come
+ * or recorded in the plan being made. Answers false when planning meets
+ * a '*' or an n$.
+ */
+bool scan(Call *c)
 {
-	Call c;
-	c.fmt = fmt_string;
-	c.n0 = n0;
-	c.args = the_args;
-	c.count = num_args;
-	c.cur_arg = 1;
-	c.max_pos = 0;
-	c.used_dollar = false;
-	c.need_format = false;
-	c.toofew = false;
-	c.at = 0;
-	emalloc(c.out.buf, char *, OUT_SIZE, "format_tree");
-	c.out.len = 0;
-	c.out.room = OUT_SIZE - 2;
-	scratch_init(&c.digits.s);
-	scratch_init(&c.decimal);
-
 	size_t lit = 0;	/* start of the literal text not yet output */
 	size_t pos = 0;
-	while (pos < n0) {
-		if (fmt_string[pos] != '%') {
-			pos++;
-			continue;
-		}
-		out_bytes(&c, fmt_string + lit, pos - lit);
+	while (pos < c->n0) {
+		const void *pct = std::memchr(c->fmt + pos, '%', c->n0 - pos);
+		if (pct == nullptr)
+			break;
+		pos = (size_t) (static_cast<const char *>(pct) - c->fmt);
+		literal_out(c, lit, pos - lit);
 		lit = pos;
 		Step s;
-		pos = read_spec(&c, pos + 1, &s);
+		pos = read_spec(c, pos + 1, &s);
+		if (s == STEERED)
+			return false;
 		if (s == DONE)
 			lit = pos;
 		else if (s == ENDED)
 			break;
 	}
 	if (do_lint())
-		end_lint(&c);
-	out_bytes(&c, fmt_string + lit, n0 - lit);
-	scratch_free(&c.digits.s);
-	scratch_free(&c.decimal);
+		end_lint(c);
+	literal_out(c, lit, c->n0 - lit);
+	return true;
+}
+
+/* The same output as scan, from a plan of the same format. */
+void run_plan(Call *c, const Plan *p)
+{
+	for (size_t i = 0; i < p->nsteps; i++) {
+		const PlanStep &st = p->steps[i];
+		switch (st.kind) {
+		case PlanStep::LITERAL:
+			out_bytes(c, c->fmt + st.start, st.len);
+			break;
+		case PlanStep::PERCENT:
+			out_bytes(c, "%", 1);
+			break;
+		case PlanStep::CONVERT:
+			if (c->cur_arg >= c->count) {
+				c->at = st.at;
+				ran_out(c);
+			}
+			Spec sp = st.spec;
+			st.cv->convert(c, &sp, c->args[c->cur_arg++], st.letter);
+			break;
+		}
+	}
+}
+
+void call_init(Call *c, const char *fmt, size_t n0, Node **args, long count)
+{
+	c->fmt = fmt;
+	c->n0 = n0;
+	c->args = args;
+	c->count = count;
+	c->cur_arg = 1;
+	c->max_pos = 0;
+	c->used_dollar = false;
+	c->need_format = false;
+	c->toofew = false;
+	c->at = 0;
+	c->out.buf = nullptr;
+	c->out.len = 0;
+	c->out.room = 0;
+	c->local_out = nullptr;
+	scratch_init(&c->digits.s);
+	scratch_init(&c->decimal);
+	c->planning = nullptr;
+}
+
+/*
+ * Plans of recent formats, found by the text's address and checked
+ * against its bytes. A format is planned the second time it is seen, so
+ * that formats made anew for each call cost one copy and no parse more.
+ * With lint on every call scans, for the warnings.
+ */
+enum { PLAN_SLOTS = 16, PLAN_MAX_FORMAT = 256 };
+Plan plans[PLAN_SLOTS];
+
+void make_plan(Plan *p)
+{
+	Call c;
+	call_init(&c, p->text, p->len, nullptr, 0);
+	c.planning = p;
+	p->nsteps = 0;
+	p->state = scan(&c) ? Plan::READY : Plan::SCANNED;
+}
+
+const Plan *plan_for(const char *fmt, size_t n0)
+{
+	if (n0 > PLAN_MAX_FORMAT || do_lint())
+		return nullptr;
+	Plan *p = &plans[((uintptr_t) fmt >> 4 ^ n0) % PLAN_SLOTS];
+	if (p->state != Plan::EMPTY && p->key == fmt && p->len == n0 && std::memcmp(p->text, fmt, n0) == 0) {
+		if (p->state == Plan::SEEN)
+			make_plan(p);
+		return p->state == Plan::READY ? p : nullptr;
+	}
+	erealloc(p->text, char *, n0 + 1, "format_tree");
+	std::memcpy(p->text, fmt, n0);
+	p->key = fmt;
+	p->len = n0;
+	p->state = Plan::SEEN;
+	return nullptr;
+}
+
+/* Formats the call's arguments into its output buffer, which must have room. */
+void format_call(Call *c)
+{
+	const Plan *p = plan_for(c->fmt, c->n0);
+	if (p != nullptr)
+		run_plan(c, p);
+	else
+		scan(c);
+	scratch_free(&c->digits.s);
+	scratch_free(&c->decimal);
+}
+
+/* The printf statement's output buffer, kept from one statement to the next. */
+OutBuf statement_out;
+
+}
+
+/* A short result is built on the stack and copied to a text of its own size; a long one is adopted. */
+Node *format_tree(const char *fmt_string, size_t n0, Node **the_args, long num_args)
+{
+	Call c;
+	char local[OUT_SIZE];
+	call_init(&c, fmt_string, n0, the_args, num_args);
+	c.out.buf = c.local_out = local;
+	c.out.room = OUT_SIZE - 2;
+	format_call(&c);
+	if (c.out.buf == local)
+		return make_string(local, c.out.len);
 	return make_str_node(c.out.buf, c.out.len, STR_ADOPT);
 }
 
@@ -843,47 +1090,18 @@ Node *format_tree(const char *fmt_string, size_t n0, Node **the_args, long num_a
 
 size_t mbc_char_count(const char *ptr, size_t numbytes)
 {
-	if (tesk_mb_cur_max == 1)
-		return numbytes;
-	mbstate_t st;
-	std::memset(&st, 0, sizeof(st));
-	size_t n = std::mbrlen(ptr, numbytes, &st);
-	if (n == (size_t) -1 || n == (size_t) -2)
-		return numbytes;
-	size_t count = 0;
-	std::memset(&st, 0, sizeof(st));
-	while (numbytes > 0) {
-		n = std::mbrlen(ptr, numbytes, &st);
-		if (n == 0 || n == (size_t) -1 || n == (size_t) -2)
-			break;
-		count++;
-		ptr += n;
-		numbytes -= n;
-	}
-	return count;
+	return tesk_mb_cur_max == 1 ? numbytes : count_chars(ptr, numbytes);
 }
 
 size_t mbc_byte_count(const char *ptr, size_t numbytes, size_t numchars)
 {
-	mbstate_t st;
-	std::memset(&st, 0, sizeof(st));
-	size_t n = std::mbrlen(ptr, numbytes, &st);
-	if (n == (size_t) -1 || n == (size_t) -2)
-		return numchars < numbytes ? numchars : numbytes;
-	size_t sum = 0;
-	std::memset(&st, 0, sizeof(st));
-	for (; numchars > 0; numchars--) {
-		n = std::mbrlen(ptr + sum, numbytes - sum, &st);
-		if (n == 0 || n == (size_t) -1 || n == (size_t) -2)
-			break;
-		sum += n;
-	}
-	return sum;
+	return prefix_bytes(ptr, numbytes, &numchars);
 }
 
 /* ------------------------------------------------------ sprintf, printf */
 
-Node *printf_common(int nargs)
+/* Pops nargs values into args_array, the format at 0, and makes the format text. */
+static void pop_printf_args(int nargs)
 {
 	for (int i = nargs - 1; i >= 0; i--) {
 		Node *t = POP();
@@ -895,9 +1113,19 @@ Node *printf_common(int nargs)
 		args_array[i] = t;
 	}
 	args_array[0] = force_string(args_array[0]);
-	Node *r = format_tree(args_array[0]->stptr, args_array[0]->stlen, args_array, nargs);
+}
+
+static void release_printf_args(int nargs)
+{
 	for (int i = 0; i < nargs; i++)
 		DEREF(args_array[i]);
+}
+
+Node *printf_common(int nargs)
+{
+	pop_printf_args(nargs);
+	Node *r = format_tree(args_array[0]->stptr, args_array[0]->stlen, args_array, nargs);
+	release_printf_args(nargs);
 	return r;
 }
 
@@ -939,13 +1167,29 @@ void do_printf(int nargs, int redirtype)
 	} else
 		fp = do_debug() ? output_fp : stdout;
 
-	Node *text = printf_common(nargs);
+	/* The text is made in the statement's own buffer, taken for the call (a
+	 * failed write or format leaves it to the call) and given back after. */
+	pop_printf_args(nargs);
+	Call c;
+	call_init(&c, args_array[0]->stptr, args_array[0]->stlen, args_array, nargs);
+	c.out = statement_out;
+	statement_out.buf = nullptr;
+	if (c.out.buf == nullptr) {
+		emalloc(c.out.buf, char *, OUT_SIZE, "format_tree");
+		c.out.room = OUT_SIZE - 2;
+	}
+	c.out.len = 0;
+	format_call(&c);
+	release_printf_args(nargs);
 	if (redirtype != 0)
 		DEREF(POP());
 	if (fp != nullptr) {
-		efwrite(text->stptr, 1, text->stlen, fp, "printf", rp, true);
+		efwrite(c.out.buf, 1, c.out.len, fp, "printf", rp, true);
 		if (rp != nullptr && (rp->flags & RED_TWOWAY) != 0)
 			rp->output.flush_func(fp, rp->output.opaque);
 	}
-	DEREF(text);
+	if (c.out.room > STATEMENT_KEEP)	/* a huge text does not hold its memory for the rest of the run */
+		efree(c.out.buf);
+	else
+		statement_out = c.out;
 }

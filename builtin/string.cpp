@@ -1,11 +1,11 @@
 /*
  * string.cpp: the string built-ins index, length, substr, match, tolower,
- * toupper and isarray, the wide-character case routines, and the
- * case-insensitive comparison of multibyte text strncasecmpmbs that
- * sorting and value comparison share. In a multibyte locale a text is
- * counted by the characters of its cached wide form; a text holding a
- * byte that does not convert is counted by bytes, so that no byte is
- * ever dropped. Substitution is in sub.cpp.
+ * toupper and isarray, and the case-insensitive comparison of multibyte
+ * text strncasecmpmbs that sorting and value comparison share. In a
+ * multibyte locale positions and lengths count characters, a byte that
+ * starts no character being one of its own (the character walks are
+ * core's); the texts are searched and cut as bytes. Substitution is in
+ * sub.cpp.
  */
 #include "builtin/builtin.h"
 #include "array/array.h"
@@ -15,84 +15,6 @@
 #include <cctype>
 #include <cstring>
 #include <cwctype>
-#include <langinfo.h>
-
-/* ------------------------------------------------------- characters */
-
-size_t char_byte_length(const char *text, size_t left)
-{
-	if (btowc_cached((unsigned char) text[0]) != WEOF)
-		return 1;
-	mbstate_t mbs;
-	std::memset(&mbs, 0, sizeof(mbs));
-	size_t n = std::mbrlen(text, left, &mbs);
-	return n == 0 || n == (size_t) -1 || n == (size_t) -2 ? 1 : n;
-}
-
-/* Whether every byte of the text belongs to a character that converts. */
-static bool converts_whole(const char *text, size_t len)
-{
-	mbstate_t mbs;
-	for (size_t i = 0; i < len;) {
-		if (btowc_cached((unsigned char) text[i]) != WEOF) {
-			i++;
-			continue;
-		}
-		std::memset(&mbs, 0, sizeof(mbs));
-		size_t n = std::mbrlen(text + i, len - i, &mbs);
-		if (n == (size_t) -1 || n == (size_t) -2)
-			return false;
-		i += n == 0 ? 1 : n;
-	}
-	return true;
-}
-
-static bool utf8_locale()
-{
-	static int utf8 = -1;
-	if (utf8 < 0)
-		utf8 = std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
-	return utf8 != 0;
-}
-
-/*
- * Whether the wide form accounts for every byte of the text. In UTF-8
- * the encoded lengths of the wide characters add up to the byte length
- * exactly when no byte was skipped; elsewhere the text is walked.
- */
-static bool wide_covers_text(const Node *s)
-{
-	if (!utf8_locale())
-		return converts_whole(s->stptr, s->stlen);
-	size_t bytes = 0;
-	for (size_t i = 0; i < s->wstlen; i++) {
-		wchar_t c = s->wstptr[i];
-		bytes += c < 0x80 ? 1 : c < 0x800 ? 2 : c < 0x10000 ? 3 : 4;
-	}
-	return bytes == s->stlen;
-}
-
-/* Multibyte locale: the text's wide form is built and every byte converts. */
-static bool text_converts(Node *s)
-{
-	force_wstring(s);
-	if (s->wstlen == s->stlen)
-		return true;
-	return s->wstlen != 0 && wide_covers_text(s);
-}
-
-/*
- * Whether positions in the text count characters of its wide form: a
- * multibyte locale, a character of more than one byte, and no byte that
- * fails to convert. Otherwise byte positions are the answer.
- */
-static bool by_chars(Node *s)
-{
-	if (tesk_mb_cur_max == 1 || s->stlen == 0)
-		return false;
-	force_wstring(s);
-	return s->wstlen != s->stlen && text_converts(s);
-}
 
 /* ----------------------------------------------------------- index */
 
@@ -109,25 +31,51 @@ static double byte_index(const Node *s, const Node *t)
 {
 	const char *sp = s->stptr, *tp = t->stptr;
 	size_t l1 = s->stlen, l2 = t->stlen;
-	for (size_t i = 0; i + l2 <= l1; i++) {
-		bool hit = IGNORECASE
-			? casetable[(unsigned char) sp[i]] == casetable[(unsigned char) tp[0]] &&
-				  (l2 == 1 || bytes_equal_folded(sp + i, tp, l2))
-			: sp[i] == tp[0] && (l2 == 1 || std::memcmp(sp + i, tp, l2) == 0);
-		if (hit)
+	if (!IGNORECASE) {
+		const void *hit = l2 == 1 ? std::memchr(sp, tp[0], l1) : memmem(sp, l1, tp, l2);
+		return hit == nullptr ? 0 : (double) (static_cast<const char *>(hit) - sp + 1);
+	}
+	for (size_t i = 0; i + l2 <= l1; i++)
+		if (casetable[(unsigned char) sp[i]] == casetable[(unsigned char) tp[0]] &&
+		    (l2 == 1 || bytes_equal_folded(sp + i, tp, l2)))
 			return (double) (i + 1);
+	return 0;
+}
+
+/*
+ * The 1-based character position of t in s: the first byte match that
+ * starts and ends on character boundaries of s, which then holds t's
+ * characters exactly. The walk over s only moves forward.
+ */
+static double char_position(const Node *s, const Node *t)
+{
+	const char *sp = s->stptr;
+	size_t l1 = s->stlen, l2 = t->stlen;
+	size_t walked = 0, chars = 0;	/* sp[0 .. walked) holds chars characters */
+	for (size_t from = 0; from + l2 <= l1;) {
+		const void *found = memmem(sp + from, l1 - from, t->stptr, l2);
+		if (found == nullptr)
+			return 0;
+		size_t hit = static_cast<const char *>(found) - sp;
+		size_t start;
+		chars += char_index(sp + walked, l1 - walked, hit - walked, &start);
+		walked += start;
+		if (walked == hit) {
+			size_t end = l2;
+			if (hit + l2 < l1)
+				char_index(sp + hit, l1 - hit, l2, &end);
+			if (end == l2)
+				return (double) (chars + 1);
+		}
+		from = hit + 1;
 	}
 	return 0;
 }
 
-/* The 1-based character position of t in s through the wide forms. */
-static double wide_index(const Node *s, const Node *t)
+/* Every character of the text is one byte, so bytes and characters count alike. */
+static bool one_byte_chars(Node *s)
 {
-	if (!IGNORECASE && s->stlen >= t->stlen && std::memcmp(s->stptr, t->stptr, t->stlen) == 0)
-		return 1;
-	const wchar_t *pos = IGNORECASE ? wcasestrstr(s->wstptr, s->wstlen, t->wstptr, t->wstlen)
-					: wstrstr(s->wstptr, s->wstlen, t->wstptr, t->wstlen);
-	return pos == nullptr ? 0 : (double) (pos - s->wstptr + 1);
+	return value_chars(s) == s->stlen;
 }
 
 Node *do_index(int)
@@ -149,22 +97,24 @@ Node *do_index(int)
 	double ret;
 	if (t->stlen == 0)
 		ret = 1;
-	else if (by_chars(s) && text_converts(t))
-		ret = wide_index(s, t);
-	else
+	else if (tesk_mb_cur_max == 1)
 		ret = byte_index(s, t);
+	else if (!IGNORECASE)
+		ret = t->stlen > s->stlen || one_byte_chars(s) ? byte_index(s, t) : char_position(s, t);
+	else if (one_byte_chars(s) && one_byte_chars(t))
+		ret = byte_index(s, t);
+	else {
+		force_wstring(s);
+		force_wstring(t);
+		const wchar_t *pos = wcasestrstr(s->wstptr, s->wstlen, t->wstptr, t->wstlen);
+		ret = pos == nullptr ? 0 : (double) (pos - s->wstptr + 1);
+	}
 	DEREF(s);
 	DEREF(t);
 	return make_number(ret);
 }
 
 /* --------------------------------------------------- length, isarray */
-
-/* Characters of a string value (bytes where it is counted by bytes). */
-static size_t char_length(Node *s)
-{
-	return by_chars(s) ? s->wstlen : s->stlen;
-}
 
 Node *do_length(int)
 {
@@ -182,7 +132,7 @@ Node *do_length(int)
 	if (do_lint() && (tmp->flags & (STRING | STRCUR)) == 0)
 		lintwarn(_("length: received non-string argument"));
 	force_string(tmp);
-	size_t len = char_length(tmp);
+	size_t len = value_chars(tmp);
 	DEREF(tmp);
 	return make_number((double) len);
 }
@@ -225,19 +175,44 @@ static bool substr_length(double d_length, size_t *length)
 /* Characters from a wide form converted back into a new text. */
 static Node *wide_substr(const Node *s, size_t indx, size_t length)
 {
-	char *buf;
-	emalloc(buf, char *, length * tesk_mb_cur_max + 2, "do_substr");
+	char *buf = new_text(length * tesk_mb_cur_max + 2, "do_substr");
 	mbstate_t mbs;
 	std::memset(&mbs, 0, sizeof(mbs));
 	char *cp = buf;
 	for (size_t i = indx; i < indx + length; i++) {
-		size_t n = std::wcrtomb(cp, s->wstptr[i], &mbs);
-		if (n == (size_t) -1)
+		size_t n = wide_to_bytes(s->wstptr[i], cp, &mbs);
+		if (n == 0)
 			break;
 		cp += n;
 	}
 	*cp = '\0';
 	return make_str_node(buf, cp - buf, STR_ADOPT);
+}
+
+/*
+ * Past this many bytes a walk to the start character marks the text; a
+ * marked text gets its wide form, so that taking its characters one by
+ * one stays linear.
+ */
+enum { LONG_WALK = 1024 };
+
+/* Characters indx .. indx + length of a text of multibyte characters, which has chars of them. */
+static Node *char_substr(Node *s, size_t indx, size_t length, size_t chars)
+{
+	if ((s->flags & (WSTRCUR | WALKED)) != 0) {
+		force_wstring(s);
+		return wide_substr(s, indx, length);
+	}
+	size_t n = indx;
+	size_t from = prefix_bytes(s->stptr, s->stlen, &n);
+	if (from > LONG_WALK)
+		s->flags |= WALKED;
+	size_t bytes = s->stlen - from;	/* to the end */
+	if (indx + length < chars) {
+		n = length;
+		bytes = prefix_bytes(s->stptr + from, bytes, &n);
+	}
+	return make_string(s->stptr + from, bytes);
 }
 
 Node *do_substr(int nargs)
@@ -263,8 +238,7 @@ Node *do_substr(int nargs)
 		lintwarn(_("substr: non-integer start index %g will be truncated"), d_index);
 	size_t indx = d_index > UINT32_LIMIT ? (size_t) UINT32_LIMIT : (size_t) (d_index - 1);
 
-	bool chars = by_chars(t1);
-	size_t src_len = chars ? t1->wstlen : t1->stlen;
+	size_t src_len = value_chars(t1);
 	if (!has_length)
 		length = indx < src_len ? src_len - indx : 0;
 
@@ -286,24 +260,24 @@ Node *do_substr(int nargs)
 				 d_length, d_index, (unsigned long) src_len);
 		length = src_len - indx;
 	}
-	Node *r = chars ? wide_substr(t1, indx, length) : make_string(t1->stptr + indx, length);
+	Node *r = src_len == t1->stlen ? make_string(t1->stptr + indx, length) : char_substr(t1, indx, length, src_len);
+	if (tesk_mb_cur_max > 1) {
+		r->wstlen = length;
+		r->flags |= CHARCNT;
+	}
 	DEREF(t1);
 	return r;
 }
 
 /* ------------------------------------------------------------ match */
 
-/* Character terms of a byte span of a text counted by characters. */
-static void span_to_chars(const Node *s, const size_t *map, size_t *start, size_t *len)
+/* Character terms of a byte span of the text (positions from 0). */
+static void span_to_chars(const Node *s, size_t *start, size_t *len)
 {
 	size_t b = *start;
-	if (*len > 0) {
-		*len = map[b + *len - 1] - map[b] + 1;
-		*start = map[b];
-	} else {
-		/* An empty span sits before the character at b, or at the end. */
-		*start = b < s->stlen ? map[b] : s->wstlen;
-	}
+	*start = char_index(s->stptr, s->stlen, b);
+	if (*len > 0)
+		*len = char_index(s->stptr, s->stlen, b + *len - 1) - *start + 1;
 }
 
 static void store_element(Node *array, Node *sub, Node *value)
@@ -332,7 +306,7 @@ static Node *group_subscript(uint32_t i, const char *word)
 }
 
 /* The text, start and length of every group that took part in the match. */
-static void store_groups(Node *dest, const Node *s, const MatchRegisters &regs, const size_t *map)
+static void store_groups(Node *dest, const Node *s, const MatchRegisters &regs, bool by_chars)
 {
 	for (uint32_t i = 0; i < regs.count; i++) {
 		if (regs.start[i] == -1)
@@ -342,8 +316,8 @@ static void store_groups(Node *dest, const Node *s, const MatchRegisters &regs, 
 		Node *text = make_string(s->stptr + start, len);
 		text->flags |= MAYBE_NUM;
 		store_element(dest, make_number((double) i), text);
-		if (map != nullptr)
-			span_to_chars(s, map, &start, &len);
+		if (by_chars)
+			span_to_chars(s, &start, &len);
 		store_element(dest, group_subscript(i, "start"), make_number((double) (start + 1)));
 		store_element(dest, group_subscript(i, "length"), make_number((double) len));
 	}
@@ -369,18 +343,15 @@ Node *do_match(int nargs)
 	int res = research(rp, t1->stptr, 0, t1->stlen, SEARCH_WANT_POSITION | (dest != nullptr ? SEARCH_GROUPS : 0));
 	double rstart = 0, rlength = -1;
 	if (res >= 0) {
-		size_t *map = nullptr;
-		if (by_chars(t1))
-			str2wstr(t1, &map);
 		size_t start = (size_t) rp->registers.start[0];
 		size_t len = (size_t) (rp->registers.end[0] - rp->registers.start[0]);
-		if (map != nullptr)
-			span_to_chars(t1, map, &start, &len);
+		bool by_chars = tesk_mb_cur_max > 1 && !one_byte_chars(t1);
+		if (by_chars)
+			span_to_chars(t1, &start, &len);
 		rstart = (double) (start + 1);
 		rlength = (double) len;
 		if (dest != nullptr)
-			store_groups(dest, t1, rp->registers, map);
-		efree(map);
+			store_groups(dest, t1, rp->registers, by_chars);
 	}
 	DEREF(t1);
 	set_special_number(RSTART_node, rstart);
@@ -395,29 +366,22 @@ static int is_wlower(wint_t c) { return std::iswlower(c); }
 static wint_t to_wlower(wint_t c) { return std::towlower(c); }
 static wint_t to_wupper(wint_t c) { return std::towupper(c); }
 
-void wide_change_case(wchar_t *wstr, size_t wlen, int (*is_x)(wint_t), wint_t (*to_y)(wint_t))
-{
-	for (size_t i = 0; i < wlen; i++)
-		if (is_x((wint_t) wstr[i]))
-			wstr[i] = (wchar_t) to_y((wint_t) wstr[i]);
-}
-
-void wide_toupper(wchar_t *wstr, size_t wlen)
-{
-	wide_change_case(wstr, wlen, is_wlower, to_wupper);
-}
-
-void wide_tolower(wchar_t *wstr, size_t wlen)
-{
-	wide_change_case(wstr, wlen, is_wupper, to_wlower);
-}
-
-/* One row per direction: the byte test and change, and the wide change. */
+/*
+ * One row per direction: the tests and changes of bytes and of wide
+ * characters, the ASCII letters the direction changes, and the byte
+ * table made from the tests; plain when the table changes those letters
+ * alone, which then change eight bytes at a time.
+ */
 struct CaseChange {
 	const char *lint_text;
 	int (*byte_test)(int);
 	int (*byte_change)(int);
-	void (*wide_change)(wchar_t *, size_t);
+	int (*wide_test)(wint_t);
+	wint_t (*wide_change)(wint_t);
+	char first, last;
+	bool table_made;
+	bool plain;
+	unsigned char table[256];
 };
 
 static int byte_isupper(int c) { return std::isupper(c); }
@@ -425,26 +389,105 @@ static int byte_islower(int c) { return std::islower(c); }
 static int byte_tolower(int c) { return std::tolower(c); }
 static int byte_toupper(int c) { return std::toupper(c); }
 
-static const CaseChange to_lower_row = { N_("tolower: received non-string argument"), byte_isupper, byte_tolower, wide_tolower };
-static const CaseChange to_upper_row = { N_("toupper: received non-string argument"), byte_islower, byte_toupper, wide_toupper };
+static CaseChange to_lower_row = { N_("tolower: received non-string argument"), byte_isupper, byte_tolower,
+				   is_wupper, to_wlower, 'A', 'Z', false, false, {} };
+static CaseChange to_upper_row = { N_("toupper: received non-string argument"), byte_islower, byte_toupper,
+				   is_wlower, to_wupper, 'a', 'z', false, false, {} };
 
-static Node *change_case(const CaseChange &row)
+/* The byte table of a direction, made on first use once the locale is set. */
+static const CaseChange &case_table(CaseChange &row)
+{
+	if (!row.table_made) {
+		row.plain = true;
+		for (int c = 0; c < 256; c++) {
+			row.table[c] = (unsigned char) (row.byte_test(c) ? row.byte_change(c) : c);
+			bool letter = c >= row.first && c <= row.last;
+			row.plain = row.plain && row.table[c] == (letter ? c ^ 0x20 : c);
+		}
+		row.table_made = true;
+	}
+	return row;
+}
+
+/*
+ * Bytes changed through the table. When it is plain the change is the
+ * flip of one bit of the direction's letters, which the compiler does
+ * many bytes at a time.
+ */
+static void change_bytes(const CaseChange &row, const char *src, char *dst, size_t len)
+{
+	if (!row.plain) {
+		for (size_t i = 0; i < len; i++)
+			dst[i] = (char) row.table[(unsigned char) src[i]];
+		return;
+	}
+	const unsigned char first = (unsigned char) row.first;
+	const unsigned char span = (unsigned char) (row.last - row.first);
+	for (size_t i = 0; i < len; i++) {
+		unsigned char b = (unsigned char) src[i];
+		dst[i] = (char) (b ^ ((unsigned char) (b - first) <= span ? 0x20 : 0));
+	}
+}
+
+/*
+ * The changed copy of a multibyte text, character by character: ASCII
+ * runs through the byte table, other characters through the wide
+ * change, a byte that starts no character as it is. A changed character
+ * may take more bytes than before, so the buffer keeps room for the rest
+ * of the text at each step.
+ */
+static Node *change_chars(const CaseChange &row, const char *src, size_t len)
+{
+	size_t room = len + 2;
+	char *buf = new_text(room, "change_case");
+	mbstate_t mbs;
+	std::memset(&mbs, 0, sizeof(mbs));
+	size_t o = 0, chars = 0;
+	for (size_t i = 0; i < len;) {
+		size_t run = ascii_prefix(src + i, len - i);
+		change_bytes(row, src + i, buf + o, run);
+		i += run;
+		o += run;
+		chars += run;
+		if (i == len)
+			break;
+		size_t n;
+		wchar_t wc = wide_char_at(src + i, len - i, &n);
+		char out[MB_LEN_MAX];
+		size_t m = row.wide_test((wint_t) wc) ? wide_to_bytes((wchar_t) row.wide_change((wint_t) wc), out, &mbs) : 0;
+		const char *piece = m > 0 ? out : src + i;
+		if (m == 0)
+			m = n;
+		if (o + m + (len - i - n) + 2 > room) {
+			room = o + m + (len - i - n) + 2 + len / 8;
+			erealloc(buf, char *, room, "change_case");
+		}
+		std::memcpy(buf + o, piece, m);
+		o += m;
+		i += n;
+		chars++;
+	}
+	buf[o] = '\0';
+	Node *r = make_str_node(buf, o, STR_ADOPT);
+	r->wstlen = chars;
+	r->flags |= CHARCNT;
+	return r;
+}
+
+static Node *change_case(CaseChange &row)
 {
 	Node *t1 = POP_SCALAR();
 	if (do_lint() && (t1->flags & (STRING | STRCUR)) == 0)
 		lintwarn("%s", _(row.lint_text));
 	force_string(t1);
-	Node *t2 = make_string(t1->stptr, t1->stlen);
-	if (by_chars(t1)) {
-		force_wstring(t2);
-		row.wide_change(t2->wstptr, t2->wstlen);
-		wstr2str(t2);
+	const CaseChange &ready = case_table(row);
+	Node *t2;
+	if (tesk_mb_cur_max > 1) {
+		t2 = change_chars(ready, t1->stptr, t1->stlen);
 	} else {
-		for (size_t i = 0; i < t2->stlen; i++) {
-			int c = (unsigned char) t2->stptr[i];
-			if (row.byte_test(c))
-				t2->stptr[i] = (char) row.byte_change(c);
-		}
+		char *buf = new_text(t1->stlen + 2, "change_case");
+		change_bytes(ready, t1->stptr, buf, t1->stlen);
+		t2 = make_str_node(buf, t1->stlen, STR_ADOPT);
 	}
 	DEREF(t1);
 	return t2;

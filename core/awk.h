@@ -25,6 +25,7 @@ struct SourceFile;
 struct BreakPoint;
 struct InputBuffer;
 struct Redirection;
+struct ForInList;
 
 /* ---------------------------------------------------------------- types */
 
@@ -68,7 +69,9 @@ enum NodeFlag : uint32_t {
 	ARRAYMAXED = 0x4000,
 	HALFHAT = 0x8000,
 	XARRAY = 0x10000,
-	VIEW = 0x20000		/* a field's value reading the record's text; text_owner holds it */
+	VIEW = 0x20000,		/* a field's value reading the record's text; text_owner holds it */
+	CHARCNT = 0x40000,	/* wstlen holds the text's character count (set with WSTRCUR too) */
+	WALKED = 0x80000	/* a character position was found by walking the text from its start */
 };
 
 /* Flags of a regex node's regex_flags word, beside its compile count. */
@@ -109,7 +112,7 @@ struct Node {
 		Node *dup_next;
 		Instruction *code_ptr;
 		Node *prev_array;
-		Node **for_list;
+		ForInList *for_list;
 		Node **stack;
 		Node *link;
 		Node *text_owner;	/* Node_val with VIEW: the value whose text it reads */
@@ -140,6 +143,7 @@ struct Node {
 		Node *xarray;
 		Node **parms;
 		Node *for_array;
+		double *leaf_numbers;	/* Node_array_leaf: unboxed numbers beside its slots */
 		long word5;
 	};
 	union {	/* word 6 */
@@ -415,27 +419,31 @@ enum BlockId { BLOCK_INVALID, BLOCK_NODE, BLOCK_BUCKET, BLOCK_MAX };
 /*
  * A hash-chain element of the string-keyed (s) and integer-keyed (i)
  * arrays; row BLOCK_BUCKET of nextfree holds them. Like a free Node, a
- * free bucket is chained through its second word (free_link).
+ * free bucket is chained through its second word (free_link). An
+ * element's value slot may hold a stand-in for a plain number kept
+ * unboxed in the number word beside it (array/variant.h).
  */
+struct ElementSlot {
+	Node *value;
+	double num;
+};
+
 struct Bucket {
 	Bucket *next;
 	union {
 		void *free_link;
 		struct {
-			char *str;	/* borrowed from name; a key of up to 8 bytes is held here itself */
-			uint32_t len;
-			uint32_t code;	/* full hash code of str */
-			Node *name;
-			Node *value;
+			ElementSlot cell;	/* the element's value, and an unboxed number */
+			uint32_t code;	/* full hash code of the key */
+			uint32_t meta;	/* key length and kind (array/str_array.cpp) */
+			char key[16];	/* a short key itself; else its first 8 bytes and where the rest is */
 		} s;
 		struct {
 			int32_t key[2];
-			Node *value[2];
-			size_t count;	/* pairs in use, from index 0 */
+			ElementSlot pair[2];	/* pair[1].value is null while one pair is used */
 		} i;
 	};
 };
-
 struct FreeList {
 	uint32_t block_size;
 	void *free_head;
@@ -497,6 +505,10 @@ inline Node *new_value_cell(uint32_t flags, double d)
 }
 
 enum { STR_SCAN = 1, STR_ADOPT = 2 };
+
+/* A buffer for a value's text of at least size bytes, and its release: blocks of the standard allocator. */
+char *new_text(size_t size, const char *where);
+void free_text(char *text);
 
 Node *make_str_node(const char *text, size_t length, int scan_flags);
 inline Node *make_string(const char *text, size_t length) { return make_str_node(text, length, 0); }
@@ -569,14 +581,54 @@ Node *r_format_val(const char *format, int index, Node *s);
 int cmp_awknums(const Node *t1, const Node *t2);
 int parse_escape(const char **string_ptr);
 Node *str2wstr(Node *n, size_t **ptr);
-Node *wstr2str(Node *n);
+Node *wstr2str(Node *n);	/* for a value that owns its text */
 void r_free_wstr(Node *n);
+/* Drops what is cached about a text (its wide form, its character count) when the text changes. */
 inline void free_wstr(Node *n)
 {
-	if ((n->flags & WSTRCUR) != 0)
+	if ((n->flags & (WSTRCUR | CHARCNT)) != 0)
 		r_free_wstr(n);
 }
 inline Node *force_wstring(Node *n) { return str2wstr(n, nullptr); }
+/* A byte that starts no character, as it stands in a wide form. */
+inline bool is_stray_wide(wchar_t wc) { return wc >= 0xDC00 && wc <= 0xDCFF; }
+/* The wide character at text, of *len bytes; a byte that starts none stands for itself. */
+wchar_t wide_char_at(const char *text, size_t left, size_t *len);
+/* The bytes of one wide character into out (room for MB_LEN_MAX); 0 when it has none in the locale. */
+size_t wide_to_bytes(wchar_t wc, char *out, mbstate_t *mbs);
+/* t1's text was just extended by t2's: keeps t1's character count and wide form where they still hold. */
+void keep_text_forms(Node *t1, const Node *t2);
+inline void append_text_forms(Node *t1, const Node *t2)
+{
+	if ((t1->flags & CHARCNT) != 0)
+		keep_text_forms(t1, t2);
+}
+
+/*
+ * Characters of a text in a multibyte locale: each character of the
+ * locale, and each byte that starts none, which is one character of its
+ * own and kept as it is. A NUL byte is one character.
+ */
+extern bool text_utf8;		/* the locale's character set is UTF-8 */
+size_t char_byte_length(const char *text, size_t left);	/* left > 0 */
+size_t count_chars(const char *text, size_t len);
+/* The bytes from the start of the text that are ASCII. */
+size_t ascii_prefix(const char *text, size_t len);
+/* The bytes of the first *nchars characters; *nchars becomes the count found (fewer at the end). */
+size_t prefix_bytes(const char *text, size_t len, size_t *nchars);
+/*
+ * The index of the character that holds byte offset (the character count
+ * at offset len), and in *start, when given, the offset where it starts.
+ */
+size_t char_index(const char *text, size_t len, size_t offset, size_t *start = nullptr);
+/* Characters of a string value, cached with the value. */
+size_t count_value_chars(Node *n);
+inline size_t value_chars(Node *n)
+{
+	if (tesk_mb_cur_max == 1)
+		return n->stlen;
+	return (n->flags & CHARCNT) != 0 ? n->wstlen : count_value_chars(n);
+}
 const wchar_t *wstrstr(const wchar_t *haystack, size_t hs_len, const wchar_t *needle, size_t needle_len);
 const wchar_t *wcasestrstr(const wchar_t *haystack, size_t hs_len, const wchar_t *needle, size_t needle_len);
 bool is_ieee_magic_val(const char *val);

@@ -3,8 +3,10 @@
  * making, sharing and releasing values, the number back end, and the
  * conversions between text and numbers (r_force_number, r_format_val),
  * backslash escapes, the non-decimal base test, the IEEE special texts,
- * number comparison, and the wide-character form of a value with its
- * searches. The printf engine behind r_format_val is the built-ins'.
+ * number comparison, the characters of a text in a multibyte locale
+ * (counts, prefixes, positions, the count a value keeps), and the
+ * wide-character form of a value with its searches. The printf engine
+ * behind r_format_val is the built-ins'.
  */
 #include "core/awk.h"
 
@@ -18,6 +20,8 @@
 #include <clocale>
 #include <cstring>
 #include <cwctype>
+#include <langinfo.h>
+#include <malloc.h>
 
 /* ------------------------------------------------------ block allocator */
 
@@ -41,6 +45,85 @@ void *more_blocks(int id)
 	block_link(last) = nullptr;
 	nextfree[id].free_head = freep + size;
 	return freep;
+}
+
+/* ------------------------------------------------------------ text buffers */
+
+/*
+ * Texts of up to 248 bytes are kept on shelves by size when their value
+ * is freed and handed out again, which spares the allocator's own
+ * bookkeeping on the commonest path. The shelves step by 16 bytes from
+ * 24, the room the allocator gives a block of that size anyway, so that
+ * a text asks for no more memory than it would from the allocator. Every
+ * buffer stays a block of the standard allocator, so code that frees or
+ * grows a text the usual way still may. A sanitizer build shelves
+ * nothing, so that it sees every use after free.
+ */
+namespace {
+
+enum { SHELVES = 15, SHELF_ROOM = 32, LEAST_SHELF = 24, SHELF_STEP = 16 };
+
+struct Shelf {
+	void *head;	/* chained through each buffer's first word */
+	uint32_t count;
+};
+
+Shelf shelves[SHELVES];	/* buffers of at least 24, 40, 56, ... 248 bytes */
+
+/* Frees left to go before the shelves are tried again, after a full one refused a buffer. */
+uint32_t frees_unshelved;
+
+size_t shelf_size(size_t k) { return LEAST_SHELF + SHELF_STEP * k; }
+
+#ifdef __SANITIZE_ADDRESS__
+constexpr bool shelving = false;
+#else
+constexpr bool shelving = true;
+#endif
+
+}
+
+char *new_text(size_t size, const char *where)
+{
+	if (shelving && size <= shelf_size(SHELVES - 1)) {
+		size_t k = size <= LEAST_SHELF ? 0 : (size - LEAST_SHELF + SHELF_STEP - 1) / SHELF_STEP;	/* the least that fits */
+		Shelf &sh = shelves[k];
+		if (sh.head != nullptr) {
+			void *p = sh.head;
+			std::memcpy(&sh.head, p, sizeof(void *));
+			sh.count--;
+			frees_unshelved = 0;
+			return static_cast<char *>(p);
+		}
+		size = shelf_size(k);
+	}
+	void *p = std::malloc(size);
+	if (p == nullptr)	/* asked again, to report the failure */
+		p = emalloc_real(size, where, "text", __FILE__, __LINE__);
+	return static_cast<char *>(p);
+}
+
+void free_text(char *text)
+{
+	if (frees_unshelved > 0) {	/* texts come from elsewhere than the shelves: asking their size is wasted */
+		frees_unshelved--;
+		std::free(text);
+		return;
+	}
+	size_t usable = shelving ? malloc_usable_size(text) : 0;
+	if (usable >= LEAST_SHELF) {
+		size_t k = (usable - LEAST_SHELF) / SHELF_STEP;	/* the largest it fills */
+		if (k < SHELVES) {
+			if (shelves[k].count < SHELF_ROOM) {
+				std::memcpy(text, &shelves[k].head, sizeof(void *));
+				shelves[k].head = text;
+				shelves[k].count++;
+				return;
+			}
+			frees_unshelved = SHELF_ROOM;
+		}
+	}
+	std::free(text);
 }
 
 /* ---------------------------------------------------------- the values */
@@ -92,7 +175,7 @@ Node *make_str_node(const char *text, size_t length, int scan_flags)
 	if ((scan_flags & STR_ADOPT) != 0) {
 		r->stptr = const_cast<char *>(text);
 	} else {
-		r->stptr = static_cast<char *>(emalloc_real(length + 2, "make_str_node", "r->stptr", __FILE__, __LINE__));
+		r->stptr = new_text(length + 2, "make_str_node");
 		if (length > 0)	/* an empty text may come without a buffer */
 			std::memcpy(r->stptr, text, length);
 	}
@@ -116,14 +199,15 @@ Node *r_dupnode(Node *v)
 {
 	Node *r = getnode();
 	*r = *v;
-	r->flags &= ~(FIELD | WSTRCUR | VIEW);
+	r->flags &= ~(FIELD | WSTRCUR | WALKED | VIEW);
 	r->flags |= MALLOC;
 	r->refcount = 1;
 	r->wstptr = nullptr;
-	r->wstlen = 0;
+	if ((v->flags & CHARCNT) == 0)	/* the copy keeps a character count */
+		r->wstlen = 0;
 
 	if ((v->flags & STRCUR) != 0) {
-		r->stptr = static_cast<char *>(emalloc_real(v->stlen + 2, "r_dupnode", "r->stptr", __FILE__, __LINE__));
+		r->stptr = new_text(v->stlen + 2, "r_dupnode");
 		std::memcpy(r->stptr, v->stptr, v->stlen);
 		r->stptr[v->stlen] = '\0';
 		if ((v->flags & WSTRCUR) != 0) {
@@ -141,11 +225,12 @@ Node *r_dupnode(Node *v)
 void r_unref(Node *v)
 {
 	if ((v->flags & (MALLOC | STRCUR)) == (MALLOC | STRCUR))
-		efree(v->stptr);
+		free_text(v->stptr);
 	else if ((v->flags & VIEW) != 0)
 		unref(v->text_owner);
 	mpfr_unset(v);
-	free_wstr(v);
+	if ((v->flags & WSTRCUR) != 0)	/* the cell is freed: the rest of what is cached goes with it */
+		efree(v->wstptr);
 	freenode(v);
 }
 
@@ -156,28 +241,43 @@ static bool is_hex_start(const char *cp, const char *cpend)
 	return cpend - cp >= 2 && cp[0] == '0' && (cp[1] == 'x' || cp[1] == 'X');
 }
 
-/* The number of a text of at most 15 decimal digits, with a sign and
- * trailing white space allowed: what strtod gives, exactly and faster;
- * false for any other text. */
-static bool small_decimal(const char *cp, const char *cpend, double *value)
+/*
+ * A text of at most 15 decimal digits with an optional sign and point,
+ * then only white space: its number, the one strtod makes (the digits
+ * fit a double exactly, and one division by an exact power of ten rounds
+ * once, correctly). Answers false for anything else.
+ */
+static bool short_decimal(const char *cp, const char *end, double *out)
 {
+	static const double powers_of_ten[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7,
+					       1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
 	bool negative = *cp == '-';
 	if (*cp == '-' || *cp == '+')
 		cp++;
-	const char *digits = cp;
-	int64_t v = 0;
-	for (; cp < cpend && static_cast<unsigned>(*cp - '0') <= 9; cp++) {
-		if (cp - digits == 15)
-			return false;	/* more digits than are exact; checked before v overflows */
-		v = v * 10 + (*cp - '0');
+	uint64_t digits = 0;
+	size_t count = 0, fraction = 0;
+	for (; cp < end && (unsigned) (*cp - '0') <= 9; cp++, count++) {
+		if (count == 15)	/* a 16th digit: past what a double holds exactly */
+			return false;
+		digits = digits * 10 + (unsigned) (*cp - '0');
 	}
-	if (cp == digits)
+	if (cp < end && *cp == '.' && !run_modes.use_lc_numeric) {
+		const char *point = ++cp;
+		for (; cp < end && (unsigned) (*cp - '0') <= 9; cp++, count++) {
+			if (count == 15)
+				return false;
+			digits = digits * 10 + (unsigned) (*cp - '0');
+		}
+		fraction = (size_t) (cp - point);
+	}
+	if (count == 0)
 		return false;
-	while (cp < cpend && std::isspace((unsigned char) *cp))
+	while (cp < end && std::isspace((unsigned char) *cp))
 		cp++;
-	if (cp != cpend)
+	if (cp != end)
 		return false;
-	*value = negative ? -static_cast<double>(v) : static_cast<double>(v);
+	double v = fraction == 0 ? (double) digits : (double) digits / powers_of_ten[fraction];
+	*out = negative ? -v : v;
 	return true;
 }
 
@@ -227,6 +327,13 @@ Node *r_force_number(Node *n)
 		return n;
 	}
 
+	double quick;
+	if (!(do_non_decimal_data() && !do_traditional()) && short_decimal(cp, cpend, &quick)) {
+		n->numval = quick;
+		n->flags |= NUMCUR | newflags;
+		return n;
+	}
+
 	/* A field's text lies in the record: end it here while it is read. */
 	char save = *cpend;
 	*cpend = '\0';
@@ -234,8 +341,6 @@ Node *r_force_number(Node *n)
 	errno = 0;
 	if (do_non_decimal_data() && !do_traditional() && get_numbase(cp, true) != 10) {
 		n->numval = nondec2awknum(cp, cpend - cp);
-		n->flags |= NUMCUR;
-	} else if (small_decimal(cp, cpend, &n->numval)) {
 		n->flags |= NUMCUR;
 	} else {
 		n->numval = std::strtod(cp, &ptr);
@@ -308,7 +413,7 @@ double get_ieee_magic_val(char *val)
 static void adopt_text(Node *s, char *text, size_t len)
 {
 	if ((s->flags & (MALLOC | STRCUR)) == (MALLOC | STRCUR))
-		efree(s->stptr);
+		free_text(s->stptr);
 	s->stptr = text;
 	s->stlen = len;
 }
@@ -332,7 +437,7 @@ Node *r_format_val(const char *format, int index, Node *s)
 			s->flags &= ~(INTIND | NUMBER);
 			s->flags |= STRING;
 		}
-		char *copy = static_cast<char *>(emalloc_real(len + 2, "format_val", "s->stptr", __FILE__, __LINE__));
+		char *copy = new_text(len + 2, "format_val");
 		std::memcpy(copy, text, len + 1);
 		adopt_text(s, copy, len);
 	} else {
@@ -442,6 +547,239 @@ int parse_escape(const char **string_ptr)
 	return c;
 }
 
+/* ------------------------------------------------- characters of a text */
+
+bool text_utf8;
+
+namespace {
+
+/*
+ * One UTF-8 character as the C library reads it: a lead byte and its
+ * continuation bytes, up to six, neither overlong nor a surrogate.
+ * Anything else starts no character: one byte of its own.
+ */
+size_t utf8_length(const unsigned char *p, size_t left)
+{
+	unsigned c = p[0];
+	if (c < 0x80)
+		return 1;
+	size_t need;
+	uint32_t v, least;
+	if (c < 0xC2)
+		return 1;
+	if (c < 0xE0)
+		need = 2, v = c & 0x1F, least = 0x80;
+	else if (c < 0xF0)
+		need = 3, v = c & 0x0F, least = 0x800;
+	else if (c < 0xF8)
+		need = 4, v = c & 0x07, least = 0x10000;
+	else if (c < 0xFC)
+		need = 5, v = c & 0x03, least = 0x200000;
+	else if (c < 0xFE)
+		need = 6, v = c & 0x01, least = 0x4000000;
+	else
+		return 1;
+	if (left < need)
+		return 1;
+	for (size_t i = 1; i < need; i++) {
+		unsigned b = p[i];
+		if ((b & 0xC0) != 0x80)
+			return 1;
+		v = (v << 6) | (b & 0x3F);
+	}
+	if (v < least || (v >= 0xD800 && v <= 0xDFFF))
+		return 1;
+	return need;
+}
+
+/* The code of a UTF-8 character of len bytes (as utf8_length measured it). */
+wchar_t utf8_decode(const unsigned char *p, size_t len)
+{
+	static const unsigned char lead_mask[] = {0, 0x7F, 0x1F, 0x0F, 0x07, 0x03, 0x01};
+	uint32_t v = p[0] & lead_mask[len];
+	for (size_t i = 1; i < len; i++)
+		v = (v << 6) | (p[i] & 0x3F);
+	return (wchar_t) v;
+}
+
+/* Bytes of a multibyte character through the C library; 1 for a NUL or a byte that starts none. */
+size_t locale_length(const char *text, size_t left)
+{
+	if (btowc_cache[(unsigned char) text[0]] != WEOF)
+		return 1;
+	mbstate_t mbs;
+	std::memset(&mbs, 0, sizeof(mbs));
+	size_t n = std::mbrlen(text, left, &mbs);
+	return n == 0 || n == (size_t) -1 || n == (size_t) -2 ? 1 : n;
+}
+
+const uint64_t HIGH_BITS = 0x8080808080808080ull;
+
+}
+
+/* The index of the first byte with its high bit set in a word read from memory (high != 0). */
+static inline size_t first_high_byte(uint64_t high)
+{
+#if __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+	return (size_t) __builtin_ctzll(high) >> 3;
+#else
+	return (size_t) __builtin_clzll(high) >> 3;
+#endif
+}
+
+size_t ascii_prefix(const char *text, size_t len)
+{
+	size_t i = 0;
+	for (; i + 16 <= len; i += 16) {
+		uint64_t w[2];
+		std::memcpy(w, text + i, 16);
+		if (((w[0] | w[1]) & HIGH_BITS) != 0)
+			break;
+	}
+	for (; i + 8 <= len; i += 8) {
+		uint64_t w;
+		std::memcpy(&w, text + i, 8);
+		if ((w & HIGH_BITS) != 0)
+			return i + first_high_byte(w & HIGH_BITS);
+	}
+	if (i == len)
+		return len;
+	if (len >= 8) {	/* the last eight bytes, whose first ones are known to be ASCII */
+		uint64_t w;
+		std::memcpy(&w, text + len - 8, 8);
+		return (w & HIGH_BITS) == 0 ? len : len - 8 + first_high_byte(w & HIGH_BITS);
+	}
+	while (i < len && (unsigned char) text[i] < 0x80)
+		i++;
+	return i;
+}
+
+namespace {
+
+inline size_t char_length_at(const char *text, size_t left)
+{
+	if ((unsigned char) text[0] < 0x80)
+		return 1;
+	return text_utf8 ? utf8_length(reinterpret_cast<const unsigned char *>(text), left) : locale_length(text, left);
+}
+
+/*
+ * Walks at most nchars characters from the start; answers the bytes
+ * walked and leaves in *nchars the characters found.
+ */
+size_t walk_chars(const char *text, size_t len, size_t *nchars)
+{
+	size_t want = *nchars, got = 0, i = 0;
+	while (got < want && i < len) {
+		if ((unsigned char) text[i] >= 0x80) {
+			i += char_length_at(text + i, len - i);
+			got++;
+			continue;
+		}
+		uint64_t w;
+		if (i + 8 <= len && want - got >= 8 && (std::memcpy(&w, text + i, 8), (w & HIGH_BITS) == 0)) {
+			i += 8;
+			got += 8;
+		} else {
+			i++;
+			got++;
+		}
+	}
+	*nchars = got;
+	return i;
+}
+
+/* Whether bytes appended to the text may join its last bytes into one character. */
+bool open_ended(const char *text, size_t len)
+{
+	if (len == 0 || (unsigned char) text[len - 1] < 0x80)
+		return false;
+	if (!text_utf8)
+		return true;
+	size_t stop = len > 6 ? len - 6 : 0;
+	for (size_t q = len; q-- > stop;) {
+		unsigned c = (unsigned char) text[q];
+		if (c < 0x80)
+			return false;
+		if (c >= 0xC0)	/* the last lead byte: open when its character needs more bytes */
+			return utf8_length(reinterpret_cast<const unsigned char *>(text + q), 6) > len - q;
+	}
+	return false;
+}
+
+}
+
+size_t char_byte_length(const char *text, size_t left)
+{
+	return char_length_at(text, left);
+}
+
+size_t count_chars(const char *text, size_t len)
+{
+	size_t ascii = ascii_prefix(text, len);
+	if (ascii == len)
+		return len;
+	size_t count = len - ascii;	/* no text has more characters than bytes */
+	walk_chars(text + ascii, len - ascii, &count);
+	return ascii + count;
+}
+
+size_t prefix_bytes(const char *text, size_t len, size_t *nchars)
+{
+	return walk_chars(text, len, nchars);
+}
+
+size_t char_index(const char *text, size_t len, size_t offset, size_t *start)
+{
+	size_t index = 0, i = 0;
+	while (i < offset && i < len) {
+		size_t run = ascii_prefix(text + i, (offset < len ? offset : len) - i);
+		i += run;
+		index += run;
+		if (i >= offset)
+			break;
+		size_t n = char_length_at(text + i, len - i);
+		if (i + n > offset)	/* the offset lies inside this character */
+			break;
+		i += n;
+		index++;
+	}
+	if (start != nullptr)
+		*start = i;
+	return index;
+}
+
+size_t count_value_chars(Node *n)
+{
+	size_t count = count_chars(n->stptr, n->stlen);
+	if (n != Nnull_string && n != Null_field && (n->flags & FIELD) == 0) {	/* a field's reads copy its cell */
+		n->wstlen = count;
+		n->flags |= CHARCNT;
+	}
+	return count;
+}
+
+void keep_text_forms(Node *t1, const Node *t2)
+{
+	size_t old_len = t1->stlen - t2->stlen;
+	if (open_ended(t1->stptr, old_len)) {
+		r_free_wstr(t1);
+		return;
+	}
+	size_t count = t1->wstlen + value_chars(const_cast<Node *>(t2));
+	if ((t1->flags & WSTRCUR) != 0) {
+		if ((t2->flags & WSTRCUR) != 0) {
+			erealloc(t1->wstptr, wchar_t *, (count + 2) * sizeof(wchar_t), "append_text_forms");
+			std::memcpy(t1->wstptr + t1->wstlen, t2->wstptr, t2->wstlen * sizeof(wchar_t));
+			t1->wstptr[count] = L'\0';
+		} else {
+			r_free_wstr(t1);
+			t1->flags |= CHARCNT;
+		}
+	}
+	t1->wstlen = count;
+}
+
 /* ----------------------------------------------------- wide-character form */
 
 wint_t btowc_cache[256];
@@ -450,11 +788,37 @@ void init_btowc_cache()
 {
 	for (int i = 0; i < 256; i++)
 		btowc_cache[i] = std::btowc(i);
+	text_utf8 = tesk_mb_cur_max > 1 && std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
+}
+
+wchar_t wide_char_at(const char *text, size_t left, size_t *len)
+{
+	unsigned char b = (unsigned char) text[0];
+	wint_t cached = btowc_cache[b];
+	if (cached != WEOF) {
+		*len = 1;
+		return (wchar_t) cached;
+	}
+	if (text_utf8) {
+		*len = utf8_length(reinterpret_cast<const unsigned char *>(text), left);
+		if (*len > 1)
+			return utf8_decode(reinterpret_cast<const unsigned char *>(text), *len);
+	} else {
+		mbstate_t mbs;
+		std::memset(&mbs, 0, sizeof(mbs));
+		wchar_t wc;
+		size_t n = std::mbrtowc(&wc, text, left, &mbs);
+		if (n != (size_t) -1 && n != (size_t) -2) {
+			*len = n == 0 ? 1 : n;
+			return wc;
+		}
+	}
+	*len = 1;
+	return (wchar_t) (0xDC00 + b);
 }
 
 Node *str2wstr(Node *n, size_t **ptr)
 {
-	static bool warned = false;
 	if (n == Nnull_string || n == Null_field)
 		return n;
 	if ((n->flags & WSTRCUR) != 0) {
@@ -468,48 +832,53 @@ Node *str2wstr(Node *n, size_t **ptr)
 		*ptr = static_cast<size_t *>(ezalloc_real(sizeof(size_t) * n->stlen + 1, "str2wstr", "*ptr", __FILE__, __LINE__));
 
 	const char *sp = n->stptr;
-	size_t src_count = n->stlen;
+	const char *end = sp + n->stlen;
 	wchar_t *wsp = n->wstptr;
-	size_t i = 0;
-	mbstate_t mbs;
-	std::memset(&mbs, 0, sizeof(mbs));
-	while (src_count > 0) {
-		wchar_t wc;
+	while (sp < end) {
 		size_t count;
-		wint_t cached = btowc_cache[(unsigned char) *sp];
-		if (cached != WEOF) {
-			wc = (wchar_t) cached;
-			count = 1;
-		} else {
-			count = std::mbrtowc(&wc, sp, src_count, &mbs);
+		wchar_t wc = wide_char_at(sp, end - sp, &count);
+		static bool warned = false;
+		if (is_stray_wide(wc) && do_lint() && !warned) {
+			warned = true;
+			lintwarn(_("Invalid multibyte data detected. There may be a mismatch between your data and your locale."));
 		}
-		if (count == (size_t) -1 || count == (size_t) -2) {
-			std::memset(&mbs, 0, sizeof(mbs));
-			if (do_lint() && !warned) {
-				warned = true;
-				lintwarn(_("Invalid multibyte data detected. There may be a mismatch between your data and your locale."));
-			}
-			sp++;
-			src_count--;
-			i++;
-			continue;
-		}
-		if (count == 0)
-			count = 1;
 		if (ptr != nullptr)
 			for (size_t j = 0; j < count; j++)
-				(*ptr)[sp - n->stptr + j] = i;
+				(*ptr)[sp - n->stptr + j] = wsp - n->wstptr;
 		*wsp++ = wc;
 		sp += count;
-		src_count -= count;
-		i++;
 	}
 	*wsp = L'\0';
 	n->wstlen = wsp - n->wstptr;
-	n->flags |= WSTRCUR;
+	n->flags |= WSTRCUR | CHARCNT;
 	if (n->stlen > n->wstlen + 100)
 		n->wstptr = static_cast<wchar_t *>(erealloc_real(n->wstptr, sizeof(wchar_t) * (n->wstlen + 2), "str2wstr", "n->wstptr", __FILE__, __LINE__));
 	return n;
+}
+
+size_t wide_to_bytes(wchar_t wc, char *out, mbstate_t *mbs)
+{
+	if (is_stray_wide(wc)) {
+		*out = (char) (wc - 0xDC00);
+		return 1;
+	}
+	uint32_t v = (uint32_t) wc;
+	if (!text_utf8 || v > 0x7FFFFFFF) {
+		size_t n = std::wcrtomb(out, wc, mbs);
+		return n == (size_t) -1 ? 0 : n;
+	}
+	if (v < 0x80) {
+		*out = (char) v;
+		return 1;
+	}
+	size_t len = v < 0x800 ? 2 : v < 0x10000 ? 3 : v < 0x200000 ? 4 : v < 0x4000000 ? 5 : 6;
+	static const unsigned char lead[] = {0, 0, 0xC0, 0xE0, 0xF0, 0xF8, 0xFC};
+	for (size_t i = len - 1; i > 0; i--) {
+		out[i] = (char) (0x80 | (v & 0x3F));
+		v >>= 6;
+	}
+	out[0] = (char) (lead[len] | v);
+	return len;
 }
 
 Node *wstr2str(Node *n)
@@ -519,13 +888,13 @@ Node *wstr2str(Node *n)
 	std::memset(&mbs, 0, sizeof(mbs));
 	char *cp = newval;
 	for (size_t i = 0; i < n->wstlen; i++) {
-		size_t result = std::wcrtomb(cp, n->wstptr[i], &mbs);
-		if (result == (size_t) -1)
+		size_t result = wide_to_bytes(n->wstptr[i], cp, &mbs);
+		if (result == 0)
 			break;
 		cp += result;
 	}
 	*cp = '\0';
-	efree(n->stptr);
+	free_text(n->stptr);
 	n->stptr = newval;
 	n->stlen = cp - newval;
 	return n;
@@ -537,9 +906,8 @@ void r_free_wstr(Node *n)
 		efree(n->wstptr);
 	n->wstptr = nullptr;
 	n->wstlen = 0;
-	n->flags &= ~WSTRCUR;
+	n->flags &= ~(WSTRCUR | CHARCNT | WALKED);
 }
-
 static const wchar_t *search_wide(const wchar_t *haystack, size_t hs_len, const wchar_t *needle,
 				  size_t needle_len, bool fold)
 {

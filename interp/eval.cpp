@@ -303,11 +303,7 @@ Node *caller_frame(Node *fp)
 
 void free_arrayfor(Node *r)
 {
-	if (r->for_list != nullptr) {
-		for (long i = (long) r->for_list_size - 1; i >= 0; i--)
-			unref(r->for_list[i]);
-		efree(r->for_list);
-	}
+	free_forin_list(r->for_list);
 	bool held = r->for_hold != 0;
 	freenode(r);
 	if (held)

@@ -266,16 +266,16 @@ static Node *subscript_value(long count)
 	}
 	if (array == symbol_table)
 		update_global_values();
-	Node *r = *assoc_lookup(array, subs);
+	Node *r = assoc_value(array, subs);
 	DEREF(subs);
 	if (array == symbol_table) {
 		if (do_lint())
 			lint_extension_table("SYMTAB");
-		if (r->type == Node_var)
+		if (r->type == Node_var) {
 			r = r->var_value;
+			r->refcount++;
+		}
 	}
-	if (r->type == Node_val)
-		r->refcount++;
 	return r;
 }
 
@@ -349,6 +349,9 @@ static Node **subscript_slot(Instruction *pc, PendingStore *pending)
 		lint_missing_element(array, subs, pc->do_reference != 0);
 	Node **lhs = element_slot(array, subs);
 	if (array->array_func->store != nullptr) {
+		/* a store left pending by code that a getline ran in between is dropped */
+		if (pending->subs != nullptr)
+			DEREF(pending->subs);
 		pending->array = array;
 		pending->subs = subs;
 	} else
@@ -392,22 +395,6 @@ static void subscript_assign(Instruction *pc, PendingStore *pending)
 
 /* ------------------------------------------------------- concatenation */
 
-/* Appends t2's wide form to t1's, or drops t1's when t2 has none. */
-static void append_wide(Node *t1, Node *t2)
-{
-	if ((t1->flags & WSTRCUR) == 0)
-		return;
-	if ((t2->flags & WSTRCUR) == 0) {
-		r_free_wstr(t1);
-		return;
-	}
-	size_t wlen = t1->wstlen + t2->wstlen;
-	erealloc(t1->wstptr, wchar_t *, (wlen + 2) * sizeof(wchar_t), "r_interpret");
-	std::memcpy(t1->wstptr + t1->wstlen, t2->wstptr, t2->wstlen * sizeof(wchar_t));
-	t1->wstlen = wlen;
-	t1->wstptr[wlen] = L'\0';
-}
-
 /* Room for len + 2 bytes in t1's own buffer, grown geometrically so that a
  * run of appends copies each byte a bounded number of times. */
 static void reserve_text(Node *t1, size_t len)
@@ -437,7 +424,7 @@ static void assign_concat(Instruction *pc)
 		t1->flags &= ~(NUMCUR | NUMBER | NUMINT | MAYBE_NUM);
 		t1->flags |= STRING;
 		t1->stfmt = -1;
-		append_wide(t1, t2);
+		append_text_forms(t1, t2);
 	} else {
 		char *p;
 		emalloc(p, char *, len + 2, "r_interpret");
@@ -538,9 +525,9 @@ static bool arrayfor_init()
 {
 	Node *array = POP_ARRAY();
 	size_t num_elems = assoc_length(array);
-	Node **list = nullptr;
+	ForInList *list = nullptr;
 	if (num_elems > 0)
-		list = assoc_list(array, sorted_in_order(), SORT_FOR_IN);
+		list = forin_list(array, sorted_in_order());
 	Node *r = getnode();
 	std::memset(r, 0, sizeof(Node));
 	r->type = Node_arrayfor;
@@ -570,7 +557,7 @@ static bool arrayfor_next(Instruction *pc)
 	}
 	Node **lhs = var_slot(pc->array_var, false);
 	unref(*lhs);
-	*lhs = dupnode(r->for_list[r->cur_idx]);
+	*lhs = forin_index(r->for_list, r->cur_idx);
 	return true;
 }
 

@@ -286,7 +286,7 @@ L_push_re:
 L_in_array: {
 	Node *array = POP_ARRAY();
 	Node *subs = pop_subscript(pc->expr_count);
-	bool found = in_array(array, subs) != nullptr;
+	bool found = assoc_has(array, subs);
 	DEREF(subs);
 	PUSH(make_boolean(found));
 	NEXT();

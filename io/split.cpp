@@ -8,17 +8,10 @@
 #include "interp/interp.h"
 #include "regex/re.h"
 
+/* The target array was prepared by refill_begin; the pieces come in order. */
 void set_element(long num, char *s, long len, Node *n)
 {
-	Node *it = make_string(s, len);
-	it->flags |= MAYBE_NUM;
-	Node *sub = make_number(static_cast<double>(num));
-	Node **lhs = assoc_lookup(n, sub);
-	unref(*lhs);
-	*lhs = it;
-	if (n->array_func->store != nullptr)
-		(*n->array_func->store)(n, sub);
-	unref(sub);
+	refill_set(n, num, s, static_cast<size_t>(len));
 }
 
 static bool is_inside(const Node *inner, const Node *outer)
@@ -43,7 +36,8 @@ static void clear_array(Node *arr)
 	assoc_clear(arr);
 }
 
-/* The target and separators arrays must be apart; then both are cleared. */
+/* The target and separators arrays must be apart; then the separators
+ * are cleared and the target prepared for its refill. */
 static void check_and_clear(Node *arr, Node *sep_arr, const ArrayMessages &m)
 {
 	if (sep_arr != nullptr) {
@@ -55,7 +49,7 @@ static void check_and_clear(Node *arr, Node *sep_arr, const ArrayMessages &m)
 			fatal("%s", _(m.sub_of_fourth));
 		clear_array(sep_arr);
 	}
-	clear_array(arr);
+	refill_begin(arr);
 }
 
 /* message is untranslated. */
@@ -67,9 +61,11 @@ static Node *pop_array_arg(const char *message)
 	return a;
 }
 
-/* Pops and releases the string argument; answers the count as a value. */
-static Node *split_result(long count)
+/* Ends the target's refill, pops and releases the string argument;
+ * answers the count as a value. */
+static Node *split_result(Node *arr, long count)
 {
+	refill_end(arr);
 	Node *src = POP();
 	DEREF(src);
 	return make_number(static_cast<double>(count));
@@ -101,7 +97,7 @@ Node *do_split(int nargs)
 
 	Node *src = TOP_STRING();
 	if (src->stlen == 0)
-		return split_result(0);
+		return split_result(arr, 0);
 
 	Splitter parseit;
 	Node *fs;
@@ -131,7 +127,7 @@ Node *do_split(int nargs)
 	char *s = src->stptr;
 	long count = (*parseit)(FIELDS_UNBOUNDED, &s, src->stlen, fs, rp, set_element, arr,
 				sep_arr, false);
-	return split_result(count);
+	return split_result(arr, count);
 }
 
 Node *do_patsplit(int nargs)
@@ -155,5 +151,5 @@ Node *do_patsplit(int nargs)
 		count = fpat_parse_field(FIELDS_UNBOUNDED, &s, src->stlen, fpat, re_update(sep),
 					 set_element, arr, sep_arr, false);
 	}
-	return split_result(count);
+	return split_result(arr, count);
 }

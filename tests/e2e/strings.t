@@ -138,14 +138,14 @@ LC_ALL=C.UTF-8
 'BEGIN { print toupper("aéb ß"), tolower("ÀÉÎ Ω"), length(toupper("é")) }'
 --- stdout
 AÉB ß àéî ω 1
-=== UTF-8: a text with an invalid byte is counted by bytes and keeps every byte
+=== UTF-8: a byte that starts no character is one character and is kept
 --- env
 LC_ALL=C.UTF-8
 --- args
-'BEGIN { t = "é\377b"; print length(t), index(t, "b"), (substr(t, 3) == "\377b"), (toupper(t) == "é\377B"), (tolower("A\377") == "a\377"); print match(t, /b/), length("\377\376") }'
+'BEGIN { t = "é\377b"; print length(t), index(t, "b"), (substr(t, 2) == "\377b"), (toupper(t) == "É\377B"), (tolower("A\377") == "a\377"); print match(t, /b/), length("\377\376") }'
 --- stdout
-4 4 1 1 1
-4 2
+3 3 1 1 1
+3 2
 === UTF-8: comparison under IGNORECASE folds characters and tells invalid bytes apart
 --- env
 LC_ALL=C.UTF-8

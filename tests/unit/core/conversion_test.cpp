@@ -1,6 +1,7 @@
 /*
  * conversion_test.cpp: text to number (acceptance rules, flags, the
- * non-decimal and IEEE special texts, texts that are not NUL-terminated),
+ * non-decimal and IEEE special texts, texts that are not NUL-terminated,
+ * short decimals exactly as strtod reads them),
  * number to text (integer path, "%.0f" path, CONVFMT and OFMT with their
  * caching by index), the non-decimal base test, number comparison and
  * backslash escapes.
@@ -107,6 +108,40 @@ TEST_F(Conversion, TextToNumber)
 		EXPECT_EQ(n->numval, c.value);
 		EXPECT_EQ(n->flags & c.set, c.set);
 		EXPECT_EQ(n->flags & c.clear, 0u);
+		unref(n);
+	}
+}
+
+/* Short decimal texts (read without strtod) give strtod's number bit for bit. */
+TEST_F(Conversion, ShortDecimalsReadExactly)
+{
+	static const char *const fixed[] = {"-0", "+0.", ".5", "5.", "999999999999999", "0.000000000000001",
+					    "123456789.012345", "-2.675", " 0.1 ", "1.1\t", "00000000000000001"};
+	uint64_t seed = 0x9E3779B97F4A7C15ull;
+	for (int i = 0; i < 200000 + (int) (sizeof(fixed) / sizeof(fixed[0])); i++) {
+		char text[40];
+		if (i < (int) (sizeof(fixed) / sizeof(fixed[0]))) {
+			std::strcpy(text, fixed[i]);
+		} else {
+			seed = seed * 6364136223846793005ull + 1442695040888963407ull;
+			int digits = 1 + (int) ((seed >> 33) % 15), point = (int) ((seed >> 20) % (digits + 2));
+			char *p = text;
+			if ((seed >> 10) % 3 == 0)
+				*p++ = (seed >> 12) % 2 ? '-' : '+';
+			for (int d = 0; d < digits; d++) {
+				if (d == point)
+					*p++ = '.';
+				seed = seed * 6364136223846793005ull + 1442695040888963407ull;
+				*p++ = (char) ('0' + (seed >> 40) % 10);
+			}
+			*p = '\0';
+		}
+		SCOPED_TRACE(text);
+		Node *n = input_text(text);
+		force_number(n);
+		double expect = std::strtod(text, nullptr);
+		EXPECT_EQ(std::memcmp(&n->numval, &expect, sizeof(expect)), 0) << n->numval << " " << expect;
+		EXPECT_EQ(n->flags & (NUMCUR | NUMBER), uint32_t(NUMCUR | NUMBER));
 		unref(n);
 	}
 }

@@ -2,14 +2,15 @@
  * node_test.cpp: making values (escape processing, adopted buffers,
  * numbers), sharing and copying them (a field's copy is independent),
  * releasing them (unref and DEREF thresholds), the block allocator's
- * refill and reuse order, and the wide-character form of a value with
- * its searches under a UTF-8 locale.
+ * refill and reuse order, recycled text buffers, and the wide-character
+ * form of a value with its searches under a UTF-8 locale.
  */
 #include "core/awk.h"
 
 #include <gtest/gtest.h>
 
 #include <clocale>
+#include <malloc.h>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -187,6 +188,28 @@ TEST(Deref, ReleasesOnlyOnTheStepFromOne)
 	EXPECT_EQ(nextfree[BLOCK_NODE].free_head, n);
 }
 
+/* Recycled text buffers hold what was asked, and buffers of any origin may come back. */
+TEST(TextBuffers, HoldWhatWasAskedWhateverCameBack)
+{
+	std::vector<char *> held;
+	for (size_t n = 1; n <= 600; n += 7)
+		held.push_back(new_text(n, "test"));
+	for (char *p : held)
+		free_text(p);
+	free_text(static_cast<char *>(std::malloc(5)));		/* adopted from elsewhere */
+	free_text(static_cast<char *>(std::malloc(100)));
+	free_text(nullptr);
+	for (int round = 0; round < 3; round++)
+		for (size_t n = 1; n <= 600; n += 3) {
+			char *p = new_text(n, "test");
+			ASSERT_GE(malloc_usable_size(p), n);
+			std::memset(p, 'x', n);
+			free_text(p);
+		}
+	Node *adopted = make_str_node(static_cast<char *>(std::malloc(4)), 3, STR_ADOPT);
+	unref(adopted);
+}
+
 TEST(BlockAllocator, RefillsAHundredAtATimeAndReusesLastReleased)
 {
 	std::vector<Node *> taken;
@@ -249,14 +272,15 @@ protected:
 
 TEST_F(WideForm, MapsBytesToCharacters)
 {
-	/* a, U+00E9 (2 bytes), an invalid byte, b */
+	/* a, U+00E9 (2 bytes), a byte that starts no character (kept as itself), b */
 	Node *n = make_string("a\xc3\xa9\xff" "b", 5);
 	size_t *map = nullptr;
 	str2wstr(n, &map);
 	ASSERT_NE(n->flags & WSTRCUR, 0u);
-	EXPECT_EQ(std::wstring(n->wstptr, n->wstlen), L"a\u00e9b");
+	EXPECT_EQ(std::wstring(n->wstptr, n->wstlen), L"a\u00e9\xdcff" L"b");
+	EXPECT_TRUE(is_stray_wide(n->wstptr[2]));
 	EXPECT_EQ(n->wstptr[n->wstlen], L'\0');
-	const size_t expected[] = {0, 1, 1, 0, 3};
+	const size_t expected[] = {0, 1, 1, 2, 3};
 	for (size_t i = 0; i < 5; i++)
 		EXPECT_EQ(map[i], expected[i]) << "byte " << i;
 	free(map);

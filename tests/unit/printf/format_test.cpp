@@ -4,7 +4,9 @@
  * '*', positional arguments, the 32-bit rules of the unsigned and %c
  * conversions, %d of huge values, infinities and NaN, invalid and
  * unfinished specifications, missing and surplus arguments, digit
- * grouping, multibyte %c and %s, and the format errors that end the run.
+ * grouping, multibyte %c and %s, floating conversions beside the
+ * platform's printf, formats used again, and the format errors that end
+ * the run.
  */
 #include "builtin/builtin.h"
 #include "interp/interp.h"
@@ -138,6 +140,58 @@ TEST_F(Format, FloatingConversions)
 		{"%d", {N(NAN)}, "nan"},
 		{"%f", {S("2.5x")}, "2.500000"},
 	});
+}
+
+/* Every floating conversion gives the platform printf's text, whichever way it is made. */
+TEST_F(Format, FloatingConversionsAgreeWithThePlatform)
+{
+	static const char *const flag_sets[] = {"", "-", "+", " ", "0", "-+", "+0", " 0", "#", "-#", "#0"};
+	static const char letters[] = "eEfFgG";
+	uint64_t seed = 88172645463325252ull;
+	auto next = [&seed] {
+		seed ^= seed << 13;
+		seed ^= seed >> 7;
+		seed ^= seed << 17;
+		return seed;
+	};
+	for (int i = 0; i < 20000; i++) {
+		double v;
+		switch (i % 4) {
+		case 0: {
+			uint64_t bits = next();
+			std::memcpy(&v, &bits, sizeof(v));
+			break;
+		}
+		case 1: v = (double) (int64_t) (next() % 2000001 - 1000000) / 1000.0; break;
+		case 2: v = (double) (int64_t) (next() % 20001 - 10000) / 8.0; break;
+		default: v = std::ldexp((double) (next() >> 11), (int) (next() % 120) - 80); break;
+		}
+		const char *flags = flag_sets[next() % (sizeof(flag_sets) / sizeof(flag_sets[0]))];
+		char letter = letters[next() % 6];
+		int width = (int) (next() % 30), prec = (int) (next() % 25);
+		char fmt[32], expect[1024];
+		if (next() % 4 == 0)
+			std::snprintf(fmt, sizeof(fmt), "%%%s%d%c", flags, width, letter);
+		else
+			std::snprintf(fmt, sizeof(fmt), "%%%s%d.%d%c", flags, width, prec, letter);
+		std::string platform = fmt;	/* F is f here, which shows for inf and nan */
+		if (letter == 'F')
+			platform.back() = 'f';
+		std::snprintf(expect, sizeof(expect), platform.c_str(), v);
+		ASSERT_EQ(format(fmt, {N(v)}), expect) << "format " << fmt << " value " << v;
+	}
+}
+
+/* A format seen again is parsed once; its text is checked each time, so a change at the same address shows. */
+TEST_F(Format, AFormatSeenAgainGivesTheSameText)
+{
+	char fmt[] = "%5.2f|%-3d|%s|%%|%z|%'d|%c";
+	const std::vector<Arg> args = {N(3.14159), N(42), S("x"), N(1234), N(65)};
+	for (int i = 0; i < 3; i++)
+		EXPECT_EQ(format(fmt, args), " 3.14|42 |x|%|%z|1234|A") << "call " << i;
+	fmt[3] = '3';
+	EXPECT_EQ(format(fmt, args), "3.142|42 |x|%|%z|1234|A");
+	EXPECT_EQ(format(fmt, args), "3.142|42 |x|%|%z|1234|A");
 }
 
 TEST_F(Format, CharacterConversion)
@@ -276,11 +330,13 @@ protected:
 		Format::SetUp();
 		ASSERT_NE(std::setlocale(LC_ALL, "C.UTF-8"), nullptr);
 		tesk_mb_cur_max = (int) MB_CUR_MAX;
+		init_btowc_cache();
 	}
 	void TearDown() override
 	{
 		std::setlocale(LC_ALL, "C");
 		tesk_mb_cur_max = 1;
+		init_btowc_cache();
 		Format::TearDown();
 	}
 };
@@ -301,14 +357,16 @@ TEST_F(Multibyte, CharactersNotBytes)
 TEST_F(Multibyte, Counting)
 {
 	EXPECT_EQ(mbc_char_count("\xc3\xa4" "b\xe2\x82\xac", 6), 3u);
-	EXPECT_EQ(mbc_char_count("a\xff" "b", 3), 1u);
+	/* A byte that starts no character, and a NUL, are one character each. */
+	EXPECT_EQ(mbc_char_count("a\xff" "b", 3), 3u);
 	EXPECT_EQ(mbc_char_count("\xff" "ab", 3), 3u);
-	EXPECT_EQ(mbc_char_count("a\0b", 3), 1u);
+	EXPECT_EQ(mbc_char_count("a\0b", 3), 3u);
 	EXPECT_EQ(mbc_char_count("\xc3", 1), 1u);
 	EXPECT_EQ(mbc_byte_count("\xc3\xa4" "b\xe2\x82\xac", 6, 2), 3u);
 	EXPECT_EQ(mbc_byte_count("\xc3\xa4" "b\xe2\x82\xac", 6, 9), 6u);
 	EXPECT_EQ(mbc_byte_count("\xff" "ab", 3, 2), 2u);
-	EXPECT_EQ(mbc_byte_count("\xc3\xa4\xc3", 3, 2), 2u);
+	EXPECT_EQ(mbc_byte_count("\xc3\xa4\xc3", 3, 2), 3u);
+	EXPECT_EQ(mbc_byte_count("x\xc3\xa9\xff" "y", 5, 3), 4u);
 	EXPECT_EQ(mbc_byte_count("\xc3", 1, 5), 1u);
 }
 
