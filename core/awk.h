@@ -458,6 +458,22 @@ struct FreeList {
 extern FreeList nextfree[BLOCK_MAX];
 void *more_blocks(int id);
 
+#ifdef TESK_CELL_MALLOC
+/* Fuzz builds: every cell is an allocation of its own, so that the
+ * sanitizers see a cell used after its release, or never released. */
+inline Node *getnode()
+{
+	Node *n = static_cast<Node *>(std::malloc(sizeof(Node)));
+	if (n == nullptr)
+		std::abort();
+	return n;
+}
+
+inline void freenode(Node *n)
+{
+	std::free(n);
+}
+#else
 inline Node *getnode()
 {
 	Node *n = static_cast<Node *>(nextfree[BLOCK_NODE].free_head);
@@ -473,6 +489,7 @@ inline void freenode(Node *n)
 	n->link = static_cast<Node *>(nextfree[BLOCK_NODE].free_head);
 	nextfree[BLOCK_NODE].free_head = n;
 }
+#endif
 
 /* ----------------------------------------------------- values (node.cpp) */
 
