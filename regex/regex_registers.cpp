@@ -216,15 +216,39 @@ int prune_impossible_nodes(MatchContext *mctx)
 
 namespace {
 
-/* The walk's registers and the copy it falls back on after an empty optional turn. */
+/*
+ * The walk's registers and the copy it falls back on after an empty
+ * optional turn. The walk without backtracking also keeps a snapshot of
+ * both as they were when it came to its position, taken when a group
+ * boundary there first changes them.
+ */
 struct Walk {
 	size_t n;
 	RegisterPair *pairs;
 	RegisterPair *saved;
+	RegisterPair *snapshot;		/* the pairs, then the saved copy; none when backtracking */
+	int32_t snapshot_position;
 	NodeSet passed;
 	int32_t position;
 };
 
+}
+
+static void take_snapshot(Walk *walk)
+{
+	if (walk->snapshot == nullptr || walk->snapshot_position == walk->position)
+		return;
+	std::memcpy(walk->snapshot, walk->pairs, sizeof(RegisterPair) * walk->n);
+	std::memcpy(walk->snapshot + walk->n, walk->saved, sizeof(RegisterPair) * walk->n);
+	walk->snapshot_position = walk->position;
+}
+
+static void restore_snapshot(Walk *walk)
+{
+	if (walk->snapshot_position != walk->position)
+		return;
+	std::memcpy(walk->pairs, walk->snapshot, sizeof(RegisterPair) * walk->n);
+	std::memcpy(walk->saved, walk->snapshot + walk->n, sizeof(RegisterPair) * walk->n);
 }
 
 static void update_regs(const Automaton *automaton, Walk *walk, int32_t node)
@@ -235,6 +259,7 @@ static void update_regs(const Automaton *automaton, Walk *walk, int32_t node)
 	size_t r = size_t(token.operand.group) + 1;
 	if (r >= walk->n)
 		return;
+	take_snapshot(walk);
 	RegisterPair *pairs = walk->pairs;
 	if (token.type == RX_OPEN_GROUP) {
 		pairs[r].start = walk->position;
@@ -242,10 +267,14 @@ static void update_regs(const Automaton *automaton, Walk *walk, int32_t node)
 	} else if (pairs[r].start < walk->position) {
 		pairs[r].end = walk->position;
 		std::memcpy(walk->saved, pairs, sizeof(RegisterPair) * walk->n);
-	} else if (token.optional_group && walk->saved[r].start != -1)
-		/* An empty turn of an optional group keeps the earlier non-empty match. */
-		std::memcpy(pairs, walk->saved, sizeof(RegisterPair) * walk->n);
-	else
+	} else if (token.optional_group && walk->saved[r].start != -1) {
+		/* An empty turn of an optional group keeps its earlier non-empty match, and the
+		 * groups inside it theirs; the groups around it are in their own turn. */
+		size_t last = size_t(automaton->group_last_inner[token.operand.group]) + 1;
+		if (last >= walk->n)
+			last = walk->n - 1;
+		std::memcpy(pairs + r, walk->saved + r, sizeof(RegisterPair) * (last - r + 1));
+	} else
 		pairs[r].end = walk->position;
 }
 
@@ -343,32 +372,47 @@ static int32_t backref_length(const MatchContext *mctx, const Walk *walk, int32_
 	return length;
 }
 
+/* The bytes a consuming node takes at the position: 0 when it takes none. */
+static int32_t bytes_taken(const MatchContext *mctx, int32_t node, int32_t position)
+{
+	const PatternToken &token = mctx->automaton->node_array[node];
+	int32_t accepted = 0;
+	if (token.accepts_multibyte)
+		accepted = check_node_accept_bytes(mctx->automaton, node, &mctx->input, position);
+	if (accepted == 0 && check_node_accept(mctx, &token, position))
+		accepted = 1;
+	return accepted;
+}
+
 static int32_t proceed_next_node(const MatchContext *mctx, Walk *walk, int32_t node, FailStack *fs)
 {
 	const Automaton *automaton = mctx->automaton;
 	const PatternToken &token = automaton->node_array[node];
 	if (is_epsilon_type(token.type))
 		return proceed_epsilon(mctx, walk, node, fs);
-	int32_t accepted = 0;
-	if (token.accepts_multibyte)
-		accepted = check_node_accept_bytes(automaton, node, &mctx->input, walk->position);
-	else if (token.type == RX_BACKREF) {
+	int32_t accepted;
+	if (token.type == RX_BACKREF) {
 		accepted = backref_length(mctx, walk, node, fs);
 		if (accepted < 0)
 			return -1;
 		if (accepted == 0) {
-			if (re_node_set_insert(&walk->passed, node) < 0)
+			if (!re_node_set_contains(&walk->passed, node) && re_node_set_insert(&walk->passed, node) < 0)
 				return -2;
 			int32_t dest = automaton->epsilon_dests[node].elements[0];
 			const AutomatonState *logged = mctx->state_log[walk->position];
 			if (state_contains(logged, dest))
 				return dest;
+			if (!check_node_accept(mctx, &token, walk->position))
+				return -1;
+			accepted = 1;
 		}
+	} else {
+		accepted = bytes_taken(mctx, node, walk->position);
+		if (accepted == 0)
+			return -1;
 	}
-	if (accepted == 0 && !check_node_accept(mctx, &token, walk->position))
-		return -1;
 	int32_t dest = automaton->next_node[node];
-	walk->position += accepted == 0 ? 1 : accepted;
+	walk->position += accepted;
 	if (fs && (walk->position > mctx->match_last || !state_contains(mctx->state_log[walk->position], dest)))
 		return -1;
 	re_node_set_empty(&walk->passed);
@@ -383,51 +427,194 @@ static bool group_left_open(const Walk *walk)
 	return false;
 }
 
-static int finish_walk(Walk *walk, FailStack *fs, int result)
+/* With back-references a path may have to be given up for an alternative pushed earlier. */
+static int walk_with_backtracking(const MatchContext *mctx, Walk *walk, FailStack *fs)
 {
-	re_node_set_free(&walk->passed);
-	std::free(walk->saved);
-	free_fail_stack_return(fs);
-	return result;
+	const Automaton *automaton = mctx->automaton;
+	int32_t end = walk->pairs[0].end;
+	int32_t node = automaton->initial_node;
+	while (walk->position <= end) {
+		update_regs(automaton, walk, node);
+		bool at_end = walk->position == end && node == mctx->last_node;
+		/* Coming back to an epsilon node at one position cannot lead anywhere new. */
+		if (at_end || re_node_set_contains(&walk->passed, node)) {
+			if (!group_left_open(walk))
+				return REG_SUCCESS;
+			node = pop_fail_stack(fs, walk);
+			if (node < 0)
+				return REG_NOMATCH;
+		}
+		node = proceed_next_node(mctx, walk, node, fs);
+		if (node == -2)
+			return REG_ESPACE;
+		if (node < 0) {
+			node = pop_fail_stack(fs, walk);
+			if (node < 0)
+				return REG_NOMATCH;
+		}
+	}
+	return REG_SUCCESS;
+}
+
+/*
+ * The marks and steps of the walk without backtracking, one per node, and
+ * the generation of its first position. A generation is never reused
+ * while marks of it remain.
+ */
+static bool prepare_walk_marks(const Automaton *automaton, uint32_t *generation)
+{
+	SearchScratch *scratch = &automaton->scratch;
+	int32_t count = int32_t(automaton->node_count);
+	if (scratch->walk_marks_capacity < count || scratch->walk_generation >= UINT32_MAX - uint32_t(INT32_MAX)) {
+		std::free(scratch->walk_marks);
+		std::free(scratch->walk_steps);
+		scratch->walk_marks = re_calloc<WalkMark>(size_t(count));
+		scratch->walk_steps = re_malloc<WalkStep>(size_t(count));
+		scratch->walk_marks_capacity = 0;
+		scratch->walk_generation = 0;
+		if (scratch->walk_marks == nullptr || scratch->walk_steps == nullptr)
+			return false;
+		scratch->walk_marks_capacity = count;
+	}
+	*generation = ++scratch->walk_generation;
+	return true;
+}
+
+/* Notes a visit of node; true when the walk was there before at this position with the same nodes passed. */
+static bool walk_circles(WalkMark *marks, uint32_t generation, const Walk *walk, int32_t node)
+{
+	WalkMark &mark = marks[node];
+	if (mark.visited == generation && mark.passed_size == walk->passed.size)
+		return true;
+	mark.visited = generation;
+	mark.passed_size = walk->passed.size;
+	return false;
+}
+
+/* Whether the walk's stay at its position can end at node: it consumes input there, or it ends the match. */
+static bool stay_ends_at(const MatchContext *mctx, const Walk *walk, int32_t node)
+{
+	if (walk->position == walk->pairs[0].end)
+		return node == mctx->last_node;
+	uint32_t type = mctx->automaton->node_array[node].type;
+	return !is_epsilon_type(type) && type != RX_BACKREF && bytes_taken(mctx, node, walk->position) > 0;
+}
+
+/*
+ * The first path, in the order of preference, from the node the walk came
+ * to its position with to a node where its stay there ends, through no
+ * node twice; its nodes go to steps and the count is the answer, 0 when
+ * there is none.
+ */
+static int32_t find_detour(const MatchContext *mctx, const Walk *walk, int32_t from, uint32_t generation)
+{
+	const Automaton *automaton = mctx->automaton;
+	const AutomatonState *logged = mctx->state_log[walk->position];
+	WalkMark *marks = automaton->scratch.walk_marks;
+	WalkStep *steps = automaton->scratch.walk_steps;
+	if (logged == nullptr)
+		return 0;
+	int32_t depth = 0;
+	steps[depth++] = {from, 0};
+	marks[from].searched = generation;
+	while (depth > 0) {
+		WalkStep &top = steps[depth - 1];
+		if (stay_ends_at(mctx, walk, top.node))
+			return depth;
+		const NodeSet *dests = &automaton->epsilon_dests[top.node];
+		bool epsilon = is_epsilon_type(automaton->node_array[top.node].type);
+		int32_t dest = -1;
+		while (epsilon && dest < 0 && top.next_dest < dests->size) {
+			int32_t candidate = dests->elements[top.next_dest++];
+			if (marks[candidate].searched != generation && re_node_set_contains(&logged->members, candidate))
+				dest = candidate;
+		}
+		if (dest < 0) {
+			depth--;
+			continue;
+		}
+		marks[dest].searched = generation;
+		steps[depth++] = {dest, 0};
+	}
+	return 0;
+}
+
+/*
+ * Goes round in a circle of empty paths at its position: the walk starts
+ * again from where it came there, along the first path that passes no
+ * node twice. The node that path ends at, or -1.
+ */
+static int32_t take_detour(const MatchContext *mctx, Walk *walk, int32_t arrival, uint32_t generation)
+{
+	const Automaton *automaton = mctx->automaton;
+	restore_snapshot(walk);
+	int32_t count = find_detour(mctx, walk, arrival, generation);
+	if (count == 0)
+		return -1;
+	const WalkStep *steps = automaton->scratch.walk_steps;
+	re_node_set_empty(&walk->passed);
+	for (int32_t i = 0; i + 1 < count; i++) {
+		update_regs(automaton, walk, steps[i].node);
+		if (re_node_set_insert(&walk->passed, steps[i].node) < 0)
+			return -2;
+	}
+	return steps[count - 1].node;
+}
+
+/*
+ * Without back-references the walk follows the first way the sifted log
+ * leaves open at every node. Nested loops that can go round empty can
+ * bring it back where it was with nothing new passed; it then takes the
+ * detour instead, so that every position costs at most a few passes over
+ * the nodes.
+ */
+static int walk_without_backtracking(const MatchContext *mctx, Walk *walk)
+{
+	const Automaton *automaton = mctx->automaton;
+	uint32_t generation;
+	if (!prepare_walk_marks(automaton, &generation))
+		return REG_ESPACE;
+	int32_t end = walk->pairs[0].end;
+	int32_t node = automaton->initial_node;
+	int32_t arrival = node;
+	while (walk->position <= end) {
+		if (walk_circles(automaton->scratch.walk_marks, generation, walk, node)) {
+			node = take_detour(mctx, walk, arrival, generation);
+			if (node < 0)
+				return node == -2 ? REG_ESPACE : REG_NOMATCH;
+		}
+		update_regs(automaton, walk, node);
+		if (walk->position == end && node == mctx->last_node)
+			return REG_SUCCESS;
+		int32_t position = walk->position;
+		node = proceed_next_node(mctx, walk, node, nullptr);
+		if (node < 0)
+			return node == -2 ? REG_ESPACE : REG_NOMATCH;
+		if (walk->position != position) {
+			arrival = node;
+			generation = ++automaton->scratch.walk_generation;
+		}
+	}
+	return REG_SUCCESS;
 }
 
 int set_regs(const PatternBuffer *buffer, MatchContext *mctx, size_t n, RegisterPair *pairs,
 	     bool backtrack)
 {
-	const Automaton *automaton = buffer->engine;
-	FailStack stack{0, 2, nullptr};
-	FailStack *fs = nullptr;
-	if (backtrack) {
-		stack.entries = re_malloc<FailStackEntry>(2);
-		if (stack.entries == nullptr)
-			return REG_ESPACE;
-		fs = &stack;
-	}
-	Walk walk{n, pairs, re_malloc<RegisterPair>(n), {0, 0, nullptr}, pairs[0].start};
-	if (walk.saved == nullptr)
-		return finish_walk(&walk, fs, REG_ESPACE);
+	SearchScratch *scratch = &buffer->engine->scratch;
+	if (!re_reserve(scratch->walk_pairs, scratch->walk_pairs_capacity, int32_t(3 * n)))
+		return REG_ESPACE;
+	Walk walk{n, pairs, scratch->walk_pairs, nullptr, -1, {0, 0, nullptr}, pairs[0].start};
 	std::memcpy(walk.saved, pairs, sizeof(RegisterPair) * n);
-	int32_t node = automaton->initial_node;
-	while (walk.position <= pairs[0].end) {
-		update_regs(automaton, &walk, node);
-		bool at_end = walk.position == pairs[0].end && node == mctx->last_node;
-		/* Coming back to an epsilon node at one position cannot lead anywhere new. */
-		bool looping = fs && re_node_set_contains(&walk.passed, node);
-		if (at_end || looping) {
-			if (fs == nullptr || !group_left_open(&walk))
-				return finish_walk(&walk, fs, REG_SUCCESS);
-			node = pop_fail_stack(fs, &walk);
-			if (node < 0)
-				return finish_walk(&walk, fs, REG_NOMATCH);
-		}
-		node = proceed_next_node(mctx, &walk, node, fs);
-		if (node == -2)
-			return finish_walk(&walk, fs, REG_ESPACE);
-		if (node < 0) {
-			node = pop_fail_stack(fs, &walk);
-			if (node < 0)
-				return finish_walk(&walk, fs, REG_NOMATCH);
-		}
+	int result;
+	if (backtrack) {
+		FailStack stack{0, 2, re_malloc<FailStackEntry>(2)};
+		result = stack.entries == nullptr ? REG_ESPACE : walk_with_backtracking(mctx, &walk, &stack);
+		free_fail_stack_return(&stack);
+	} else {
+		walk.snapshot = walk.saved + n;
+		result = walk_without_backtracking(mctx, &walk);
 	}
-	return finish_walk(&walk, fs, REG_SUCCESS);
+	re_node_set_free(&walk.passed);
+	return result;
 }

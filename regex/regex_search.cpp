@@ -588,6 +588,7 @@ int re_search_internal(const PatternBuffer *buffer, const char *subject, int32_t
 				       buffer->translate, (buffer->syntax & RE_ICASE) != 0, automaton);
 	mctx.input.stop = mctx.input.raw_stop = stop;
 	mctx.input.anchors_at_newline = buffer->anchors_at_newline;
+	set_table_newline_anchoring(automaton, buffer->anchors_at_newline);
 	if (error == REG_SUCCESS)
 		error = match_ctx_init(&mctx, flags, automaton->backref_count * 2);
 	if (error == REG_SUCCESS && (n > 1 || automaton->has_multibyte_node)) {
