@@ -349,6 +349,20 @@ static int calc_eclosure(Automaton *automaton)
 	return error;
 }
 
+/* An epsilon node that its own epsilon destinations lead back to: loops that can go round empty. */
+static bool find_empty_loop(const Automaton *automaton)
+{
+	for (uint32_t i = 0; i < automaton->node_count; i++) {
+		if (!is_epsilon_type(automaton->node_array[i].type))
+			continue;
+		const NodeSet *dests = &automaton->epsilon_dests[i];
+		for (int32_t k = 0; k < dests->size; k++)
+			if (re_node_set_contains(&automaton->closures[dests->elements[k]], int32_t(i)))
+				return true;
+	}
+	return false;
+}
+
 static int calc_inveclosure(Automaton *automaton)
 {
 	for (uint32_t s = 0; s < automaton->node_count; s++) {
@@ -407,6 +421,7 @@ int analyze(PatternBuffer *buffer)
 	    (error = preorder(tree, link_nfa_nodes, automaton)) != REG_SUCCESS ||
 	    (error = calc_eclosure(automaton)) != REG_SUCCESS)
 		return error;
+	automaton->has_empty_loop = find_empty_loop(automaton);
 	bool sifting = !buffer->no_registers && buffer->group_count > 0 && automaton->has_alternatives;
 	if (sifting || automaton->backref_count > 0) {
 		automaton->inverse_closures = re_calloc<NodeSet>(automaton->node_count);

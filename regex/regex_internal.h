@@ -312,6 +312,7 @@ struct Automaton {
 	uint32_t used_backref_groups;
 	uint32_t completed_groups;
 	unsigned has_alternatives : 1;
+	unsigned has_empty_loop : 1;	/* an epsilon path leads from a node back to itself */
 	unsigned has_multibyte_node : 1;
 	unsigned is_utf8 : 1;
 	unsigned ascii_differs : 1;

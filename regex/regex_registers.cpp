@@ -230,7 +230,13 @@ struct Walk {
 	int32_t snapshot_position;
 	NodeSet passed;
 	int32_t position;
+	WalkMark *marks;		/* per node, for telling a circle; none when backtracking */
+	uint32_t generation;		/* of the position: a new one at every step that consumes */
+	int32_t arrival;		/* the node the walk came to its position with */
 };
+
+/* What proceed_next_node answers besides a node. */
+enum : int32_t { WALK_DEAD = -1, WALK_NO_MEMORY = -2, WALK_CIRCLE = -3 };
 
 }
 
@@ -251,7 +257,7 @@ static void restore_snapshot(Walk *walk)
 	std::memcpy(walk->saved, walk->snapshot + walk->n, sizeof(RegisterPair) * walk->n);
 }
 
-static void update_regs(const Automaton *automaton, Walk *walk, int32_t node)
+[[gnu::always_inline]] inline static void update_regs(const Automaton *automaton, Walk *walk, int32_t node)
 {
 	const PatternToken &token = automaton->node_array[node];
 	if (token.type != RX_OPEN_GROUP && token.type != RX_CLOSE_GROUP)
@@ -328,14 +334,35 @@ static int free_fail_stack_return(FailStack *fs)
 	return REG_SUCCESS;
 }
 
-static int32_t proceed_epsilon(const MatchContext *mctx, Walk *walk, int32_t node, FailStack *fs)
+/*
+ * Notes a second or later leaving of node at the walk's position; true
+ * when the walk left it before with the same nodes passed. The walk then
+ * goes round a circle: without back-references its choices depend on the
+ * node and the passed set alone.
+ */
+static bool walk_circles(Walk *walk, int32_t node)
+{
+	WalkMark &mark = walk->marks[node];
+	if (mark.visited == walk->generation && mark.passed_size == walk->passed.size)
+		return true;
+	mark.visited = walk->generation;
+	mark.passed_size = walk->passed.size;
+	return false;
+}
+
+/* The walk's steps are inlined into both walks, so that each reads straight through. */
+[[gnu::always_inline]] inline static int32_t proceed_epsilon(const MatchContext *mctx, Walk *walk, int32_t node,
+							   FailStack *fs)
 {
 	const Automaton *automaton = mctx->automaton;
 	const AutomatonState *logged = mctx->state_log[walk->position];
 	if (logged == nullptr)
-		return -1;
-	if (!re_node_set_contains(&walk->passed, node) && re_node_set_insert(&walk->passed, node) < 0)
-		return -2;
+		return WALK_DEAD;
+	if (!re_node_set_contains(&walk->passed, node)) {
+		if (re_node_set_insert(&walk->passed, node) < 0)
+			return WALK_NO_MEMORY;
+	} else if (walk->marks != nullptr && walk_circles(walk, node))
+		return WALK_CIRCLE;
 	const NodeSet *dests = &automaton->epsilon_dests[node];
 	int32_t choice = -1;
 	for (int32_t i = 0; i < dests->size; i++) {
@@ -384,7 +411,8 @@ static int32_t bytes_taken(const MatchContext *mctx, int32_t node, int32_t posit
 	return accepted;
 }
 
-static int32_t proceed_next_node(const MatchContext *mctx, Walk *walk, int32_t node, FailStack *fs)
+[[gnu::always_inline]] inline static int32_t proceed_next_node(const MatchContext *mctx, Walk *walk, int32_t node,
+							     FailStack *fs)
 {
 	const Automaton *automaton = mctx->automaton;
 	const PatternToken &token = automaton->node_array[node];
@@ -416,6 +444,8 @@ static int32_t proceed_next_node(const MatchContext *mctx, Walk *walk, int32_t n
 	if (fs && (walk->position > mctx->match_last || !state_contains(mctx->state_log[walk->position], dest)))
 		return -1;
 	re_node_set_empty(&walk->passed);
+	walk->generation++;
+	walk->arrival = dest;
 	return dest;
 }
 
@@ -461,7 +491,7 @@ static int walk_with_backtracking(const MatchContext *mctx, Walk *walk, FailStac
  * the generation of its first position. A generation is never reused
  * while marks of it remain.
  */
-static bool prepare_walk_marks(const Automaton *automaton, uint32_t *generation)
+static bool prepare_walk_marks(const Automaton *automaton, Walk *walk)
 {
 	SearchScratch *scratch = &automaton->scratch;
 	int32_t count = int32_t(automaton->node_count);
@@ -476,19 +506,9 @@ static bool prepare_walk_marks(const Automaton *automaton, uint32_t *generation)
 			return false;
 		scratch->walk_marks_capacity = count;
 	}
-	*generation = ++scratch->walk_generation;
+	walk->marks = scratch->walk_marks;
+	walk->generation = ++scratch->walk_generation;
 	return true;
-}
-
-/* Notes a visit of node; true when the walk was there before at this position with the same nodes passed. */
-static bool walk_circles(WalkMark *marks, uint32_t generation, const Walk *walk, int32_t node)
-{
-	WalkMark &mark = marks[node];
-	if (mark.visited == generation && mark.passed_size == walk->passed.size)
-		return true;
-	mark.visited = generation;
-	mark.passed_size = walk->passed.size;
-	return false;
 }
 
 /* Whether the walk's stay at its position can end at node: it consumes input there, or it ends the match. */
@@ -506,17 +526,18 @@ static bool stay_ends_at(const MatchContext *mctx, const Walk *walk, int32_t nod
  * node twice; its nodes go to steps and the count is the answer, 0 when
  * there is none.
  */
-static int32_t find_detour(const MatchContext *mctx, const Walk *walk, int32_t from, uint32_t generation)
+static int32_t find_detour(const MatchContext *mctx, const Walk *walk)
 {
 	const Automaton *automaton = mctx->automaton;
 	const AutomatonState *logged = mctx->state_log[walk->position];
-	WalkMark *marks = automaton->scratch.walk_marks;
+	WalkMark *marks = walk->marks;
 	WalkStep *steps = automaton->scratch.walk_steps;
+	uint32_t generation = walk->generation;
 	if (logged == nullptr)
 		return 0;
 	int32_t depth = 0;
-	steps[depth++] = {from, 0};
-	marks[from].searched = generation;
+	steps[depth++] = {walk->arrival, 0};
+	marks[walk->arrival].searched = generation;
 	while (depth > 0) {
 		WalkStep &top = steps[depth - 1];
 		if (stay_ends_at(mctx, walk, top.node))
@@ -540,23 +561,24 @@ static int32_t find_detour(const MatchContext *mctx, const Walk *walk, int32_t f
 }
 
 /*
- * Goes round in a circle of empty paths at its position: the walk starts
- * again from where it came there, along the first path that passes no
- * node twice. The node that path ends at, or -1.
+ * Out of a circle of empty paths at its position the walk starts again
+ * from where it came there, along the first path that passes no node
+ * twice. The node that path ends at, or what proceed_next_node answers
+ * for none.
  */
-static int32_t take_detour(const MatchContext *mctx, Walk *walk, int32_t arrival, uint32_t generation)
+static int32_t take_detour(const MatchContext *mctx, Walk *walk)
 {
 	const Automaton *automaton = mctx->automaton;
 	restore_snapshot(walk);
-	int32_t count = find_detour(mctx, walk, arrival, generation);
+	int32_t count = find_detour(mctx, walk);
 	if (count == 0)
-		return -1;
+		return WALK_DEAD;
 	const WalkStep *steps = automaton->scratch.walk_steps;
 	re_node_set_empty(&walk->passed);
 	for (int32_t i = 0; i + 1 < count; i++) {
 		update_regs(automaton, walk, steps[i].node);
 		if (re_node_set_insert(&walk->passed, steps[i].node) < 0)
-			return -2;
+			return WALK_NO_MEMORY;
 	}
 	return steps[count - 1].node;
 }
@@ -571,29 +593,20 @@ static int32_t take_detour(const MatchContext *mctx, Walk *walk, int32_t arrival
 static int walk_without_backtracking(const MatchContext *mctx, Walk *walk)
 {
 	const Automaton *automaton = mctx->automaton;
-	uint32_t generation;
-	if (!prepare_walk_marks(automaton, &generation))
+	if (automaton->has_empty_loop && !prepare_walk_marks(automaton, walk))
 		return REG_ESPACE;
 	int32_t end = walk->pairs[0].end;
 	int32_t node = automaton->initial_node;
-	int32_t arrival = node;
+	walk->arrival = node;
 	while (walk->position <= end) {
-		if (walk_circles(automaton->scratch.walk_marks, generation, walk, node)) {
-			node = take_detour(mctx, walk, arrival, generation);
-			if (node < 0)
-				return node == -2 ? REG_ESPACE : REG_NOMATCH;
-		}
 		update_regs(automaton, walk, node);
 		if (walk->position == end && node == mctx->last_node)
 			return REG_SUCCESS;
-		int32_t position = walk->position;
 		node = proceed_next_node(mctx, walk, node, nullptr);
+		if (node == WALK_CIRCLE)
+			node = take_detour(mctx, walk);
 		if (node < 0)
-			return node == -2 ? REG_ESPACE : REG_NOMATCH;
-		if (walk->position != position) {
-			arrival = node;
-			generation = ++automaton->scratch.walk_generation;
-		}
+			return node == WALK_NO_MEMORY ? REG_ESPACE : REG_NOMATCH;
 	}
 	return REG_SUCCESS;
 }
@@ -604,7 +617,7 @@ int set_regs(const PatternBuffer *buffer, MatchContext *mctx, size_t n, Register
 	SearchScratch *scratch = &buffer->engine->scratch;
 	if (!re_reserve(scratch->walk_pairs, scratch->walk_pairs_capacity, int32_t(3 * n)))
 		return REG_ESPACE;
-	Walk walk{n, pairs, scratch->walk_pairs, nullptr, -1, {0, 0, nullptr}, pairs[0].start};
+	Walk walk{n, pairs, scratch->walk_pairs, nullptr, -1, {0, 0, nullptr}, pairs[0].start, nullptr, 0, -1};
 	std::memcpy(walk.saved, pairs, sizeof(RegisterPair) * n);
 	int result;
 	if (backtrack) {
@@ -612,8 +625,13 @@ int set_regs(const PatternBuffer *buffer, MatchContext *mctx, size_t n, Register
 		result = stack.entries == nullptr ? REG_ESPACE : walk_with_backtracking(mctx, &walk, &stack);
 		free_fail_stack_return(&stack);
 	} else {
-		walk.snapshot = walk.saved + n;
+		/* Only loops that can go round empty can bring the walk round a circle. */
+		if (buffer->engine->has_empty_loop)
+			walk.snapshot = walk.saved + n;
 		result = walk_without_backtracking(mctx, &walk);
+		/* The generations the walk used are spent. */
+		if (walk.marks != nullptr)
+			scratch->walk_generation = walk.generation;
 	}
 	re_node_set_free(&walk.passed);
 	return result;
