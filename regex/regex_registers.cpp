@@ -583,17 +583,23 @@ static int32_t take_detour(const MatchContext *mctx, Walk *walk)
 	return steps[count - 1].node;
 }
 
+/* The answer of a walk without snapshots that needs a detour: the walk is made again with them. */
+inline constexpr int WALK_AGAIN = -1;
+
 /*
  * Without back-references the walk follows the first way the sifted log
  * leaves open at every node. Nested loops that can go round empty can
- * bring it back where it was with nothing new passed; it then takes the
- * detour instead, so that every position costs at most a few passes over
- * the nodes.
+ * bring it back where it was with nothing new passed, and a way can end
+ * in a node that the log dropped for its constraint; the walk then takes
+ * the detour instead, so that every position costs at most a few passes
+ * over the nodes. A detour starts from the registers as they were when
+ * the walk came to the position: only a walk that keeps snapshots of
+ * them can take it, and the others answer WALK_AGAIN.
  */
 static int walk_without_backtracking(const MatchContext *mctx, Walk *walk)
 {
 	const Automaton *automaton = mctx->automaton;
-	if (automaton->has_empty_loop && !prepare_walk_marks(automaton, walk))
+	if ((automaton->has_empty_loop || walk->snapshot != nullptr) && !prepare_walk_marks(automaton, walk))
 		return REG_ESPACE;
 	int32_t end = walk->pairs[0].end;
 	int32_t node = automaton->initial_node;
@@ -603,12 +609,26 @@ static int walk_without_backtracking(const MatchContext *mctx, Walk *walk)
 		if (walk->position == end && node == mctx->last_node)
 			return REG_SUCCESS;
 		node = proceed_next_node(mctx, walk, node, nullptr);
-		if (node == WALK_CIRCLE)
+		if (node == WALK_CIRCLE || node == WALK_DEAD) {
+			if (walk->snapshot == nullptr)
+				return WALK_AGAIN;
 			node = take_detour(mctx, walk);
+		}
 		if (node < 0)
 			return node == WALK_NO_MEMORY ? REG_ESPACE : REG_NOMATCH;
 	}
 	return REG_SUCCESS;
+}
+
+/* Puts the walk back at the start of the match, its groups unset. */
+static void restart_walk(Walk *walk)
+{
+	for (size_t r = 1; r < walk->n; r++)
+		walk->pairs[r].start = walk->pairs[r].end = -1;
+	std::memcpy(walk->saved, walk->pairs, sizeof(RegisterPair) * walk->n);
+	re_node_set_empty(&walk->passed);
+	walk->position = walk->pairs[0].start;
+	walk->snapshot_position = -1;
 }
 
 int set_regs(const PatternBuffer *buffer, MatchContext *mctx, size_t n, RegisterPair *pairs,
@@ -625,10 +645,19 @@ int set_regs(const PatternBuffer *buffer, MatchContext *mctx, size_t n, Register
 		result = stack.entries == nullptr ? REG_ESPACE : walk_with_backtracking(mctx, &walk, &stack);
 		free_fail_stack_return(&stack);
 	} else {
-		/* Only loops that can go round empty can bring the walk round a circle. */
-		if (buffer->engine->has_empty_loop)
-			walk.snapshot = walk.saved + n;
+		/* Detours are rare: the first walk keeps no snapshots, and one that needs a detour is made again. */
 		result = walk_without_backtracking(mctx, &walk);
+		if (result == WALK_AGAIN) {
+			restart_walk(&walk);
+			walk.snapshot = walk.saved + n;
+			result = walk_without_backtracking(mctx, &walk);
+		}
+		/* The sifting keeps a node whose only ways pass nodes its constraint dropped: the match
+		 * stands, and the groups the walk could not place are left unset. */
+		if (result == REG_NOMATCH) {
+			restart_walk(&walk);
+			result = REG_SUCCESS;
+		}
 		/* The generations the walk used are spent. */
 		if (walk.marks != nullptr)
 			scratch->walk_generation = walk.generation;

@@ -79,6 +79,20 @@ TESK_NO_DFA=1
 b2|a
 b|
 
+=== anchors inside loops that can go round empty: the match and its groups, with the DFA
+--- args
+'BEGIN { print match("a a", /(^|[ab]|\>|$\>)*/, m), RLENGTH, m[1], match("aba a", /(\B|\<|b|.|  |\B(^)| \>)*/, m), RLENGTH, m[1], ("x" ~ /(( |\y)**|(())|((\B)?|b|^){2})*/) }'
+--- stdout
+1 1 a 1 5 a 1
+
+=== anchors inside loops that can go round empty: the match and its groups, without the DFA
+--- args
+'BEGIN { print match("a a", /(^|[ab]|\>|$\>)*/, m), RLENGTH, m[1], match("aba a", /(\B|\<|b|.|  |\B(^)| \>)*/, m), RLENGTH, m[1], ("x" ~ /(( |\y)**|(())|((\B)?|b|^){2})*/) }'
+--- env
+TESK_NO_DFA=1
+--- stdout
+1 1 a 1 5 a 1
+
 === multi-line records: ^ and $ hold at the ends of the record, with the DFA
 --- args
 'BEGIN { RS = "" } { print NR, /^b/, /a$/, /a.^b/, /a\n^b/, match($0, /^.*$/), RLENGTH }'

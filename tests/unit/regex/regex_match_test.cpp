@@ -37,6 +37,11 @@ const RegisterCase register_cases[] = {
 	{"((a*|.)*)*", "xa", 3, "0-2 0-2 1-2"},
 	{"((a*|.)*)*b", "xab", 3, "0-3 0-2 1-2"},
 	{"((a*|.)*)*", "", 3, "0-0 0-0 0-0"},
+	/* anchors in such loops: one constraint copy per node and constraint, and a way that ends
+	 * in a node its constraint dropped turns to the first way that does not */
+	{"(( |\\b)**|(())|((\\B)?|b|^){2})*", "x", 2, "0-0 0-0"},
+	{"(^|[ab]|\\>|$\\>)*", "a a", 2, "0-1 0-1"},
+	{"(\\B|\\<|b|.|  |\\B(^)| \\>)*", "aba a", 3, "0-5 4-5 -"},
 	/* an empty optional turn keeps the inner groups' earlier match, not the outer group's */
 	{"(b(a?)*)*", "bab", 3, "0-3 2-3 1-2"},
 	{"(a|)*", "aa", 2, "0-2 1-2"},
