@@ -218,7 +218,7 @@ namespace {
 
 /*
  * The walk's registers and the copy it falls back on after an empty
- * optional turn. The walk without backtracking also keeps a snapshot of
+ * optional turn. A walk that may take a detour also keeps a snapshot of
  * both as they were when it came to its position, taken when a group
  * boundary there first changes them.
  */
@@ -257,6 +257,7 @@ static void restore_snapshot(Walk *walk)
 	std::memcpy(walk->saved, walk->snapshot + walk->n, sizeof(RegisterPair) * walk->n);
 }
 
+/* The walk's steps are inlined into both walks, so that each reads straight through. */
 [[gnu::always_inline]] inline static void update_regs(const Automaton *automaton, Walk *walk, int32_t node)
 {
 	const PatternToken &token = automaton->node_array[node];
@@ -350,7 +351,6 @@ static bool walk_circles(Walk *walk, int32_t node)
 	return false;
 }
 
-/* The walk's steps are inlined into both walks, so that each reads straight through. */
 [[gnu::always_inline]] inline static int32_t proceed_epsilon(const MatchContext *mctx, Walk *walk, int32_t node,
 							   FailStack *fs)
 {
