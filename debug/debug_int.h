@@ -100,6 +100,9 @@ int pop_cmd_src();
 int get_eof_status();
 bool in_cmd_src(const char *name);
 bool prompt_yes_no(const char *message, char yes, bool dflt, FILE *fp);
+/* The fatal return point, armed (depth above 0) while the debugger runs code. */
+extern jmp_buf fatal_tag;
+extern int fatal_tag_valid;
 /* Arming one level deeper saves the enclosing return point; disarming restores it. */
 void arm_fatal_tag(jmp_buf saved);
 void disarm_fatal_tag(jmp_buf saved);
@@ -230,6 +233,8 @@ bool check_watchpoint();
 void print_watch_item(TrackedItem *w);
 void display_all();
 void info_items(TrackedItem *list);
+/* A function frame was removed: its parameters' items go (frame_popped_hook). */
+void frame_popped();
 
 /* ------------------------------------------------ sources and listing */
 

@@ -8,7 +8,6 @@
  */
 #include "io/io_int.h"
 #include "array/array.h"
-#include "interp/interp.h"
 
 #include <malloc.h>
 #include <poll.h>
@@ -60,7 +59,7 @@ InputBuffer *iop_finish(InputBuffer *iop)
 {
 	bool isdir = false;
 	if (iop->fd != -1) {
-		if (os_isreadable(iop, &isdir))
+		if (os_isreadable(iop->fd, &iop->file_status, &isdir))
 			iop->valid = true;
 		else if (isdir)
 			iop->error_code = EISDIR;

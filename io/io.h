@@ -145,15 +145,7 @@ int remap_std_file(int oldfd);
 
 /* ------------------------------------------------------- redirections */
 
-enum RedirKind {
-	REDIR_OUTPUT = 1,
-	REDIR_APPEND = 2,
-	REDIR_PIPE_OUT = 3,
-	REDIR_PIPE_IN = 4,
-	REDIR_INPUT = 5,
-	REDIR_TWO_WAY = 6
-};
-
+/* The redirection kinds (REDIR_*) that instructions carry are core/awk.h's. */
 enum RedFlag : uint32_t {
 	RED_FILE = 0x1,
 	RED_PIPE = 0x2,

@@ -7,6 +7,7 @@
  * Child processes are started and reaped in coproc.cpp.
  */
 #include "io/io.h"
+#include "array/array.h"
 #include "interp/interp.h"
 
 #include <fcntl.h>
