@@ -136,8 +136,8 @@ Node *in_PROCINFO(const char *first, const char *second, Node **full_idx);
 
 extern InputBuffer *curfile;
 
-int nextfile(InputBuffer **curfile, bool skipping);
-void after_beginfile(InputBuffer **curfile);
+int nextfile(InputBuffer **current, bool skipping);
+void after_beginfile(InputBuffer **current);
 int inrec(InputBuffer *iop, int *errcode);
 Node *do_getline(int into_variable, InputBuffer *iop);
 Node *do_getline_redir(int into_variable, int redir_type);
