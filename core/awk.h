@@ -499,6 +499,22 @@ struct FreeList {
 extern FreeList nextfree[BLOCK_MAX];
 void *more_blocks(int id);
 
+#ifdef TESK_CELL_MALLOC
+/* Fuzz builds: every cell is an allocation of its own, so that the
+ * sanitizers see a cell used after its release, or never released. */
+inline Node *getnode()
+{
+	Node *n = static_cast<Node *>(std::malloc(sizeof(Node)));
+	if (n == nullptr)
+		std::abort();
+	return n;
+}
+
+inline void freenode(Node *n)
+{
+	std::free(n);
+}
+#else
 inline Node *getnode()
 {
 	Node *n = static_cast<Node *>(nextfree[BLOCK_NODE].free_head);
@@ -514,6 +530,7 @@ inline void freenode(Node *n)
 	n->link = static_cast<Node *>(nextfree[BLOCK_NODE].free_head);
 	nextfree[BLOCK_NODE].free_head = n;
 }
+#endif
 
 /* ----------------------------------------------------- values (node.cpp) */
 
@@ -545,6 +562,12 @@ inline Node *make_string(const char *text, size_t length) { return make_str_node
 Node *r_make_number(double d);
 Node *r_dupnode(Node *v);
 void r_unref(Node *v);
+/* The variable's value made a string, and a copy of its text that the
+ * caller's cache holds in *held (the previous copy released): the
+ * variable's own text does not stay put, print reformats a number's
+ * text in place with OFMT. The assign hooks of OFS, ORS, SUBSEP, FS,
+ * RS and their like keep their texts so. */
+Node *hold_text(Node *var, Node **held);
 
 inline Node *dupnode(Node *v)
 {
@@ -611,6 +634,17 @@ inline double double_to_int(double d) { return d >= 0 ? __builtin_floor(d) : __b
 
 Node *r_force_number(Node *n);
 Node *r_format_val(const char *format, int index, Node *s);
+/* The order of two numbers: a NaN is above every number and equal to a NaN. */
+inline int number_order(double x, double y)
+{
+	if (x < y)
+		return -1;
+	if (x > y)
+		return 1;
+	if (x == y)
+		return 0;
+	return __builtin_isnan(x) ? !__builtin_isnan(y) : -1;
+}
 int cmp_awknums(const Node *t1, const Node *t2);
 int parse_escape(const char **string_ptr);
 Node *str2wstr(Node *n, size_t **ptr);
@@ -974,8 +1008,8 @@ extern const char version_string[];
 extern Node *(*format_hook)(const char *format, size_t format_len, Node **args, long nargs);
 /* The record number in the current input file, which diagnostics show (io/); none: 0. */
 extern int64_t (*input_fnr_hook)();
-/* Returns to the debugger's fatal return point when it is armed, else
- * returns (debug/, init_debug); tesk_exit tries it before ending the run. */
+/* Jumps to the debugger's fatal return point when it is armed, else
+ * returns (debug/); tesk_exit tries it before ending the run. */
 extern void (*fatal_return_hook)(int status);
 /* Runs the extensions' exit handlers and unload functions (extension/, init_ext_api). */
 extern void (*exit_hook)(int status);

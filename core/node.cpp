@@ -232,6 +232,23 @@ void r_unref(Node *v)
 	freenode(v);
 }
 
+/* The variable's value as a string stored back, NUL-terminated. */
+static Node *string_value(Node *var)
+{
+	Node *v = force_string(var->var_value);
+	var->var_value = v;
+	v->stptr[v->stlen] = '\0';
+	return v;
+}
+
+Node *hold_text(Node *var, Node **held)
+{
+	Node *v = string_value(var);
+	unref(*held);
+	*held = make_string(v->stptr, v->stlen);
+	return *held;
+}
+
 /* ------------------------------------------------------- text to number */
 
 static bool is_hex_start(const char *cp, const char *cpend)
@@ -491,14 +508,7 @@ Node *r_format_val(const char *format, int index, Node *s)
 
 int cmp_awknums(const Node *t1, const Node *t2)
 {
-	/* A NaN is greater than any number and equal to another NaN. */
-	if (std::isnan(t1->numval))
-		return !std::isnan(t2->numval);
-	if (std::isnan(t2->numval))
-		return -1;
-	if (t1->numval == t2->numval)
-		return 0;
-	return t1->numval < t2->numval ? -1 : 1;
+	return number_order(t1->numval, t2->numval);
 }
 
 /* ------------------------------------------------------ backslash escapes */

@@ -12,6 +12,7 @@
 
 #include "array/array.h"
 #include "builtin/builtin.h"
+#include "debug/debug.h"
 #include "extension/ext.h"
 #include "interp/interp.h"
 #include "io/io.h"
@@ -68,12 +69,14 @@ static int64_t input_fnr()
  * The hooks of the layers below, set before anything can call them. The
  * others are registered by their owners' init functions: the array front
  * end (array_init), the interpreter's entry (init_interpret), the
- * extension table (init_ext_api) and the debugger (init_debug).
+ * extension table (init_ext_api) and the debugger (init_debug, when
+ * debugging).
  */
 static void connect_layers()
 {
 	format_hook = format_tree;
 	input_fnr_hook = input_fnr;
+	fatal_return_hook = return_to_fatal_tag;
 	regex_free_hook = refree;
 	find_source_hook = find_source;
 	open_source_hook = srcopen;

@@ -4,6 +4,7 @@
  * number names, and the printf command, which formats values with the
  * program's printf engine onto the debugger's own stream.
  */
+#include "debug/debug.h"
 #include "debug/debug_int.h"
 #include "array/array.h"
 #include "builtin/builtin.h"

@@ -46,7 +46,7 @@ void reset_debug_state()
 
 /* Before the environment can reach the program (ENVIRON, children), the restart state is taken out of it. */
 /* A fatal error while the debugger runs program or eval code comes back to it. */
-static void return_to_debugger(int status)
+void return_to_fatal_tag(int status)
 {
 	if (fatal_tag_valid > 0) {
 		exit_val = status;
@@ -58,7 +58,6 @@ void init_debug()
 {
 	reset_debug_state();
 	register_exec_hook(debug_pre_execute, debug_post_execute);
-	fatal_return_hook = return_to_debugger;
 	frame_popped_hook = frame_popped;
 	dbg.restarting = take_restart_state();
 }

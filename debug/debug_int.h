@@ -100,9 +100,6 @@ int pop_cmd_src();
 int get_eof_status();
 bool in_cmd_src(const char *name);
 bool prompt_yes_no(const char *message, char yes, bool dflt, FILE *fp);
-/* The fatal return point, armed (depth above 0) while the debugger runs code. */
-extern jmp_buf fatal_tag;
-extern int fatal_tag_valid;
 /* Arming one level deeper saves the enclosing return point; disarming restores it. */
 void arm_fatal_tag(jmp_buf saved);
 void disarm_fatal_tag(jmp_buf saved);

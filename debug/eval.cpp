@@ -6,6 +6,7 @@
  * While such code runs the pre-execution hook refuses statements that
  * would leave it.
  */
+#include "debug/debug.h"
 #include "debug/debug_int.h"
 #include "array/array.h"
 #include "interp/instr.h"
