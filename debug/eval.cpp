@@ -4,7 +4,8 @@
  * function in the main program), and the stop conditions of breakpoints
  * and watchpoints.
  * While such code runs the pre-execution hook refuses statements that
- * would leave it.
+ * would leave it and passes over the breakpoints of the functions it
+ * calls.
  */
 #include "debug/debug.h"
 #include "debug/debug_int.h"
