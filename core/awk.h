@@ -584,6 +584,17 @@ inline bool double_to_bounded_int(double d, int64_t low, int64_t high, int64_t *
 
 Node *r_force_number(Node *n);
 Node *r_format_val(const char *format, int index, Node *s);
+/* The order of two numbers: a NaN is above every number and equal to a NaN. */
+inline int number_order(double x, double y)
+{
+	if (x < y)
+		return -1;
+	if (x > y)
+		return 1;
+	if (x == y)
+		return 0;
+	return __builtin_isnan(x) ? !__builtin_isnan(y) : -1;
+}
 int cmp_awknums(const Node *t1, const Node *t2);
 int parse_escape(const char **string_ptr);
 Node *str2wstr(Node *n, size_t **ptr);
