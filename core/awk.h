@@ -353,9 +353,9 @@ enum DoFlag : uint32_t {
 
 /*
  * The run modes and the rest of the command line that other subsystems
- * read, set by start-up (main.cpp). The bits of do_flags are read through
- * the accessors below; the LINT hook and the debugger, which clears them
- * while it runs its own code, write them directly.
+ * read, set by start-up (main/main.cpp). The bits of do_flags are read
+ * through the accessors below; the LINT hook and the debugger, which
+ * clears them while it runs its own code, write them directly.
  */
 struct RunModes {
 	uint32_t do_flags = 0;			/* DoFlag bits */
@@ -714,10 +714,10 @@ uintmax_t adjust_uint(uintmax_t n);
 
 extern struct lconv loc;		/* the locale's conventions, saved at start-up */
 
-/* -------------------------------------------------- start-up (startup.cpp) */
+/* --------------------------------------------- start-up (main/startup.cpp) */
 
 /*
- * The steps of start-up that read the command line (main.cpp), which
+ * The steps of start-up that read the command line (main/main.cpp), which
  * init_runtime runs at their places in its order. A null step is left
  * out: the unit tests give none.
  */
@@ -999,7 +999,7 @@ extern const char version_string[];
 
 /*
  * The runtime core reaches the layers above it only through these, which
- * those layers register at start-up: init_runtime (startup.cpp) or the
+ * those layers register at start-up: init_runtime (main/startup.cpp) or the
  * init function named. A unit test of a lower layer sets the ones it
  * needs.
  */

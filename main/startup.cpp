@@ -6,7 +6,8 @@
  * regex syntax, the special variables, the fields and the interpreter.
  * Reading the command line is main.cpp's; init_runtime runs its steps at
  * their places in the order. Like main, this file sits above every
- * layer: it is built into the programs, not into the core's library.
+ * layer: it is built into the programs (and the unit tests that bring up
+ * the whole runtime), not into a layer's library.
  */
 #include "core/awk.h"
 
