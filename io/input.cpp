@@ -9,6 +9,7 @@
 #include "io/io_int.h"
 #include "array/array.h"
 #include "interp/interp.h"
+#include "regex/re.h"
 
 #include <malloc.h>
 #include <poll.h>
@@ -17,6 +18,9 @@
 #include <cerrno>
 #include <climits>
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 Node *RS;
 bool RS_is_null;
@@ -296,6 +300,35 @@ static long one_byte_record(char **out, InputBuffer *iop, char *start, char *rt)
 	return static_cast<long>(length);
 }
 
+/* A one-byte RS whose records a memchr finds: newline, or any byte in a single-byte locale. */
+static bool plain_rs1()
+{
+	return matchrec == rs1scan && (tesk_mb_cur_max == 1 || RS->stptr[0] == '\n');
+}
+
+/* The unconsumed data of a buffer the built-in scanners read; none when there is none. */
+static bool has_buffered_data(const InputBuffer *iop)
+{
+	return iop->get_record == nullptr && iop->data_end != nullptr && iop->record_start < iop->data_end &&
+	       (iop->flags & IOP_CLOSED) == 0;
+}
+
+bool read_buffered_record(InputBuffer *iop)
+{
+	if (!plain_rs1() || !has_buffered_data(iop))
+		return false;
+	char *start = iop->record_start;
+	char *rt = static_cast<char *>(memchr(start, RS->stptr[0], iop->data_end - start));
+	if (rt == nullptr)
+		return false;
+	char *text;
+	long length = one_byte_record(&text, iop, start, rt);
+	NR++;
+	FNR++;
+	set_record(text, length);
+	return true;
+}
+
 long get_a_record(char **out, InputBuffer *iop, int *errcode)
 {
 	bool no_data = iop->data_end == nullptr || iop->record_start >= iop->data_end;
@@ -377,6 +410,109 @@ long get_a_record(char **out, InputBuffer *iop, int *errcode)
 	}
 	*out = recm.start;
 	return static_cast<long>(recm.length);
+}
+
+/* --------------------------------------------------------- line filter */
+
+/* The newlines in p .. end - 1, sixteen bytes at a time. */
+static int64_t count_newlines(const char *p, const char *end)
+{
+	int64_t count = 0;
+#if defined(__SSE2__)
+	const __m128i newline = _mm_set1_epi8('\n'), zero = _mm_setzero_si128();
+	while (end - p >= 16) {
+		/* Each byte of the sum counts at most 255 blocks. */
+		ptrdiff_t blocks = (end - p) / 16 < 255 ? (end - p) / 16 : 255;
+		__m128i sum = zero;
+		for (ptrdiff_t i = 0; i < blocks; i++, p += 16)
+			sum = _mm_sub_epi8(sum, _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i *>(p)), newline));
+		__m128i totals = _mm_sad_epu8(sum, zero);
+		count += _mm_cvtsi128_si32(totals) + _mm_extract_epi16(totals, 4);
+	}
+#endif
+	for (; p < end; p++)
+		count += *p == '\n';
+	return count;
+}
+
+/* The start of the line that holds place, a line of those from first on. */
+static char *line_start(char *first, const char *place)
+{
+	char *nl = static_cast<char *>(memrchr(first, '\n', place - first));
+	return nl != nullptr ? nl + 1 : first;
+}
+
+/* The first of the lines from line to limit that the expression matches, limit for none. */
+static char *first_matching_line(CompiledRegex *rp, char *line, char *limit)
+{
+	while (line < limit) {
+		char *nl = static_cast<char *>(memchr(line, '\n', limit - line));
+		if (research(rp, line, 0, nl - line, 0) >= 0)
+			break;
+		line = nl + 1;
+	}
+	return line;
+}
+
+/*
+ * Tries to skip: -1 when the buffer holds no whole line, else whether a
+ * line was skipped. The last line
+ * skipped becomes $0 only when no record in the buffer follows it: the
+ * next record read replaces it, and a refill may overwrite the buffer.
+ */
+static int skip_lines(InputBuffer *iop, Node *filter)
+{
+	char *first = iop->record_start;
+	char *last_nl = static_cast<char *>(memrchr(first, '\n', iop->data_end - first));
+	if (last_nl == nullptr)
+		return -1;
+	char *limit = last_nl + 1;
+	CompiledRegex *rp = re_update(filter);
+	bool undecided;
+	const char *hit = research_lines(rp, first, limit - first, &undecided);
+	char *next = limit;
+	if (hit != nullptr) {
+		next = line_start(first, hit);
+		if (undecided)
+			next = first_matching_line(rp, next, limit);
+	}
+	if (next == first)
+		return 0;
+	int64_t count = count_newlines(first, next);
+	NR += count;
+	FNR += count;
+	iop->record_start = next;
+	iop->flags &= ~IOP_AT_START;
+	if (!do_traditional()) {
+		const Node *v = RT_node->var_value;
+		if (last_rt_scanner != rs1scan || v->stlen != 1 || v->stptr[0] != '\n')
+			update_RT(RecordMatch{nullptr, 0, next - 1, 1});
+	}
+	if (next == limit) {
+		char *line = line_start(first, last_nl);
+		set_record(line, last_nl - line);
+	}
+	return 1;
+}
+
+/* Tries that found nothing to skip make the filter wait, longer each time, before it tries again. */
+static unsigned filter_idle, filter_wait;
+
+void skip_unmatched_lines(InputBuffer *iop, Node *filter)
+{
+	if (filter_wait > 0) {
+		filter_wait--;
+		return;
+	}
+	if (matchrec != rs1scan || RS->stptr[0] != '\n' || !has_buffered_data(iop))
+		return;
+	int skipped = skip_lines(iop, filter);
+	if (skipped != 0) {
+		filter_idle = skipped > 0 ? 0 : filter_idle;
+		return;
+	}
+	if (++filter_idle >= 4)
+		filter_wait = filter_idle >= 4 + 5 ? 1024 : 32u << (filter_idle - 4);
 }
 
 /* ----------------------------------------------------------------- RS */

@@ -126,6 +126,16 @@ struct InputBuffer : InputBufferPublic {
 InputBuffer *iop_alloc(int fd, const char *name, int errcode);
 InputBuffer *iop_finish(InputBuffer *iop);
 long get_a_record(char **out, InputBuffer *iop, int *errcode);
+/* The main input's next record when the buffer holds it whole: counted
+ * and installed as $0 as inrec would; false to leave it to inrec. */
+bool read_buffered_record(InputBuffer *iop);
+/*
+ * A line filter, the main rules being one regex pattern against $0: skips
+ * the whole lines in the buffer that the pattern does not match, counting
+ * them as read, so that the next record read is the first that may match.
+ * Only with RS a newline and the built-in scanner; otherwise nothing.
+ */
+void skip_unmatched_lines(InputBuffer *iop, Node *filter);
 int iop_close(InputBuffer *iop);
 void set_RS();
 void init_io();
