@@ -18,6 +18,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstring>
+#include <utility>
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -45,6 +46,67 @@ InputBuffer *iop_alloc(int fd, const char *name, int errcode)
 	if (fd != -1)
 		fstat(fd, &iop->file_status);
 	return iop;
+}
+
+/* ------------------------------------------------------------ storage */
+
+/*
+ * A buffer's storage is held by a value, so that $0 can read a record
+ * where it lies: text that the record still reads is never moved or
+ * overwritten. Data is moved to the start, or the storage grown, in place
+ * while the buffer alone holds it; otherwise the unconsumed data goes to
+ * other storage: the spare one once the record has left it, or a new one.
+ */
+static Node *new_storage(size_t size, const char *where)
+{
+	char *text;
+	emalloc(text, char *, size, where);
+	return make_str_node(text, 0, STR_ADOPT);
+}
+
+/* The unconsumed data moved to the start of storage of size bytes that nothing else reads. */
+static void place_data(InputBuffer *iop, size_t size, const char *where)
+{
+	char *start = iop->record_start;
+	size_t datalen = iop->data_end != nullptr && start < iop->data_end ? iop->data_end - start : 0;
+	if (iop->buf_owner->refcount == 1) {
+		if (start != iop->buf)
+			memmove(iop->buf, start, datalen);
+		if (size != iop->buffer_size)
+			erealloc(iop->buf_owner->stptr, char *, size, where);
+	} else {
+		Node *spare = iop->spare_owner;
+		if (spare == nullptr || spare->refcount > 1 || iop->spare_size < size) {
+			unref(spare);
+			spare = new_storage(size, where);
+			iop->spare_size = static_cast<uint32_t>(size);
+		}
+		memcpy(spare->stptr, start, datalen);
+		iop->spare_owner = iop->buf_owner;
+		std::swap(iop->spare_size, iop->buffer_size);
+		iop->buf_owner = spare;
+	}
+	iop->buf = iop->buf_owner->stptr;
+	iop->buffer_size = static_cast<uint32_t>(size);
+	iop->buffer_end = iop->buf + size;
+	iop->record_start = iop->buf;
+	if (iop->data_end != nullptr)
+		iop->data_end = iop->buf + datalen;
+}
+
+/* The unconsumed data at the start of the storage, before a read: overwriting nothing that $0 reads. */
+static void data_to_start(InputBuffer *iop)
+{
+	if (iop->record_start != iop->buf || iop->buf_owner->refcount > 1)
+		place_data(iop, iop->buffer_size, "get_a_record");
+}
+
+void free_input_storage(InputBuffer *iop)
+{
+	unref(iop->buf_owner);
+	unref(iop->spare_owner);
+	iop->buf_owner = iop->spare_owner = nullptr;
+	iop->buf = nullptr;
 }
 
 /* A regular file is read in whole multiples of its block size up to
@@ -88,7 +150,8 @@ InputBuffer *iop_finish(InputBuffer *iop)
 	iop->last_read_count = 0;
 	iop->scan_offset = 0;
 	iop->buffer_size = iop->read_size + 2;
-	emalloc(iop->buf, char *, iop->buffer_size, "iop_finish");
+	iop->buf_owner = new_storage(iop->buffer_size, "iop_finish");
+	iop->buf = iop->buf_owner->stptr;
 	iop->record_start = iop->buf;
 	iop->data_end = nullptr;
 	iop->buffer_end = iop->buf + iop->buffer_size;
@@ -105,13 +168,7 @@ static void grow_iop_buffer(InputBuffer *iop)
 		newsize += iop->read_size + 2;
 	if (newsize <= iop->buffer_size || newsize > UINT32_MAX)
 		fatal(_("could not allocate more input memory"));
-	size_t start_off = iop->record_start - iop->buf;
-	size_t end_off = iop->data_end - iop->buf;
-	erealloc(iop->buf, char *, newsize, "grow_iop_buffer");
-	iop->buffer_size = static_cast<uint32_t>(newsize);
-	iop->record_start = iop->buf + start_off;
-	iop->data_end = iop->buf + end_off;
-	iop->buffer_end = iop->buf + newsize;
+	place_data(iop, newsize, "grow_iop_buffer");
 }
 
 /* ------------------------------------------------------------- scanners */
@@ -258,12 +315,7 @@ static long timeout_of(InputBuffer *iop);
 /* Reads more data after the unconsumed part, moved to the buffer start. */
 static ssize_t read_more(InputBuffer *iop, RecordMatch *recm)
 {
-	size_t datalen = iop->data_end - iop->record_start;
-	if (iop->record_start != iop->buf) {
-		memmove(iop->buf, iop->record_start, datalen);
-		iop->record_start = iop->buf;
-		iop->data_end = iop->buf + datalen;
-	}
+	data_to_start(iop);
 	size_t room = iop->buffer_end - iop->data_end - 1;
 	size_t amount = room < iop->read_size ? room : iop->read_size;
 	if (amount < iop->read_size) {
@@ -313,6 +365,14 @@ static bool has_buffered_data(const InputBuffer *iop)
 	       (iop->flags & IOP_CLOSED) == 0;
 }
 
+void install_record(InputBuffer *iop, char *text, size_t length)
+{
+	if (iop->buf_owner != nullptr && text >= iop->buf && text < iop->buffer_end)
+		set_record_view(text, length, iop->buf_owner);
+	else
+		set_record(text, length);
+}
+
 bool read_buffered_record(InputBuffer *iop)
 {
 	if (!plain_rs1() || !has_buffered_data(iop))
@@ -325,7 +385,7 @@ bool read_buffered_record(InputBuffer *iop)
 	long length = one_byte_record(&text, iop, start, rt);
 	NR++;
 	FNR++;
-	set_record(text, length);
+	set_record_view(start, length, iop->buf_owner);
 	return true;
 }
 
@@ -361,6 +421,7 @@ long get_a_record(char **out, InputBuffer *iop, int *errcode)
 		return -1;
 	}
 	if (no_data) {
+		data_to_start(iop);
 		ssize_t count = (*iop->read_func)(iop->fd, iop->buf, iop->read_size);
 		iop->last_read_count = static_cast<int32_t>(count);
 		if (count <= 0) {
@@ -490,7 +551,7 @@ static int skip_lines(InputBuffer *iop, Node *filter)
 	}
 	if (next == limit) {
 		char *line = line_start(first, last_nl);
-		set_record(line, last_nl - line);
+		set_record_view(line, last_nl - line, iop->buf_owner);
 	}
 	return 1;
 }
