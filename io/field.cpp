@@ -28,7 +28,7 @@ bool resave_fs;
 static Node *databuf_owner;	/* owns the record buffer of set_record; one reference here */
 static size_t databuf_size;
 Node *record_text;		/* owns the text of $0 and its fields; one reference here */
-static Node *field0_owner;	/* holds $0's text when $0 owns none: the record buffer or an input buffer */
+Node *field0_owner;		/* holds $0's text when $0 owns none: the record buffer or an input buffer */
 
 /* A slot past the split fields: a node of its own copied from Null_field. */
 static Node *null_field_copy()
@@ -184,14 +184,6 @@ static Node *new_field0()
 	return n;
 }
 
-static void fill_field0(Node *n, char *text, size_t length)
-{
-	n->stptr = text;
-	n->stlen = length;
-	n->wstlen = 0;
-	n->stfmt = -1;
-	n->flags = STRING | STRCUR | MAYBE_NUM | FIELD;
-}
 
 void set_record(const char *text, size_t length)
 {
@@ -203,7 +195,7 @@ void set_record(const char *text, size_t length)
 	fill_field0(n, buf, length);
 }
 
-void set_record_view(char *text, size_t length, Node *owner)
+void set_record_view_slow(char *text, size_t length, Node *owner)
 {
 	Node *n = new_field0();
 	if (record_text != owner) {

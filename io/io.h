@@ -60,8 +60,6 @@ inline Node *field_value(Node *f)
 
 void init_fields();
 void set_record(const char *text, size_t length);
-/* $0 reads the text where it lies, in storage that owner holds. */
-void set_record_view(char *text, size_t length, Node *owner);
 void reset_record();
 void invalidate_field0();
 void rebuild_record();
