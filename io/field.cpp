@@ -184,7 +184,6 @@ static Node *new_field0()
 	return n;
 }
 
-
 void set_record(const char *text, size_t length)
 {
 	Node *n = new_field0();

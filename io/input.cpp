@@ -517,9 +517,8 @@ static char *first_matching_line(CompiledRegex *rp, char *line, char *limit)
 
 /*
  * Tries to skip: -1 when the buffer holds no whole line, else whether a
- * line was skipped. The last line
- * skipped becomes $0 only when no record in the buffer follows it: the
- * next record read replaces it, and a refill may overwrite the buffer.
+ * line was skipped. The last line skipped becomes $0 only when no record
+ * in the buffer follows it; else the next record read replaces it at once.
  */
 static int skip_lines(InputBuffer *iop, Node *filter)
 {
@@ -568,10 +567,10 @@ void skip_unmatched_lines(InputBuffer *iop, Node *filter)
 	if (matchrec != rs1scan || RS->stptr[0] != '\n' || !has_buffered_data(iop))
 		return;
 	int skipped = skip_lines(iop, filter);
-	if (skipped != 0) {
-		filter_idle = skipped > 0 ? 0 : filter_idle;
+	if (skipped > 0)
+		filter_idle = 0;
+	if (skipped != 0)
 		return;
-	}
 	if (++filter_idle >= 4)
 		filter_wait = filter_idle >= 4 + 5 ? 1024 : 32u << (filter_idle - 4);
 }
