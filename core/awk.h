@@ -715,28 +715,6 @@ uintmax_t adjust_uint(uintmax_t n);
 
 extern struct lconv loc;		/* the locale's conventions, saved at start-up */
 
-/* --------------------------------------------- start-up (main/startup.cpp) */
-
-/*
- * The steps of start-up that read the command line (main/main.cpp), which
- * init_runtime runs at their places in its order. A null step is left
- * out: the unit tests give none.
- */
-struct StartupSteps {
-	void (*after_locale)();		/* signals, program name, usage without arguments, descriptors 0 to 2 */
-	void (*read_command_line)();	/* options and modes, the debugger's hooks, the group list */
-	void (*before_interpreter)();	/* -v and -F values, extension libraries, --version, the program text */
-};
-
-/*
- * Brings up the runtime in start-up's order: the locale (the named one,
- * "" for the environment's), the values, the array variants, the symbol
- * tables, the output stream, the main context and the parser's state,
- * then the regex syntax, the special variables and the fields, then the
- * interpreter and its scratch list.
- */
-void init_runtime(const char *locale, const StartupSteps &steps);
-
 /* -------------------------------- platform helpers (posix/teskmisc.cpp) */
 
 const char *tesk_name(const char *filespec);

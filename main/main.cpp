@@ -7,7 +7,7 @@
  * --version are in core/version.cpp. With startup.cpp this folder is the
  * entry point, the top of the layers: it reaches every folder.
  */
-#include "core/awk.h"
+#include "main/startup.h"
 
 #include "debug/debug.h"
 #include "extension/ext.h"

@@ -9,7 +9,7 @@
  * layer: it is built into the programs (and the unit tests that bring up
  * the whole runtime), not into a layer's library.
  */
-#include "core/awk.h"
+#include "main/startup.h"
 
 #include "array/array.h"
 #include "builtin/builtin.h"
