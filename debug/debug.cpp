@@ -44,7 +44,6 @@ void reset_debug_state()
 	dbg.parser.repeat_idx = -1;
 }
 
-/* Before the environment can reach the program (ENVIRON, children), the restart state is taken out of it. */
 /* A fatal error while the debugger runs program or eval code comes back to it. */
 void return_to_fatal_tag(int status)
 {
@@ -54,6 +53,7 @@ void return_to_fatal_tag(int status)
 	}
 }
 
+/* Before the environment can reach the program (ENVIRON, children), the restart state is taken out of it. */
 void init_debug()
 {
 	reset_debug_state();

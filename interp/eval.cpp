@@ -1,9 +1,9 @@
 /*
  * eval.cpp: the interpreter's run-time state: the table of call frames
  * with the rare steps of a call (its binding and release are inline in
- * frame.h), sub-array holds, unwinding and the active-call list, saved execution states, value
- * comparison and truth, the interpreter's start-up and the registration
- * of execution hooks. The instruction loop itself is in interpret.cpp;
+ * frame.h), sub-array holds, unwinding and the active-call list, saved
+ * execution states, value comparison and truth, the interpreter's
+ * start-up and the registration of execution hooks. The instruction loop itself is in interpret.cpp;
  * the special-variable hooks are in hooks.cpp; the evaluation stack is
  * core/stack.cpp's and its typed pops are array/'s.
  */

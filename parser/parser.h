@@ -89,7 +89,8 @@ void dumpintlstr2(const char *str1, size_t len1, const char *str2, size_t len2);
 
 /*
  * The parser reaches the run time and the printer only through these,
- * which init_runtime (main/startup.cpp) registers before any source is added.
+ * which init_runtime (main/startup.cpp) registers before any source is
+ * added.
  */
 
 /* The search for a program file along AWKPATH or a library along AWKLIBPATH (io/ find_source). */
