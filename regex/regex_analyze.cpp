@@ -382,43 +382,55 @@ static int propagate_constraints(Automaton *automaton)
 	return error;
 }
 
-static int closure_of(Automaton *automaton, int32_t start, uint32_t *seen, uint32_t stamp,
-		      int32_t *stack, NodeSet *closure)
+/*
+ * The nodes a walk over the epsilon links reaches from start, with an
+ * explicit stack. They are marked in a bitmap and read back from it in
+ * ascending order, which leaves the bitmap clear again.
+ */
+static int closure_of(Automaton *automaton, int32_t start, uint64_t *seen, int32_t *stack, NodeSet *closure)
 {
-	int32_t depth = 0;
+	int32_t depth = 0, low = start, high = start, reached = 1;
 	stack[depth++] = start;
-	seen[start] = stamp;
+	seen[start / 64] |= uint64_t(1) << (start % 64);
 	while (depth > 0) {
 		int32_t node = stack[--depth];
-		if (re_node_set_insert_last(closure, node) < 0)
-			return REG_ESPACE;
 		if (!is_epsilon_type(automaton->node_array[node].type))
 			continue;
 		const NodeSet *dests = &automaton->epsilon_dests[node];
 		for (int32_t k = 0; k < dests->size; k++) {
 			int32_t dest = dests->elements[k];
-			if (seen[dest] != stamp) {
-				seen[dest] = stamp;
+			uint64_t bit = uint64_t(1) << (dest % 64);
+			if ((seen[dest / 64] & bit) == 0) {
+				seen[dest / 64] |= bit;
 				stack[depth++] = dest;
+				reached++;
+				low = std::min(low, dest);
+				high = std::max(high, dest);
 			}
 		}
 	}
-	std::sort(closure->elements, closure->elements + closure->size);
-	return REG_SUCCESS;
+	/* The closure is still empty: it gets room for what was reached. */
+	std::free(closure->elements);
+	int error = re_node_set_alloc(closure, reached);
+	for (int32_t w = low / 64; w <= high / 64; w++) {
+		for (uint64_t word = seen[w]; word != 0 && error == REG_SUCCESS; word &= word - 1)
+			closure->elements[closure->size++] = w * 64 + __builtin_ctzll(word);
+		seen[w] = 0;
+	}
+	return error;
 }
 
-/* Each closure is a walk over the epsilon links, with an explicit stack. */
 static int calc_eclosure(Automaton *automaton)
 {
 	int error = propagate_constraints(automaton);
 	if (error != REG_SUCCESS)
 		return error;
 	uint32_t count = automaton->node_count;
-	uint32_t *seen = re_calloc<uint32_t>(count);
+	uint64_t *seen = re_calloc<uint64_t>(count / 64 + 1);
 	int32_t *stack = re_malloc<int32_t>(count);
 	int64_t total = 0;
 	for (uint32_t i = 0; seen && stack && i < count && error == REG_SUCCESS; i++) {
-		error = closure_of(automaton, int32_t(i), seen, i + 1, stack, &automaton->closures[i]);
+		error = closure_of(automaton, int32_t(i), seen, stack, &automaton->closures[i]);
 		total += automaton->closures[i].size;
 		if (total > RE_CLOSURE_TOTAL_MAX) {
 			automaton->size_exceeded = 1;
