@@ -457,6 +457,37 @@ static TreeNode *expand_repetition(Parser *p, TreeNode *operand, int32_t minimum
 	return required ? create_tree(automaton, required, tail, RX_CONCAT) : tail;
 }
 
+static int find_group(void *, TreeNode *node)
+{
+	return node->token.type == RX_GROUP ? 1 : REG_SUCCESS;
+}
+
+static bool is_simple_repetition(uint32_t type)
+{
+	return type == RX_STAR || type == RX_PLUS || type == RX_QUESTION;
+}
+
+/*
+ * Operators stacked on an operand without groups (a+*, a?+, a{1,}?) make
+ * one repetition: at least once only when each asks for it, at most once
+ * only when each allows no more. Expanded one by one, every + would double the
+ * copies of what it repeats. An operand with groups keeps them apart, as
+ * its registers tell its turns apart.
+ */
+static void merge_stacked_operators(Parser *p, const TreeNode *operand, int32_t *minimum, int32_t *maximum)
+{
+	if (operand == nullptr || postorder(const_cast<TreeNode *>(operand), find_group, nullptr) != REG_SUCCESS)
+		return;
+	while (is_simple_repetition(p->token.type) &&
+	       !((p->syntax & RE_CONTEXT_INVALID_DUP) && p->token.type == RX_STAR)) {
+		if (p->token.type != RX_PLUS)
+			*minimum = 0;
+		if (p->token.type != RX_QUESTION)
+			*maximum = -1;
+		fetch_token(&p->token, p->input, p->syntax);
+	}
+}
+
 static TreeNode *parse_dup_op(Parser *p, TreeNode *operand)
 {
 	int32_t minimum, maximum;
@@ -471,6 +502,8 @@ static TreeNode *parse_dup_op(Parser *p, TreeNode *operand)
 		maximum = p->token.type == RX_QUESTION ? 1 : -1;
 	}
 	fetch_token(&p->token, p->input, p->syntax);
+	if (minimum <= 1 && (maximum == -1 || maximum == 1))
+		merge_stacked_operators(p, operand, &minimum, &maximum);
 	if (operand == nullptr)
 		return nullptr;
 	if (minimum == 0 && maximum == 0) {

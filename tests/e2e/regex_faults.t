@@ -93,6 +93,20 @@ TESK_NO_DFA=1
 --- stdout
 1 1 a 1 5 a 1
 
+=== stacked repetition operators make one repetition, with the DFA
+--- args
+'BEGIN { print match("aaa", /a++++++++++++++++++++++/), RLENGTH, match("xaay", /xa+?*y/), ("a" ~ /^a{2,}*$/), ("aa" ~ /^a{2,}*$/), match("aa", /(a)+*/, m), m[1] }'
+--- stdout
+1 3 1 0 1 1 a
+
+=== stacked repetition operators make one repetition, without the DFA
+--- args
+'BEGIN { print match("aaa", /a++++++++++++++++++++++/), RLENGTH, match("xaay", /xa+?*y/), ("a" ~ /^a{2,}*$/), ("aa" ~ /^a{2,}*$/), match("aa", /(a)+*/, m), m[1] }'
+--- env
+TESK_NO_DFA=1
+--- stdout
+1 3 1 0 1 1 a
+
 === multi-line records: ^ and $ hold at the ends of the record, with the DFA
 --- args
 'BEGIN { RS = "" } { print NR, /^b/, /a$/, /a.^b/, /a\n^b/, match($0, /^.*$/), RLENGTH }'

@@ -42,6 +42,10 @@ const RegisterCase register_cases[] = {
 	{"(( |\\b)**|(())|((\\B)?|b|^){2})*", "x", 2, "0-0 0-0"},
 	{"(^|[ab]|\\>|$\\>)*", "a a", 2, "0-1 0-1"},
 	{"(\\B|\\<|b|.|  |\\B(^)| \\>)*", "aba a", 3, "0-5 4-5 -"},
+	/* stacked operators without groups are one repetition; a{2,}* still needs two */
+	{"a++++++++++++++++++++++++++++++", "aaa", 1, "0-3"},
+	{"xa+?*y", "xaay", 1, "0-4"},
+	{"^a{2,}*$", "a", 1, "nomatch"},
 	/* an empty optional turn keeps the inner groups' earlier match, not the outer group's */
 	{"(b(a?)*)*", "bab", 3, "0-3 2-3 1-2"},
 	{"(a|)*", "aa", 2, "0-2 1-2"},
