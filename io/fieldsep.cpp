@@ -13,7 +13,6 @@
 #include <climits>
 #include <cstdio>
 #include <cstring>
-#include <langinfo.h>
 
 Splitter parse_field = def_parse_field;
 CompiledRegex *FS_regexp, *FPAT_regexp;
@@ -57,6 +56,11 @@ static constexpr BlankTable awk_blanks(true), posix_blanks(false);
 /* The store of a record's field, and of split's pieces. */
 struct RecordStore {
 	void operator()(long num, char *str, long len) const { store_field(num, str, len); }
+};
+/* split's pieces go straight to the refilled array. */
+struct RefillStore {
+	Node *array;
+	void operator()(long num, char *str, long len) const { refill_set(array, num, str, static_cast<size_t>(len)); }
 };
 struct CallbackStore {
 	SetFunc set;
@@ -152,7 +156,7 @@ long posix_def_parse_field(long up_to, char **buf, size_t len, Node *fs, Compile
 /* In UTF-8 a byte below 0x80 is always a character of its own. */
 static bool ascii_stands_alone()
 {
-	return tesk_mb_cur_max == 1 || strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
+	return tesk_mb_cur_max == 1 || text_utf8;
 }
 
 template <typename Store>
@@ -197,6 +201,8 @@ long sc_parse_field(long up_to, char **buf, size_t len, Node *fs, CompiledRegex 
 	char fschar = (RS_is_null && fs->stlen == 0) ? '\n' : fs->stptr[0];
 	if (set == set_field)
 		return single_char_split(up_to, buf, len, fschar, RecordStore(), nullptr);
+	if (set == set_element)
+		return single_char_split(up_to, buf, len, fschar, RefillStore{n}, sep_arr);
 	return single_char_split(up_to, buf, len, fschar, CallbackStore{set, n}, sep_arr);
 }
 
