@@ -72,8 +72,10 @@ static void free_regex_node(Node *m)
 	if (m == nullptr)
 		return;
 	refree(m->regex_compiled);
+	refree(m->regex_prev_compiled);
 	unref(m->regex_expr);
 	unref(m->regex_text);
+	unref(m->regex_prev_text);
 	freenode(m);
 }
 

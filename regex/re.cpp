@@ -17,6 +17,7 @@
 #include <cstring>
 #include <cwchar>
 #include <langinfo.h>
+#include <utility>
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -656,14 +657,29 @@ static void cache_store(CompiledRegex *rp, Node *text, bool ignorecase)
  * is a private copy, so that a shared value reformatted in place can never
  * pass for the old text.
  */
+/* The node's current form, with the text it was compiled from, becomes its previous one. */
+static void keep_as_previous(Node *t, Node *old_text)
+{
+	refree(t->regex_prev_compiled);
+	unref(t->regex_prev_text);
+	t->regex_prev_compiled = t->regex_compiled;
+	t->regex_prev_text = old_text;
+	if ((t->regex_flags & REGEX_CASE_FOLDED) != 0)
+		t->regex_flags |= REGEX_PREV_FOLDED;
+	else
+		t->regex_flags &= ~REGEX_PREV_FOLDED;
+}
+
 static CompiledRegex *recompile(Node *t, bool text_current)
 {
 	Node *text = text_current ? t->regex_text : force_string(t->regex_expr);
 	CachedRegex *hit = cache_lookup(text, IGNORECASE);
-	if (!text_current) {
-		unref(t->regex_text);
+	/* The text's reference goes with the form compiled from it; one that stays is shared. */
+	Node *old_text = t->regex_text;
+	if (text_current)
+		old_text = dupnode(old_text);
+	else
 		t->regex_text = hit != nullptr ? dupnode(hit->text) : make_string(text->stptr, text->stlen);
-	}
 	CompiledRegex *rp = hit != nullptr ? hit->rp : nullptr;
 	if (rp != nullptr) {
 		rp->users++;
@@ -675,14 +691,34 @@ static CompiledRegex *recompile(Node *t, bool text_current)
 		rp = make_regexp(t->regex_text->stptr, t->regex_text->stlen, IGNORECASE, count != 0, true);
 		cache_store(rp, t->regex_text, IGNORECASE);
 	}
-	/* The old record is let go only now: it may be the one found again. */
-	refree(t->regex_compiled);
+	/* The old record becomes the previous one only now: it may be the one found again. */
+	keep_as_previous(t, old_text);
 	t->regex_compiled = rp;
 	if (IGNORECASE)
 		t->regex_flags |= REGEX_CASE_FOLDED;
 	else
 		t->regex_flags &= ~REGEX_CASE_FOLDED;
 	return t->regex_compiled;
+}
+
+/*
+ * A place that uses two patterns in turn, or one with IGNORECASE
+ * changing between uses, finds the other in the form it compiled before
+ * the current one, which the node keeps beside it: the two change places.
+ */
+static bool previous_is_current(Node *t)
+{
+	uint32_t flags = t->regex_flags;
+	if (t->regex_prev_compiled == nullptr || ((flags & REGEX_PREV_FOLDED) != 0) != IGNORECASE)
+		return false;
+	if ((flags & REGEX_CONSTANT) == 0 && !same_text(t->regex_prev_text, force_string(t->regex_expr)))
+		return false;
+	std::swap(t->regex_text, t->regex_prev_text);
+	std::swap(t->regex_compiled, t->regex_prev_compiled);
+	uint32_t now_folded = IGNORECASE ? (uint32_t) REGEX_CASE_FOLDED : 0;
+	uint32_t was_folded = (flags & REGEX_CASE_FOLDED) != 0 ? (uint32_t) REGEX_PREV_FOLDED : 0;
+	t->regex_flags = (flags & ~(REGEX_CASE_FOLDED | REGEX_PREV_FOLDED)) | now_folded | was_folded;
+	return true;
 }
 
 CompiledRegex *re_update(Node *t)
@@ -692,6 +728,8 @@ CompiledRegex *re_update(Node *t)
 	bool text_current = t->regex_text != nullptr &&
 			    ((t->regex_flags & REGEX_CONSTANT) != 0 || same_text(t->regex_text, force_string(t->regex_expr)));
 	if (folded == IGNORECASE && text_current && t->regex_compiled != nullptr)
+		return t->regex_compiled;
+	if (previous_is_current(t))
 		return t->regex_compiled;
 	return recompile(t, text_current);
 }
