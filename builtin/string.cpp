@@ -274,10 +274,25 @@ static void lint_substr_beyond(double d_length, double d_index, size_t src_len)
  * end are found by walking, which stops where the piece does; *length
  * becomes the characters taken. t1 is released.
  */
+/* The bytes of the first *nchars characters, as prefix_bytes finds them, with an ASCII start taken at once. */
+static size_t chars_to_bytes(const char *text, size_t len, size_t *nchars)
+{
+	size_t want = *nchars;
+	size_t ascii = ascii_prefix(text, want < len ? want : len);
+	if (ascii == want || ascii == len) {
+		*nchars = ascii;
+		return ascii;
+	}
+	size_t rest = want - ascii;
+	size_t bytes = ascii + prefix_bytes(text + ascii, len - ascii, &rest);
+	*nchars = ascii + rest;
+	return bytes;
+}
+
 static Node *walked_substr(Node *t1, size_t indx, size_t *length, bool has_length, double d_length, double d_index)
 {
 	size_t n = indx;
-	size_t from = prefix_bytes(t1->stptr, t1->stlen, &n);
+	size_t from = chars_to_bytes(t1->stptr, t1->stlen, &n);
 	if (from == t1->stlen)	/* indx is at or past the last character */
 		return substr_past_end(t1, d_index);
 	if (from > LONG_WALK)
@@ -285,7 +300,7 @@ static Node *walked_substr(Node *t1, size_t indx, size_t *length, bool has_lengt
 	size_t bytes = t1->stlen - from;
 	if (has_length) {
 		size_t m = *length;
-		bytes = prefix_bytes(t1->stptr + from, bytes, &m);
+		bytes = chars_to_bytes(t1->stptr + from, bytes, &m);
 		if (m < *length) {
 			lint_substr_beyond(d_length, d_index, indx + m);
 			*length = m;
