@@ -225,19 +225,19 @@ Node **r_get_field(Node *t, VarHook *assign, bool reference)
 	return lhs;
 }
 
-/* The slot of a field already split, or of a current $0, named by a
- * machine number, when a reference to it has nothing to report; else null. */
-static inline Node **split_field_slot(const Node *t)
+/* The slot of a field read by a machine number, when the reference has
+ * nothing to report (r_get_field's checks would all pass); else null. */
+static inline Node **read_field_slot(const Node *t)
 {
 	if (!plain_number(t) || do_lint())
 		return nullptr;
 	double d = t->numval;
-	if (!(d >= 0 && d < (double) parse_high_water + 1))
+	if (!(d >= 0 && d <= (double) MAX_FIELD))
 		return nullptr;
 	long n = (long) d;
-	if (n == 0 && !field0_valid)
-		return nullptr;
-	return &fields_arr[n];
+	if (n <= parse_high_water && (n > 0 || field0_valid))
+		return &fields_arr[n];
+	return get_field(n, nullptr);
 }
 
 /* ----------------------------------------------------------- elements */

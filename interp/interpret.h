@@ -383,7 +383,7 @@ L_subscript_lhs:
 
 L_field_spec: {
 	Node *t1 = TOP();
-	Node **lhs = split_field_slot(t1);
+	Node **lhs = read_field_slot(t1);
 	if (lhs == nullptr) {
 		RECORD_LINE();
 		CHECK_SCALAR(t1);
