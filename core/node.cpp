@@ -22,6 +22,9 @@
 #include <cwctype>
 #include <langinfo.h>
 #include <malloc.h>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 /* ------------------------------------------------------ block allocator */
 
@@ -630,6 +633,20 @@ static inline size_t first_high_byte(uint64_t high)
 size_t ascii_prefix(const char *text, size_t len)
 {
 	size_t i = 0;
+#if defined(__SSE2__)
+	/* The high bits of 16 bytes at a time; a text of 16 bytes or more ends with its last 16. */
+	if (len >= 16) {
+		for (; i + 16 <= len; i += 16) {
+			unsigned high = (unsigned) _mm_movemask_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i *>(text + i)));
+			if (high != 0)
+				return i + (size_t) __builtin_ctz(high);
+		}
+		if (i == len)
+			return len;
+		unsigned high = (unsigned) _mm_movemask_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i *>(text + len - 16)));
+		return high == 0 ? len : len - 16 + (size_t) __builtin_ctz(high);
+	}
+#endif
 	for (; i + 16 <= len; i += 16) {
 		uint64_t w[2];
 		std::memcpy(w, text + i, 16);
@@ -714,14 +731,18 @@ size_t char_byte_length(const char *text, size_t left)
 	return char_length_at(text, left);
 }
 
+/* Each character that is not ASCII is measured, and the ASCII run after it skipped at once. */
 size_t count_chars(const char *text, size_t len)
 {
-	size_t ascii = ascii_prefix(text, len);
-	if (ascii == len)
-		return len;
-	size_t count = len - ascii;	/* no text has more characters than bytes */
-	walk_chars(text + ascii, len - ascii, &count);
-	return ascii + count;
+	size_t i = ascii_prefix(text, len);
+	size_t count = i;
+	while (i < len) {
+		i += char_length_at(text + i, len - i);
+		size_t run = ascii_prefix(text + i, len - i);
+		i += run;
+		count += run + 1;
+	}
+	return count;
 }
 
 size_t prefix_bytes(const char *text, size_t len, size_t *nchars)
