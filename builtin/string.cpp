@@ -268,12 +268,6 @@ static void lint_substr_beyond(double d_length, double d_index, size_t src_len)
 			 d_length, d_index, (unsigned long) src_len);
 }
 
-/*
- * Characters indx .. indx + length (to the end without a length) of a
- * multibyte text whose characters are not counted: the piece's start and
- * end are found by walking, which stops where the piece does; *length
- * becomes the characters taken. t1 is released.
- */
 /* The bytes of the first *nchars characters, as prefix_bytes finds them, with an ASCII start taken at once. */
 static size_t chars_to_bytes(const char *text, size_t len, size_t *nchars)
 {
@@ -289,6 +283,12 @@ static size_t chars_to_bytes(const char *text, size_t len, size_t *nchars)
 	return bytes;
 }
 
+/*
+ * Characters indx .. indx + length (to the end without a length) of a
+ * multibyte text whose characters are not counted: the piece's start and
+ * end are found by walking, which stops where the piece does; *length
+ * becomes the characters taken. t1 is released.
+ */
 static Node *walked_substr(Node *t1, size_t indx, size_t *length, bool has_length, double d_length, double d_index)
 {
 	size_t n = indx;
@@ -504,7 +504,7 @@ static const CaseChange &case_table(CaseChange &row)
 	return row;
 }
 
-typedef unsigned char Bytes16 __attribute__((vector_size(16)));
+using Bytes16 = unsigned char __attribute__((vector_size(16)));
 
 /* The direction's letters of 16 bytes flipped to the other case, the other bytes kept. */
 static inline void flip16(const char *src, char *dst, Bytes16 first, Bytes16 span)

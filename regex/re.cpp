@@ -652,11 +652,6 @@ static void cache_store(CompiledRegex *rp, Node *text, bool ignorecase)
 	rp->users++;
 }
 
-/*
- * Gives the node the compiled form of its current text. The text compiled
- * is a private copy, so that a shared value reformatted in place can never
- * pass for the old text.
- */
 /* The node's current form, with the text it was compiled from, becomes its previous one. */
 static void keep_as_previous(Node *t, Node *old_text)
 {
@@ -670,6 +665,11 @@ static void keep_as_previous(Node *t, Node *old_text)
 		t->regex_flags &= ~REGEX_PREV_FOLDED;
 }
 
+/*
+ * Gives the node the compiled form of its current text. The text compiled
+ * is a private copy, so that a shared value reformatted in place can never
+ * pass for the old text.
+ */
 static CompiledRegex *recompile(Node *t, bool text_current)
 {
 	Node *text = text_current ? t->regex_text : force_string(t->regex_expr);
