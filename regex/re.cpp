@@ -594,11 +594,11 @@ int research(CompiledRegex *rp, char *text, int start, size_t length, int flags)
 	return res;
 }
 
-bool reisstring(const char *text, size_t length, CompiledRegex *re, const char *buf)
+bool reisstring(const char *text, size_t length, CompiledRegex *re, const char *searched)
 {
 	if (re->has_metachar || re->registers.start == nullptr || re->registers.start[0] < 0)
 		return false;
-	return std::memcmp(buf + re->registers.start[0], text, length) == 0;
+	return std::memcmp(searched + re->registers.start[0], text, length) == 0;
 }
 
 /* ------------------------------------------------- regex nodes */
