@@ -455,9 +455,10 @@ Node *force_array(Node *symbol, bool canfatal)
 
 void set_SUBSEP()
 {
-	SUBSEP_node->var_value = force_string(SUBSEP_node->var_value);
-	SUBSEP = SUBSEP_node->var_value->stptr;
-	SUBSEPlen = SUBSEP_node->var_value->stlen;
+	static Node *held;
+	Node *v = hold_text(SUBSEP_node, &held);
+	SUBSEP = v->stptr;
+	SUBSEPlen = v->stlen;
 }
 
 /* ---------------------------------------------------- joining values */

@@ -399,7 +399,8 @@ void integer_out(Call *c, Spec *sp, const char *prefix, size_t nprefix, bool pre
 		sp->fw = sp->prec;
 	const char *digits = digits_text(&c->digits);
 	size_t ndigits = (size_t) digits_len(&c->digits);
-	size_t zeros = sp->have_prec && (size_t) sp->prec > ndigits ? (size_t) sp->prec - ndigits : 0;
+	/* "%.-d" leaves a precision of -1, which asks for no zeros */
+	size_t zeros = sp->have_prec && sp->prec > 0 && (size_t) sp->prec > ndigits ? (size_t) sp->prec - ndigits : 0;
 	size_t len = nprefix + zeros + ndigits;
 	size_t pad = (size_t) sp->fw > len ? (size_t) sp->fw - len : 0;
 	if (!sp->lj && pad > 0) {

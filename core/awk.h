@@ -461,6 +461,22 @@ struct FreeList {
 extern FreeList nextfree[BLOCK_MAX];
 void *more_blocks(int id);
 
+#ifdef TESK_CELL_MALLOC
+/* Fuzz builds: every cell is an allocation of its own, so that the
+ * sanitizers see a cell used after its release, or never released. */
+inline Node *getnode()
+{
+	Node *n = static_cast<Node *>(std::malloc(sizeof(Node)));
+	if (n == nullptr)
+		std::abort();
+	return n;
+}
+
+inline void freenode(Node *n)
+{
+	std::free(n);
+}
+#else
 inline Node *getnode()
 {
 	Node *n = static_cast<Node *>(nextfree[BLOCK_NODE].free_head);
@@ -476,6 +492,7 @@ inline void freenode(Node *n)
 	n->link = static_cast<Node *>(nextfree[BLOCK_NODE].free_head);
 	nextfree[BLOCK_NODE].free_head = n;
 }
+#endif
 
 /* ----------------------------------------------------- values (node.cpp) */
 
@@ -570,6 +587,17 @@ inline bool double_to_bounded_int(double d, int64_t low, int64_t high, int64_t *
 
 Node *r_force_number(Node *n);
 Node *r_format_val(const char *format, int index, Node *s);
+/* The order of two numbers: a NaN is above every number and equal to a NaN. */
+inline int number_order(double x, double y)
+{
+	if (x < y)
+		return -1;
+	if (x > y)
+		return 1;
+	if (x == y)
+		return 0;
+	return __builtin_isnan(x) ? !__builtin_isnan(y) : -1;
+}
 int cmp_awknums(const Node *t1, const Node *t2);
 int parse_escape(const char **string_ptr);
 Node *str2wstr(Node *n, size_t **ptr);

@@ -92,10 +92,17 @@ static void free_bc_internal(Instruction *cp)
 		free_regex_node(cp->memory);
 		break;
 	case Op_func_call:
+	case Op_indirect_func_call:
 	case Op_token:
 		efree(cp->func_name);
 		break;
 	case Op_push_i:
+	case Op_times_i:
+	case Op_quotient_i:
+	case Op_mod_i:
+	case Op_plus_i:
+	case Op_minus_i:
+	case Op_exp_i:
 		unref(cp->memory);
 		break;
 	case Op_illegal:
@@ -196,12 +203,26 @@ void release_symbols(Node *symlist, bool keep_globals)
 	symlist->link = nullptr;
 }
 
+/* The sources of a context (an eval's or a condition's text) go with it. */
+static void free_sources(SourceFile *head)
+{
+	for (SourceFile *s = head->next, *next; s != head; s = next) {
+		next = s->next;
+		efree(s->name);
+		efree(s->path);
+		efree(s->buf);
+		efree(s->line_offset);
+		efree(s);
+	}
+	efree(head);
+}
+
 void free_context(Context *ctxt, bool keep_globals)
 {
 	if (ctxt == nullptr)
 		return;
 	free_bcpool(&ctxt->pool);
 	release_symbols(&ctxt->symbols, keep_globals);
-	efree(ctxt->sources);
+	free_sources(ctxt->sources);
 	efree(ctxt);
 }

@@ -465,14 +465,7 @@ Node *r_format_val(const char *format, int index, Node *s)
 
 int cmp_awknums(const Node *t1, const Node *t2)
 {
-	/* A NaN is greater than any number and equal to another NaN. */
-	if (std::isnan(t1->numval))
-		return !std::isnan(t2->numval);
-	if (std::isnan(t2->numval))
-		return -1;
-	if (t1->numval == t2->numval)
-		return 0;
-	return t1->numval < t2->numval ? -1 : 1;
+	return number_order(t1->numval, t2->numval);
 }
 
 /* ------------------------------------------------------ backslash escapes */

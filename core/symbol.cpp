@@ -212,7 +212,7 @@ bool destroy_symbol(Node *r)
 		bcfree(copy->code_ptr);
 		break;
 	default:
-		return true;
+		break;
 	}
 	efree(copy->vname);
 	freenode(copy);

@@ -14,6 +14,7 @@
 #include "io/io.h"
 
 #include <cstring>
+#include <initializer_list>
 
 /* Extension calls running now: arguments can be fetched only inside one. */
 static int call_depth;
@@ -24,6 +25,15 @@ static int call_depth;
 static char *adopt_text(char *str, size_t len)
 {
 	return static_cast<char *>(erealloc_real(str, len + 2, "awk_value_to_node", "str", __FILE__, __LINE__));
+}
+
+/* A string handed in is tesk's even when the call refuses the value: it is freed. */
+static ApiBool refuse(const ApiValue *value, const ApiValue *index = nullptr)
+{
+	for (const ApiValue *v : {value, index})
+		if (v != nullptr && v->type == VALUE_STRING)
+			efree(v->str);
+	return false;
 }
 
 Node *awk_value_to_node(const ApiValue *value)
@@ -337,7 +347,7 @@ static ApiBool api_sym_lookup(ExtId, const char *name, ValueType wanted, ApiValu
 static ApiBool api_sym_update(ExtId, const char *name, ApiValue *value)
 {
 	if (name == nullptr || *name == '\0' || value == nullptr || value->type > VALUE_COOKIE)
-		return false;
+		return refuse(value);
 	Node *symbol = lookup(name);
 	if (symbol == nullptr) {
 		if (value->type == VALUE_ARRAY) {
@@ -359,10 +369,10 @@ static ApiBool api_sym_update(ExtId, const char *name, ApiValue *value)
 	}
 	if ((symbol->flags & NO_EXT_SET) != 0 || is_off_limits_var(name)) {
 		symbol->flags |= NO_EXT_SET;
-		return false;
+		return refuse(value);
 	}
 	if (value->type == VALUE_ARRAY || (symbol->type != Node_var && symbol->type != Node_var_new))
-		return false;
+		return refuse(value);
 	if (symbol->type == Node_var_new && value->type == VALUE_UNDEFINED)
 		return true;
 	Node *val = awk_value_to_node(value);
@@ -412,7 +422,7 @@ static ApiBool api_sym_update_scalar(ExtId, ScalarCookie cookie, ApiValue *value
 {
 	Node *var = static_cast<Node *>(cookie);
 	if (var == nullptr || value == nullptr || var->type != Node_var || (var->flags & NO_EXT_SET) != 0)
-		return false;
+		return refuse(value);
 	if (reuse_value(var->var_value, value))
 		return true;
 	if (value->type == VALUE_ARRAY || value->type > VALUE_COOKIE)
@@ -489,7 +499,7 @@ static ApiBool api_get_array_element(ExtId, ArrayHandle handle, const ApiValue *
 {
 	Node *array = static_cast<Node *>(handle);
 	if (!is_array(array) || result == nullptr || !is_index_type(index))
-		return false;
+		return refuse(index);
 	Node *subs = awk_value_to_node(index);
 	if (subs == nullptr)
 		return false;
@@ -509,13 +519,13 @@ static ApiBool api_set_array_element(ExtId, ArrayHandle handle, const ApiValue *
 {
 	Node *array = static_cast<Node *>(handle);
 	if (!is_writable_array(array) || value == nullptr || !is_index_type(index))
-		return false;
+		return refuse(value, index);
 	if (value->type == VALUE_ARRAY && !is_fresh_array(static_cast<Node *>(value->array)))
-		return false;
+		return refuse(index);
 	/* a new array that already holds this one cannot become its element */
 	for (const Node *p = array; value->type == VALUE_ARRAY && p != nullptr; p = p->parent_array)
 		if (p == value->array)
-			return false;
+			return refuse(index);
 	Node *subs = awk_value_to_node(index);
 	if (subs == nullptr)
 		return false;
@@ -541,7 +551,7 @@ static ApiBool api_del_array_element(ExtId, ArrayHandle handle, const ApiValue *
 {
 	Node *array = static_cast<Node *>(handle);
 	if (!is_writable_array(array) || !is_index_type(index))
-		return false;
+		return refuse(index);
 	Node *subs = awk_value_to_node(index);
 	if (subs == nullptr)
 		return false;

@@ -67,6 +67,16 @@ static void extension_warning(bool *warned, const char *name)
 	}
 }
 
+/*
+ * Input text (a -v value, a field, a getline variable) counts by its
+ * number: MAYBE_NUM while it was not yet converted, NUMBER once it proved
+ * numeric (-v converts at once, which clears MAYBE_NUM).
+ */
+static bool is_input_number(const Node *v)
+{
+	return (v->flags & (MAYBE_NUM | NUMBER)) != 0;
+}
+
 void set_IGNORECASE()
 {
 	static bool warned;
@@ -76,7 +86,7 @@ void set_IGNORECASE()
 	if (do_traditional())
 		IGNORECASE = false;
 	else if ((v->flags & (STRING | STRCUR)) != 0) {
-		if ((v->flags & MAYBE_NUM) != 0)
+		if (is_input_number(v))
 			IGNORECASE = force_number(v)->numval != 0.0;
 		else
 			IGNORECASE = v->stlen > 0;
@@ -143,16 +153,26 @@ static Node *string_value(Node *var)
 	return v;
 }
 
+Node *hold_text(Node *var, Node **held)
+{
+	Node *v = string_value(var);
+	unref(*held);
+	*held = make_string(v->stptr, v->stlen);
+	return *held;
+}
+
 void set_OFS()
 {
-	Node *v = string_value(OFS_node);
+	static Node *held;
+	Node *v = hold_text(OFS_node, &held);
 	OFS = v->stptr;
 	OFSlen = (int) v->stlen;
 }
 
 void set_ORS()
 {
-	Node *v = string_value(ORS_node);
+	static Node *held;
+	Node *v = hold_text(ORS_node, &held);
 	ORS = v->stptr;
 	ORSlen = (int) v->stlen;
 }
@@ -203,7 +223,9 @@ int fmt_index(Node *n)
 		format_slots *= 2;
 		erealloc(fmt_list, Node **, format_slots * sizeof(Node *), "fmt_index");
 	}
-	fmt_list[format_count] = dupnode(n);
+	/* A copy of the text, never the variable's value: print may reformat
+	 * that in place, and CONVFMT and OFMT point into the list. */
+	fmt_list[format_count] = make_string(n->stptr, n->stlen);
 	return format_count++;
 }
 
@@ -229,7 +251,7 @@ bool fmt_ok(Node *n)
 /* LINT from a text: "fatal", "invalid", anything else, or empty. */
 static void lint_from_string(Node *v)
 {
-	if ((v->flags & MAYBE_NUM) != 0) {
+	if (is_input_number(v)) {
 		if (force_number(v)->numval != 0.0)
 			run_modes.do_flags |= DF_LINT_ALL;
 		else
@@ -275,7 +297,8 @@ void set_LINT()
 
 void set_TEXTDOMAIN()
 {
-	TEXTDOMAIN = string_value(TEXTDOMAIN_node)->stptr;
+	static Node *held;
+	TEXTDOMAIN = hold_text(TEXTDOMAIN_node, &held)->stptr;
 }
 
 /* ------------------------------------------------------- update hooks */

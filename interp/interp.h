@@ -249,6 +249,11 @@ void update_ERRNO_int(int errcode);
 void update_ERRNO_string(const char *text);
 void unset_ERRNO();
 void load_casetable();
+/* The variable's value made a string, and a copy of its text that the
+ * caller's cache holds in *held (the previous copy released): the
+ * variable's own text does not stay put, print reformats a number's
+ * text in place with OFMT. */
+Node *hold_text(Node *var, Node **held);
 int fmt_index(Node *n);
 bool fmt_ok(Node *n);
 

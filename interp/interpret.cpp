@@ -56,18 +56,6 @@ static inline void release(Node *t)
 		r_unref(t);
 }
 
-/* The order of two machine numbers; a NaN is above every number and equal to a NaN. */
-static inline int number_order(double x, double y)
-{
-	if (x < y)
-		return -1;
-	if (x > y)
-		return 1;
-	if (x == y)
-		return 0;
-	return std::isnan(x) ? !std::isnan(y) : -1;
-}
-
 /* The truth of a condition value, a number decided on the spot. */
 static inline bool truth(Node *t)
 {

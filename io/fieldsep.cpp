@@ -335,8 +335,9 @@ void set_FS()
 	} else {
 		unref(kept_fs);
 		unref(kept_rs);
-		kept_fs = dupnode(fs);
-		kept_rs = dupnode(rs);
+		/* Copies: print may reformat a number's own text in place. */
+		kept_fs = make_string(fs->stptr, fs->stlen);
+		kept_rs = make_string(rs->stptr, rs->stlen);
 		resave_fs = true;
 		free_pair(&FS_re_yes_case, &FS_re_no_case);
 		FS_regexp = nullptr;
@@ -468,7 +469,7 @@ void set_FPAT()
 			return;
 	} else {
 		unref(kept_fpat);
-		kept_fpat = dupnode(fpat);
+		kept_fpat = make_string(fpat->stptr, fpat->stlen);	/* a copy, as in set_FS */
 		free_pair(&FPAT_re_yes_case, &FPAT_re_no_case);
 		FPAT_regexp = nullptr;
 	}

@@ -10,6 +10,7 @@
 #include "interp/interp.h"
 
 #include <fcntl.h>
+#include <malloc.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -166,6 +167,29 @@ int inrec(InputBuffer *iop, int *errcode)
 	return 0;
 }
 
+/*
+ * A value that only the variable holds takes the record in place, so that
+ * a getline loop allocates nothing once its buffer is as long as the
+ * longest record. The buffer keeps the two bytes beyond the text that
+ * every value has.
+ */
+static bool reuse_value(Node *v, const char *s, long cnt)
+{
+	if (v->type != Node_val || v->refcount != 1 || (v->flags & (MALLOC | STRCUR)) != (MALLOC | STRCUR))
+		return false;
+	if ((size_t) cnt + 2 > malloc_usable_size(v->stptr))
+		erealloc(v->stptr, char *, 2 * (size_t) cnt + 2, "store_record");
+	if (cnt > 0)	/* an empty record comes without text */
+		memcpy(v->stptr, s, cnt);
+	v->stptr[cnt] = '\0';
+	v->stlen = cnt;
+	free_wstr(v);
+	v->numval = 0;
+	v->stfmt = -1;
+	v->flags = MALLOC | STRING | STRCUR | MAYBE_NUM;
+	return true;
+}
+
 /* Stores a record read by getline into $0 or the popped variable. */
 static void store_record(Node **lhs, const char *s, long cnt)
 {
@@ -173,6 +197,8 @@ static void store_record(Node **lhs, const char *s, long cnt)
 		set_record(s, cnt);
 		return;
 	}
+	if (reuse_value(*lhs, s, cnt))
+		return;
 	unref(*lhs);
 	*lhs = make_string(s, cnt);
 	(*lhs)->flags |= MAYBE_NUM;

@@ -391,7 +391,8 @@ void set_RS()
 			RS_regexp = IGNORECASE ? RS_re_no_case : RS_re_yes_case;
 	} else {
 		unref(kept_rs);
-		kept_rs = dupnode(rs);
+		/* A copy: print may reformat a number's own text in place. */
+		kept_rs = make_string(rs->stptr, rs->stlen);
 		RS = kept_rs;
 		RS_is_null = false;
 		free_pair(&RS_re_yes_case, &RS_re_no_case);

@@ -180,6 +180,12 @@ struct Redirection {
 	Redirection *prev, *next;
 	const char *mode;
 	OutputBuffer output;
+	/* The table's index by name and its list of open output files (redirect.cpp). */
+	size_t name_len;
+	size_t name_code;
+	Redirection *same_slot;
+	Redirection *newer_file, *older_file;
+	bool in_file_list;
 };
 
 extern Redirection *red_head;

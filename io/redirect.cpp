@@ -4,9 +4,13 @@
  * Redirection found again by name and kept open until close() or the
  * end of the run. Also close(), flushing, the closing of everything at
  * exit, and the multiplexing of output files when descriptors run out.
+ * The list of records (newest first) keeps the order of opening; an index
+ * by name finds a record without walking it, and a list of the open
+ * output files gives the oldest one when a descriptor must be freed.
  * Child processes are started and reaped in coproc.cpp.
  */
 #include "io/io.h"
+#include "array/array.h"
 #include "interp/interp.h"
 
 #include <fcntl.h>
@@ -20,6 +24,31 @@
 
 Redirection *red_head;
 static Redirection *spare_rp;	/* a record whose open failed, reused next */
+
+/*
+ * The index: every record of the list in the slot of its name's hash,
+ * each slot's chain in list order, so that the first record of a name
+ * found there is the one a walk of the list would find first.
+ */
+static Redirection **name_slots;
+static size_t slot_count;	/* a power of two, at least the number of records */
+static size_t record_count;
+
+/* Open output files by the time they were opened or reopened, newest first. */
+static Redirection *newest_file, *oldest_file;
+
+/* The record found last: a loop on one file finds it with one comparison. */
+static Redirection *last_found;
+
+/*
+ * Streams of output files that close_one closed, kept by the number of
+ * the descriptor they had: the C library unlinks a closed stream from its
+ * list of all streams with a walk from the newest, so closing the oldest
+ * of thousands is slow. A kept stream is empty and writes again once a
+ * new output file gets the same descriptor number.
+ */
+static FILE **spare_streams;
+static int spare_stream_slots;
 
 size_t tesk_fwrite(const void *buf, size_t size, size_t count, FILE *fp, void *)
 {
@@ -54,18 +83,103 @@ void init_output_wrapper(OutputBuffer *outbuf)
 	outbuf->close_func = tesk_fclose;
 }
 
-static bool same_name(const Redirection *rp, const char *str, size_t len)
+/* ---------------------------------------------------------- the index */
+
+static size_t name_code(const char *str, size_t len)
 {
-	return strlen(rp->name) == len && memcmp(rp->name, str, len) == 0;
+	size_t code;
+	(void) hash(str, len, 1, &code);
+	return code;
+}
+
+static Redirection **slot_of(size_t code)
+{
+	return &name_slots[code & (slot_count - 1)];
+}
+
+static bool same_name(const Redirection *rp, const char *str, size_t len, size_t code)
+{
+	return rp->name_code == code && rp->name_len == len && memcmp(rp->name, str, len) == 0;
+}
+
+/* Doubles the slots; each chain is rebuilt in list order from the list's tail. */
+static void grow_index()
+{
+	size_t slots = slot_count == 0 ? 16 : slot_count * 2;
+	efree(name_slots);
+	ezalloc(name_slots, Redirection **, slots * sizeof(Redirection *), "redirect");
+	slot_count = slots;
+	Redirection *tail = red_head;
+	while (tail != nullptr && tail->next != nullptr)
+		tail = tail->next;
+	for (Redirection *rp = tail; rp != nullptr; rp = rp->prev) {
+		Redirection **slot = slot_of(rp->name_code);
+		rp->same_slot = *slot;
+		*slot = rp;
+	}
+}
+
+static void index_remove(Redirection *rp)
+{
+	for (Redirection **p = slot_of(rp->name_code); *p != nullptr; p = &(*p)->same_slot)
+		if (*p == rp) {
+			*p = rp->same_slot;
+			return;
+		}
 }
 
 Redirection *getredirect(const char *str, size_t len)
 {
-	for (Redirection *rp = red_head; rp != nullptr; rp = rp->next)
-		if (same_name(rp, str, len))
+	if (slot_count == 0)
+		return nullptr;
+	size_t code = name_code(str, len);
+	for (Redirection *rp = *slot_of(code); rp != nullptr; rp = rp->same_slot)
+		if (same_name(rp, str, len, code))
 			return rp;
 	return nullptr;
 }
+
+/* ------------------------------------------------ open output files */
+
+static void file_list_remove(Redirection *rp)
+{
+	if (!rp->in_file_list)
+		return;
+	if (rp->newer_file != nullptr)
+		rp->newer_file->older_file = rp->older_file;
+	else
+		newest_file = rp->older_file;
+	if (rp->older_file != nullptr)
+		rp->older_file->newer_file = rp->newer_file;
+	else
+		oldest_file = rp->newer_file;
+	rp->in_file_list = false;
+}
+
+/* A record whose output file close_one may close and reopen later. */
+static bool multiplexable(const Redirection *rp)
+{
+	FILE *fp = rp->output.fp;
+	return fp != nullptr && fp != stdout && fp != stderr &&
+	       (rp->flags & (RED_FILE | RED_WRITE)) == (RED_FILE | RED_WRITE);
+}
+
+static void file_list_push(Redirection *rp)
+{
+	file_list_remove(rp);
+	if (!multiplexable(rp))
+		return;
+	rp->newer_file = nullptr;
+	rp->older_file = newest_file;
+	if (newest_file != nullptr)
+		newest_file->newer_file = rp;
+	else
+		oldest_file = rp;
+	newest_file = rp;
+	rp->in_file_list = true;
+}
+
+/* ------------------------------------------------------- the list */
 
 static void unlink_rp(Redirection *rp)
 {
@@ -75,6 +189,11 @@ static void unlink_rp(Redirection *rp)
 		red_head = rp->next;
 	if (rp->next != nullptr)
 		rp->next->prev = rp->prev;
+	index_remove(rp);
+	file_list_remove(rp);
+	record_count--;
+	if (last_found == rp)
+		last_found = nullptr;
 }
 
 static void link_at_head(Redirection *rp)
@@ -84,12 +203,57 @@ static void link_at_head(Redirection *rp)
 	if (red_head != nullptr)
 		red_head->prev = rp;
 	red_head = rp;
+	if (++record_count > slot_count)
+		grow_index();
+	else {
+		Redirection **slot = slot_of(rp->name_code);
+		rp->same_slot = *slot;
+		*slot = rp;
+	}
 }
 
 void free_rp(Redirection *rp)
 {
 	efree(rp->name);
 	efree(rp);
+}
+
+static void keep_stream(int fd, FILE *fp)
+{
+	if (fd >= spare_stream_slots) {
+		int slots = spare_stream_slots == 0 ? 64 : spare_stream_slots;
+		while (slots <= fd)
+			slots *= 2;
+		erealloc(spare_streams, FILE **, slots * sizeof(FILE *), "close_one");
+		memset(spare_streams + spare_stream_slots, 0, (slots - spare_stream_slots) * sizeof(FILE *));
+		spare_stream_slots = slots;
+	}
+	spare_streams[fd] = fp;
+}
+
+static FILE *take_stream(int fd)
+{
+	if (fd >= spare_stream_slots || spare_streams[fd] == nullptr)
+		return nullptr;
+	FILE *fp = spare_streams[fd];
+	spare_streams[fd] = nullptr;
+	clearerr(fp);
+	return fp;
+}
+
+/*
+ * Closes the descriptor of an output file whose stream has all its data
+ * written; the stream is kept. A stream an output wrapper took over, or
+ * one whose data could not be written, is closed as it stands.
+ */
+static int release_descriptor(Redirection *rp)
+{
+	OutputBuffer &out = rp->output;
+	if (out.redirected || out.close_func != tesk_fclose || fflush(out.fp) != 0)
+		return (*out.close_func)(out.fp, out.opaque);
+	int fd = fileno(out.fp);
+	keep_stream(fd, out.fp);
+	return close(fd) == 0 ? 0 : EOF;
 }
 
 /* Closes the least recently opened output file to free a descriptor. */
@@ -100,20 +264,18 @@ static void close_one()
 		warned = true;
 		lintwarn(_("reached system limit for open files: starting to multiplex file descriptors"));
 	}
-	Redirection *rp = red_head;
-	while (rp != nullptr && rp->next != nullptr)
-		rp = rp->next;
-	for (; rp != nullptr; rp = rp->prev) {
-		FILE *fp = rp->output.fp;
-		if (fp != nullptr && fp != stdout && fp != stderr &&
-		    (rp->flags & (RED_FILE | RED_WRITE)) == (RED_FILE | RED_WRITE))
-			break;
+	Redirection *rp = oldest_file;
+	while (rp != nullptr && !multiplexable(rp)) {
+		Redirection *newer = rp->newer_file;
+		file_list_remove(rp);
+		rp = newer;
 	}
 	if (rp == nullptr)
 		fatal(_("too many pipes or input files open"));
+	file_list_remove(rp);
 	rp->flags |= RED_REOPEN;
 	errno = 0;
-	if ((*rp->output.close_func)(rp->output.fp, rp->output.opaque) != 0)
+	if (release_descriptor(rp) != 0)
 		warning(_("close of `%s' failed (%s)."), rp->name, strerror(errno));
 	rp->output.fp = nullptr;
 }
@@ -135,7 +297,9 @@ static bool open_output_file(Redirection *rp, const char *mode, bool new_rp)
 			int fd_flags = fcntl(fd, F_GETFL);
 			const char *omode = (fd_flags != -1 && (fd_flags & O_APPEND) != 0) ? "a" : mode;
 			os_close_on_exec(fd, rp->name, "file", "");
-			rp->output.fp = fdopen(fd, omode);
+			rp->output.fp = take_stream(fd);
+			if (rp->output.fp == nullptr)
+				rp->output.fp = fdopen(fd, omode);
 			rp->mode = mode;
 			if (rp->output.fp == nullptr) {
 				int saved = errno;
@@ -153,6 +317,7 @@ static bool open_output_file(Redirection *rp, const char *mode, bool new_rp)
 	int saved = errno;
 	find_output_wrapper(&rp->output);
 	errno = saved;
+	file_list_push(rp);
 	return rp->output.fp != nullptr;
 }
 
@@ -216,25 +381,71 @@ static uint32_t kind_flags(int redirtype, const char **direction)
 	}
 }
 
+/* Children of pipes whose input ended are reaped before a pipe is looked up. */
+static void reap_ended_pipes()
+{
+	for (Redirection *rp = red_head; rp != nullptr; rp = rp->next)
+		if ((rp->flags & RED_EOF) != 0 && rp->pid != -1) {
+			reap_finished();
+			return;
+		}
+}
+
+/*
+ * Whether a record of the same name serves the kind: the same flags, or
+ * > and >> on an output file, which share one record. The network bits
+ * are left out: the name decides them, and it is the same.
+ */
+static bool serves(const Redirection *rp, uint32_t tflag, int redirtype)
+{
+	const uint32_t ignored = RED_NOBUF | RED_EOF | RED_PTY | RED_REOPEN | RED_SOCKET | RED_TCP;
+	uint32_t rpflag = rp->flags & ~ignored;
+	bool outflag = redirtype == REDIR_OUTPUT || redirtype == REDIR_APPEND;
+	if (rpflag != tflag && !(outflag && (rp->flags & (RED_FILE | RED_WRITE)) == (RED_FILE | RED_WRITE)))
+		return false;
+	if (do_lint() && rpflag != tflag)
+		lintwarn(_("unnecessary mixing of `>' and `>>' for file `%.*s'"), static_cast<int>(rp->name_len),
+			 rp->name);
+	return true;
+}
+
+static Redirection *find_record(const char *str, size_t len, uint32_t tflag, int redirtype)
+{
+	Redirection *rp = last_found;
+	if (rp != nullptr && rp->name_len == len && memcmp(rp->name, str, len) == 0 && serves(rp, tflag, redirtype))
+		return rp;
+	if (slot_count == 0)
+		return nullptr;
+	size_t code = name_code(str, len);
+	for (rp = *slot_of(code); rp != nullptr; rp = rp->same_slot)
+		if (same_name(rp, str, len, code) && serves(rp, tflag, redirtype))
+			return last_found = rp;
+	return nullptr;
+}
+
+/* The network bits of a new record's name. */
+static uint32_t network_flags(const char *str, size_t len)
+{
+	/* The text need not end in a NUL: look only within its length. */
+	size_t prefix_len;
+	if (len < 7 || !inetfile(str, &prefix_len, nullptr))
+		return 0;
+	if (len >= prefix_len + 4 && strncmp(str + prefix_len, "tcp/", 4) == 0)
+		return RED_SOCKET | RED_TCP;
+	return RED_SOCKET;
+}
+
 /* The record for a name and kind, found or made (not yet opened). */
 static Redirection *find_or_make(const char *str, size_t len, uint32_t tflag, int redirtype, bool *new_rp)
 {
-	bool outflag = redirtype == REDIR_OUTPUT || redirtype == REDIR_APPEND;
-	const uint32_t ignored = RED_NOBUF | RED_EOF | RED_PTY | RED_REOPEN;
-	for (Redirection *rp = red_head; rp != nullptr; rp = rp->next) {
-		if (redirtype == REDIR_PIPE_IN && (rp->flags & RED_EOF) != 0 && rp->pid != -1)
-			reap_finished();
-		uint32_t rpflag = rp->flags & ~ignored;
-		if (same_name(rp, str, len) &&
-		    (rpflag == tflag || (outflag && (rp->flags & (RED_FILE | RED_WRITE)) == (RED_FILE | RED_WRITE)))) {
-			if (do_lint() && rpflag != tflag)
-				lintwarn(_("unnecessary mixing of `>' and `>>' for file `%.*s'"), static_cast<int>(len),
-					 rp->name);
-			*new_rp = false;
-			return rp;
-		}
+	if (redirtype == REDIR_PIPE_IN)
+		reap_ended_pipes();
+	Redirection *rp = find_record(str, len, tflag, redirtype);
+	if (rp != nullptr) {
+		*new_rp = false;
+		return rp;
 	}
-	Redirection *rp = spare_rp;
+	rp = spare_rp;
 	if (rp != nullptr)
 		efree(rp->name);
 	else
@@ -243,14 +454,18 @@ static Redirection *find_or_make(const char *str, size_t len, uint32_t tflag, in
 	emalloc(rp->name, char *, len + 1, "redirect");
 	memcpy(rp->name, str, len);
 	rp->name[len] = '\0';
-	rp->flags = tflag;
+	rp->name_len = len;
+	rp->name_code = name_code(str, len);
+	rp->flags = tflag | network_flags(str, len);
 	init_output_wrapper(&rp->output);
 	rp->output.name = rp->name;
 	rp->iop = nullptr;
 	rp->pid = -1;
 	rp->status = 0;
 	rp->mode = nullptr;
-	rp->prev = rp->next = nullptr;
+	rp->prev = rp->next = rp->same_slot = nullptr;
+	rp->newer_file = rp->older_file = nullptr;
+	rp->in_file_list = false;
 	*new_rp = true;
 	return rp;
 }
@@ -281,13 +496,6 @@ Redirection *redirect(Node *redir_exp, int redirtype, int *errflg)
 		lintwarn(_("filename `%.*s' for `%s' redirection may be result of logical expression"),
 			 static_cast<int>(len), str, direction);
 
-	/* The text need not end in a NUL: look only within its length. */
-	size_t prefix_len;
-	if (len >= 7 && inetfile(str, &prefix_len, nullptr)) {
-		tflag |= RED_SOCKET;
-		if (len >= prefix_len + 4 && strncmp(str + prefix_len, "tcp/", 4) == 0)
-			tflag |= RED_TCP;
-	}
 	bool new_rp;
 	Redirection *rp = find_or_make(str, len, tflag, redirtype, &new_rp);
 	str = rp->name;
@@ -322,9 +530,14 @@ Redirection *redirect(Node *redir_exp, int redirtype, int *errflg)
 			break;
 		case REDIR_INPUT:
 			code = open_input_file(rp);
-			if (rp->iop == nullptr)
-				return open_failed(rp, new_rp, errflg, code);
-			break;
+			if (rp->iop != nullptr)
+				break;
+			/* Out of descriptors: an output file is closed and the open tried again. */
+			if (code == EMFILE || code == ENFILE) {
+				close_one();
+				continue;
+			}
+			return open_failed(rp, new_rp, errflg, code);
 		case REDIR_TWO_WAY:
 			if (!two_way_open(str, rp)) {
 				if (inetfile(str, nullptr, nullptr))

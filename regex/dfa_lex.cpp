@@ -413,6 +413,14 @@ static bool read_count(const char **p, size_t *left, int32_t *value)
 	return any;
 }
 
+/* The bytes of the comma between the counts: the engine reads an escaped comma as one. */
+static size_t comma_length(const char *p, size_t left)
+{
+	if (left > 0 && p[0] == ',')
+		return 1;
+	return left > 1 && p[0] == '\\' && p[1] == ',' ? 2 : 0;
+}
+
 /* After the opening brace: DFA_REPEAT, or -1 when the brace is an ordinary character. */
 static int32_t lex_interval(bool backslash)
 {
@@ -420,9 +428,9 @@ static int32_t lex_interval(bool backslash)
 	size_t left = dps.lexleft;
 	dps.minrep = dps.maxrep = -1;
 	read_count(&p, &left, &dps.minrep);
-	if (left > 0 && *p == ',') {
-		p++;
-		left--;
+	if (size_t comma = comma_length(p, left); comma > 0) {
+		p += comma;
+		left -= comma;
 		if (dps.minrep < 0)
 			dps.minrep = 0;
 		read_count(&p, &left, &dps.maxrep);
@@ -523,6 +531,13 @@ static int32_t byte_context_op(int32_t token)
 	return token;
 }
 
+/* The engine repeats no anchor: an operator after one starts the next expression. */
+static int32_t anchor(int32_t token)
+{
+	dps.laststart = true;
+	return token;
+}
+
 static int32_t lex_char(const LexChar &ch, bool backslash)
 {
 	bool tav = !has(RE_NO_TAV_OPS) && backslash;
@@ -531,11 +546,11 @@ static int32_t lex_char(const LexChar &ch, bool backslash)
 	case '^':
 		if (!backslash && (has(RE_CONTEXT_INDEP_ANCHORS) || dps.lasttok == DFA_END ||
 				   dps.lasttok == DFA_LPAREN || dps.lasttok == DFA_OR))
-			return DFA_LINE_START;
+			return anchor(DFA_LINE_START);
 		break;
 	case '$':
 		if (!backslash && dollar_is_anchor())
-			return DFA_LINE_END;
+			return anchor(DFA_LINE_END);
 		break;
 	case '1': case '2': case '3': case '4': case '5': case '6': case '7': case '8': case '9':
 		if (backslash && !has(RE_NO_BK_REFS)) {
@@ -545,27 +560,27 @@ static int32_t lex_char(const LexChar &ch, bool backslash)
 		break;
 	case '`':
 		if (tav)
-			return DFA_LINE_START;
+			return anchor(DFA_LINE_START);
 		break;
 	case '\'':
 		if (tav)
-			return DFA_LINE_END;
+			return anchor(DFA_LINE_END);
 		break;
 	case '<':
 		if (tav)
-			return byte_context_op(DFA_WORD_START);
+			return anchor(byte_context_op(DFA_WORD_START));
 		break;
 	case '>':
 		if (tav)
-			return byte_context_op(DFA_WORD_END);
+			return anchor(byte_context_op(DFA_WORD_END));
 		break;
 	case 'b':
 		if (tav)
-			return byte_context_op(DFA_WORD_EDGE);
+			return anchor(byte_context_op(DFA_WORD_EDGE));
 		break;
 	case 'B':
 		if (tav)
-			return byte_context_op(DFA_NOT_WORD_EDGE);
+			return anchor(byte_context_op(DFA_NOT_WORD_EDGE));
 		break;
 	case '?':
 	case '+':

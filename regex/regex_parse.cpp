@@ -302,6 +302,10 @@ int32_t peek_token(PatternToken *token, InputString *input, RegexSyntax syntax)
 		token->is_word_char = multibyte ? is_wide_word_char(re_string_wchar_at(input, input->cursor + 1))
 						: std::isalnum(escaped) || escaped == '_';
 		classify_escape(token, escaped, syntax);
+		/* The escape is read untranslated (\w is not \W); a character that stands
+		 * for itself is translated and folded like the subject it is matched against. */
+		if (token->type == RX_CHAR)
+			token->operand.byte = re_string_peek_byte(input, 1);
 		return 2;
 	}
 	token->is_word_char = multibyte ? is_wide_word_char(re_string_wchar_at(input, input->cursor))

@@ -434,7 +434,9 @@ static int skip_with_fastmap(MatchContext *mctx, const StartScan *scan, const ch
 		for (;;) {
 			InputString *input = &mctx->input;
 			int32_t offset = *first - input->raw_index;
-			if (offset < 0 || offset >= input->valid_raw_len) {
+			/* Once a folded character changed length, buffer and subject offsets differ:
+			 * the buffer is rebuilt from the start tried, whose byte is then its first. */
+			if (offset < 0 || offset >= input->valid_raw_len || (input->offsets_needed && offset != 0)) {
 				int error = re_string_reconstruct(input, *first, flags);
 				if (error != REG_SUCCESS)
 					return error;

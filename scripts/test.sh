@@ -1,6 +1,9 @@
 #!/bin/sh
 # Builds and runs the whole test suite twice: an optimised build and a
-# build with AddressSanitizer and UndefinedBehaviorSanitizer.
+# build with AddressSanitizer and UndefinedBehaviorSanitizer, with the
+# leak check on.
+# Then runs each fuzz target for a few seconds from its corpus
+# (tests/fuzz/run.sh), so that a regression they catch fails here too.
 set -e
 root=$(cd "$(dirname "$0")/.." && pwd)
 jobs=$(nproc)
@@ -15,6 +18,8 @@ for variant in release asan; do
 	# shellcheck disable=SC2086
 	"$root/scripts/build.sh" "$dir" $options
 	echo "== $variant tests"
-	ASAN_OPTIONS=detect_leaks=0 ctest --test-dir "$dir" --output-on-failure -j "$jobs" </dev/null || status=1
+	ASAN_OPTIONS=detect_leaks=1 ctest --test-dir "$dir" --output-on-failure -j "$jobs" </dev/null || status=1
 done
+echo "== fuzz targets"
+"$root/tests/fuzz/run.sh" -t 10 </dev/null || status=1
 exit $status

@@ -144,3 +144,11 @@ tesk: cmd. line:1: fatal: attempt to use array `a' in a scalar context
 tesk: cmd. line:1: fatal: attempt to access field -1
 --- status
 2
+
+=== a NaN compares above every number and equal to a NaN, on the fast path and through values
+--- args
+'BEGIN { n = -log(-1); s = n ""; print (n == n), (n > 1e308), (1 < n), (n < n), (n != 5), (n "" == s), (n > -n) }'
+--- stdout
+1 1 1 0 1 1 0
+--- stderr
+tesk: cmd. line:1: warning: log: received negative argument -1
