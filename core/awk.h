@@ -211,6 +211,7 @@ struct Instruction {
 	Instruction *next;
 	union {	/* operand 1 */
 		Node *memory;			/* pushes, matches, Op_store_var, Op_token constants */
+		Node *line_filter;		/* Op_get_record slot 2: the regex of a line filter, or none */
 		Instruction *target_jmp;	/* jumps, and/or, case, ranges, for-in, next */
 		Instruction *lasti;		/* Op_list header: the last instruction */
 		char *func_name;		/* calls; Op_ext_builtin slot 2 */

@@ -139,7 +139,8 @@ struct StopCondition {
 	Node *func;
 };
 
-Node *execute_code(Instruction *code);
+/* own_depth: the call depth at which the code's own statements run. */
+Node *execute_code(Instruction *code, long own_depth);
 bool pre_execute_code(Instruction **pi);
 /* kind: CMD_BREAK or CMD_WATCH; 0 when set or removed, -1 when unchanged. */
 int parse_condition(int kind, int number, char *text);
@@ -378,6 +379,7 @@ struct DebuggerState {
 
 	SourceFile *cur_srcfile;	/* the program source that listings use by default */
 	int invalid_symbol;		/* names of a condition being compiled that name nothing */
+	long code_depth;		/* the call depth of the eval or condition code running */
 
 	CommandParser parser;
 	DebugOptions options;

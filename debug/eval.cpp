@@ -4,7 +4,8 @@
  * function in the main program), and the stop conditions of breakpoints
  * and watchpoints.
  * While such code runs the pre-execution hook refuses statements that
- * would leave it.
+ * would leave it and passes over the breakpoints of the functions it
+ * calls.
  */
 #include "debug/debug.h"
 #include "debug/debug_int.h"
@@ -22,10 +23,17 @@ static Node *run_code(Instruction *code)
 	return POP();
 }
 
-Node *execute_code(Instruction *code)
+/*
+ * The run modes are off while the code runs, except debugging itself: the
+ * frames of the functions it calls are counted, its output goes where the
+ * program's goes, and no element is unboxed under the stopped program.
+ */
+Node *execute_code(Instruction *code, long own_depth)
 {
 	uint32_t saved_flags = run_modes.do_flags;
-	run_modes.do_flags = 0;
+	run_modes.do_flags &= DF_DEBUG;
+	long saved_depth = dbg.code_depth;
+	dbg.code_depth = own_depth;
 	long depth = (stack_ptr - stack_bottom) + 1;
 	jmp_buf saved_tag;
 	arm_fatal_tag(saved_tag);
@@ -35,6 +43,7 @@ Node *execute_code(Instruction *code)
 	else
 		(void) unwind_stack(depth);
 	disarm_fatal_tag(saved_tag);
+	dbg.code_depth = saved_depth;
 	run_modes.do_flags = saved_flags;
 	if (exit_val != 0) {
 		exit_val = 0;
@@ -62,8 +71,13 @@ bool pre_execute_code(Instruction **pi)
 	case Op_K_next:
 	case Op_K_nextfile:
 		break;
+	case Op_breakpoint:
+		/* the code may call a function that holds one; it never stops there */
+		*pi = ei->next;
+		return false;
 	case Op_K_return:
-		if (ei->next == nullptr)
+		/* a function the code called returns as usual; a return written in the code itself may not */
+		if (ei->next == nullptr || fcall_count > dbg.code_depth)
 			return true;
 		d_error(_("`return' not allowed in current context; statement ignored"));
 		DEREF(POP_SCALAR());
@@ -200,7 +214,7 @@ bool condition_triggered(StopCondition *cndn)
 	if (cndn->func != nullptr && frame_ptr->func_node != cndn->func)
 		return false;
 	push_context(cndn->ctxt);
-	Node *r = execute_code(cndn->code);
+	Node *r = execute_code(cndn->code, fcall_count);
 	pop_context();
 	if (r == nullptr)
 		return false;
@@ -225,39 +239,53 @@ int do_condition(CmdArg *arg, int)
 
 /* ------------------------------------------------ eval */
 
+/* What widen_frame replaced in F's frame and function node. */
+struct WidenedFrame {
+	Node **stack;
+	Node **parms;
+	long extra;
+};
+
 /*
  * F's frame gets one untyped slot per extra local of @eval, after F's own;
- * @eval's parameters are moved to those slots.
+ * @eval's parameters are moved to those slots. F's parameter list grows
+ * with them, so that a call of F made by the statements binds as many
+ * locals as F now counts.
  */
-static Node **widen_frame(Node *frame, Node *eval_fn)
+static WidenedFrame widen_frame(Node *frame, Node *eval_fn)
 {
 	Node *f = frame->func_node;
 	long p = f->param_cnt, e = eval_fn->param_cnt;
-	Node **saved = frame->stack;
-	Node **sp;
+	WidenedFrame saved{frame->stack, f->parms, e};
+	Node **sp, **names;
 	emalloc(sp, Node **, (p + e) * sizeof(Node *), "do_eval");
-	for (long i = 0; i < p; i++)
-		sp[i] = saved[i];
+	emalloc(names, Node **, (p + e) * sizeof(Node *), "do_eval");
+	for (long i = 0; i < p; i++) {
+		sp[i] = saved.stack[i];
+		names[i] = saved.parms[i];
+	}
 	for (long i = 0; i < e; i++) {
 		Node *v = getnode();
 		std::memset(v, 0, sizeof(*v));
 		v->type = Node_var_new;
 		v->vname = eval_fn->parms[i]->vname;
 		sp[p + i] = v;
+		names[p + i] = eval_fn->parms[i];
 		eval_fn->parms[i]->param_index += p;
 	}
 	frame->stack = sp;
+	f->parms = names;
 	f->param_cnt += e;
 	return saved;
 }
 
-static void narrow_frame(Node *frame, long e, Node **saved)
+static void narrow_frame(Node *frame, const WidenedFrame &saved)
 {
 	Node *f = frame->func_node;
-	assert(f->param_cnt >= e);	/* widened by widen_frame */
-	f->param_cnt -= e;
+	assert(f->param_cnt >= saved.extra);	/* widened by widen_frame */
+	f->param_cnt -= saved.extra;
 	long p = f->param_cnt;
-	for (long i = 0; i < e; i++) {
+	for (long i = 0; i < saved.extra; i++) {
 		Node *v = frame->stack[p + i];
 		if (v->type == Node_var)
 			unref(v->var_value);
@@ -266,7 +294,9 @@ static void narrow_frame(Node *frame, long e, Node **saved)
 		freenode(v);
 	}
 	efree(frame->stack);
-	frame->stack = saved;
+	efree(f->parms);
+	frame->stack = saved.stack;
+	f->parms = saved.parms;
 }
 
 /*
@@ -289,26 +319,25 @@ int do_eval(CmdArg *arg, int)
 		free_context(ctxt, false);
 		return 0;
 	}
-	Node **saved = nullptr;
-	long extra = 0;
+	WidenedFrame widened{nullptr, nullptr, 0};
 	if (f != nullptr) {
 		code = eval_fn->code_ptr;
 		rule_source_file(code) = dbg.cur_srcfile->name;
 		rule_code_end(code)->opcode = Op_stop;
-		extra = eval_fn->param_cnt;
-		if (extra > 0)
-			saved = widen_frame(frame, eval_fn);
+		if (eval_fn->param_cnt > 0)
+			widened = widen_frame(frame, eval_fn);
 	} else {
 		code = bcalloc(Op_func_call, 2, 0);
 		code->func_node = eval_fn;
 		call_arg_count(code) = 0;
 		code->next = bcalloc(Op_stop, 1, 0);
 	}
-	Node *r = execute_code(code);
+	/* called as a function, @eval runs one frame deeper */
+	Node *r = execute_code(code, f != nullptr ? fcall_count : fcall_count + 1);
 	if (r != nullptr)
 		unref(r);
-	if (extra > 0)
-		narrow_frame(frame, extra, saved);
+	if (widened.extra > 0)
+		narrow_frame(frame, widened);
 	pop_context();
 	free_context(ctxt, r != nullptr);
 	if (r != nullptr)

@@ -130,11 +130,19 @@ static bool check_return(Instruction **pc)
 	return false;
 }
 
-static bool check_breakpoint(Instruction **pc)
+/* The interpreter has no handler for a breakpoint instruction: the pointer always moves past it. */
+static bool pass_breakpoint(Instruction **pc)
 {
-	if (dbg.stop.command == CMD_RETURN || dbg.cur_pc->opcode != Op_breakpoint)
+	if (dbg.cur_pc->opcode != Op_breakpoint)
 		return false;
 	*pc = dbg.cur_pc->next;
+	return true;
+}
+
+static bool check_breakpoint(Instruction **pc)
+{
+	if (!pass_breakpoint(pc) || dbg.stop.command == CMD_RETURN)
+		return false;
 	int num = breakpoint_triggered(breakpoint_record(dbg.cur_pc));
 	if (num <= 0)
 		return false;
@@ -200,6 +208,13 @@ static void next_command()
 		zzparse();
 }
 
+/* A for-in step assigns its variable unless the loop's list is used up (it then leaves the loop). */
+static bool forin_assigns()
+{
+	const Node *r = TOP();
+	return r->cur_idx + 1 < (long) r->for_list_size;
+}
+
 bool debug_pre_execute(Instruction **pc)
 {
 	if (!in_main_context())
@@ -224,7 +239,8 @@ bool debug_pre_execute(Instruction **pc)
 			dbg.stop_blocked = true;
 		break;
 	case Op_arrayfor_incr:
-		if (forin_var(dbg.cur_pc)->type == Node_var && forin_var(dbg.cur_pc)->assign_func != nullptr)
+		if (forin_var(dbg.cur_pc)->type == Node_var && forin_var(dbg.cur_pc)->assign_func != nullptr
+				&& forin_assigns())
 			dbg.stop_blocked = true;
 		break;
 	case Op_rule:
@@ -240,8 +256,10 @@ bool debug_pre_execute(Instruction **pc)
 			return true;
 		break;
 	}
-	if (dbg.stop_blocked)
-		return true;
+	if (dbg.stop_blocked) {
+		(void) pass_breakpoint(pc);
+		return *pc == dbg.cur_pc;
+	}
 	if (check_breakpoint(pc) || (dbg.stop.command != CMD_RETURN && check_watchpoint())
 			|| (dbg.stop.check != nullptr && dbg.stop.check(pc))) {
 		next_command();

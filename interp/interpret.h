@@ -621,7 +621,11 @@ L_return: {
 	/* ------------------------------------------------ record loop */
 L_newfile:		NEXT_AT(op_newfile(pc));
 L_after_beginfile:	NEXT_AT(op_after_beginfile(pc));
-L_get_record:		NEXT_AT(op_get_record(pc));
+L_get_record:
+	/* The next record is most often in the buffer already. */
+	if (curfile != nullptr && (pc + 1)->line_filter == nullptr && read_buffered_record(curfile))
+		NEXT();
+	NEXT_AT(op_get_record(pc));
 L_after_endfile:	NEXT_AT(op_after_endfile(pc));
 L_getline:		RECORD_LINE(); NEXT_AT(op_K_getline(pc));
 L_getline_redir:	RECORD_LINE(); NEXT_AT(op_K_getline_redir(pc));

@@ -28,6 +28,7 @@ bool resave_fs;
 static Node *databuf_owner;	/* owns the record buffer of set_record; one reference here */
 static size_t databuf_size;
 Node *record_text;		/* owns the text of $0 and its fields; one reference here */
+Node *field0_owner;		/* holds $0's text when $0 owns none: the record buffer or an input buffer */
 
 /* A slot past the split fields: a node of its own copied from Null_field. */
 static Node *null_field_copy()
@@ -55,15 +56,15 @@ static void drop_field(long i)
 }
 
 /* record_text becomes the owner of $0's text: $0 itself when it owns its
- * text, else the record buffer. */
+ * text, else the storage that set_record or set_record_view put it in. */
 static void take_record_text()
 {
-	/* A $0 that owns no text lies in the record buffer (set_record); every
-	 * other $0 is a stored value, which owns its text. */
-	assert((fields_arr[0]->flags & MALLOC) != 0 || fields_arr[0]->stptr == databuf_owner->stptr);
+	/* Every $0 but those is a stored value, which owns its text. */
+	Node *owner = (fields_arr[0]->flags & MALLOC) != 0 ? fields_arr[0] : field0_owner;
+	assert(owner != nullptr);
+	owner->refcount++;
 	unref(record_text);
-	record_text = (fields_arr[0]->flags & MALLOC) != 0 ? fields_arr[0] : databuf_owner;
-	record_text->refcount++;
+	record_text = owner;
 }
 
 void init_fields()
@@ -164,30 +165,45 @@ static char *record_buffer(size_t length)
 	return databuf_owner->stptr;
 }
 
-void set_record(const char *text, size_t length)
+/* The node of a new $0, the split fields forgotten: the old one made over
+ * in place when the record alone holds it and it owns no text. */
+static Node *new_field0()
 {
 	forget_fields();
-	/* The old $0 is made over in place when the record alone holds it and
-	 * it owns no text. */
 	Node *n = fields_arr[0];
-	if (n->refcount == 1 && n->type == Node_val && (n->flags & MALLOC) == 0)
+	if (n->refcount == 1 && n->type == Node_val && (n->flags & MALLOC) == 0) {
 		free_wstr(n);
-	else {
-		unref(n);
-		n = getnode();
-		n->refcount = 1;
-		n->wstptr = nullptr;
-		n->wstlen = 0;
-		n->type = Node_val;
-		fields_arr[0] = n;
+		return n;
 	}
+	unref(n);
+	n = getnode();
+	n->refcount = 1;
+	n->wstptr = nullptr;
+	n->type = Node_val;
+	fields_arr[0] = n;
+	return n;
+}
+
+void set_record(const char *text, size_t length)
+{
+	Node *n = new_field0();
 	char *buf = record_buffer(length);
 	if (length > 0)
 		memcpy(buf, text, length);
-	n->stptr = buf;
-	n->stlen = length;
-	n->stfmt = -1;
-	n->flags = STRING | STRCUR | MAYBE_NUM | FIELD;
+	field0_owner = databuf_owner;
+	fill_field0(n, buf, length);
+}
+
+void set_record_view_slow(char *text, size_t length, Node *owner)
+{
+	Node *n = new_field0();
+	if (record_text != owner) {
+		owner->refcount++;
+		unref(record_text);
+		record_text = owner;
+	}
+	field0_owner = owner;
+	fill_field0(n, text, length);
 }
 
 void invalidate_field0()

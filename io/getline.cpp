@@ -163,7 +163,7 @@ int inrec(InputBuffer *iop, int *errcode)
 	}
 	NR++;
 	FNR++;
-	set_record(begin, cnt);
+	install_record(iop, begin, cnt);
 	return 0;
 }
 
@@ -299,8 +299,7 @@ int iop_close(InputBuffer *iop)
 		if (ret == -1)
 			warning(_("close of fd %d (`%s') failed (%s)"), iop->fd, iop->name, strerror(errno));
 	}
-	/* $0 is a copy (set_record), so it never points into buf. */
-	efree(iop->buf);
+	free_input_storage(iop);
 	efree(iop);
 	return ret == -1 ? 1 : 0;
 }

@@ -9,6 +9,7 @@
 #include "io/io_int.h"
 #include "array/array.h"
 #include "interp/interp.h"
+#include "regex/re.h"
 
 #include <malloc.h>
 #include <poll.h>
@@ -17,6 +18,10 @@
 #include <cerrno>
 #include <climits>
 #include <cstring>
+#include <utility>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 Node *RS;
 bool RS_is_null;
@@ -41,6 +46,67 @@ InputBuffer *iop_alloc(int fd, const char *name, int errcode)
 	if (fd != -1)
 		fstat(fd, &iop->file_status);
 	return iop;
+}
+
+/* ------------------------------------------------------------ storage */
+
+/*
+ * A buffer's storage is held by a value, so that $0 can read a record
+ * where it lies: text that the record still reads is never moved or
+ * overwritten. Data is moved to the start, or the storage grown, in place
+ * while the buffer alone holds it; otherwise the unconsumed data goes to
+ * other storage: the spare one once the record has left it, or a new one.
+ */
+static Node *new_storage(size_t size, const char *where)
+{
+	char *text;
+	emalloc(text, char *, size, where);
+	return make_str_node(text, 0, STR_ADOPT);
+}
+
+/* The unconsumed data moved to the start of storage of size bytes that nothing else reads. */
+static void place_data(InputBuffer *iop, size_t size, const char *where)
+{
+	char *start = iop->record_start;
+	size_t datalen = iop->data_end != nullptr && start < iop->data_end ? iop->data_end - start : 0;
+	if (iop->buf_owner->refcount == 1) {
+		if (start != iop->buf)
+			memmove(iop->buf, start, datalen);
+		if (size != iop->buffer_size)
+			erealloc(iop->buf_owner->stptr, char *, size, where);
+	} else {
+		Node *spare = iop->spare_owner;
+		if (spare == nullptr || spare->refcount > 1 || iop->spare_size < size) {
+			unref(spare);
+			spare = new_storage(size, where);
+			iop->spare_size = static_cast<uint32_t>(size);
+		}
+		memcpy(spare->stptr, start, datalen);
+		iop->spare_owner = iop->buf_owner;
+		std::swap(iop->spare_size, iop->buffer_size);
+		iop->buf_owner = spare;
+	}
+	iop->buf = iop->buf_owner->stptr;
+	iop->buffer_size = static_cast<uint32_t>(size);
+	iop->buffer_end = iop->buf + size;
+	iop->record_start = iop->buf;
+	if (iop->data_end != nullptr)
+		iop->data_end = iop->buf + datalen;
+}
+
+/* The unconsumed data at the start of the storage, before a read: overwriting nothing that $0 reads. */
+static void data_to_start(InputBuffer *iop)
+{
+	if (iop->record_start != iop->buf || iop->buf_owner->refcount > 1)
+		place_data(iop, iop->buffer_size, "get_a_record");
+}
+
+void free_input_storage(InputBuffer *iop)
+{
+	unref(iop->buf_owner);
+	unref(iop->spare_owner);
+	iop->buf_owner = iop->spare_owner = nullptr;
+	iop->buf = nullptr;
 }
 
 /* A regular file is read in whole multiples of its block size up to
@@ -84,7 +150,8 @@ InputBuffer *iop_finish(InputBuffer *iop)
 	iop->last_read_count = 0;
 	iop->scan_offset = 0;
 	iop->buffer_size = iop->read_size + 2;
-	emalloc(iop->buf, char *, iop->buffer_size, "iop_finish");
+	iop->buf_owner = new_storage(iop->buffer_size, "iop_finish");
+	iop->buf = iop->buf_owner->stptr;
 	iop->record_start = iop->buf;
 	iop->data_end = nullptr;
 	iop->buffer_end = iop->buf + iop->buffer_size;
@@ -101,13 +168,7 @@ static void grow_iop_buffer(InputBuffer *iop)
 		newsize += iop->read_size + 2;
 	if (newsize <= iop->buffer_size || newsize > UINT32_MAX)
 		fatal(_("could not allocate more input memory"));
-	size_t start_off = iop->record_start - iop->buf;
-	size_t end_off = iop->data_end - iop->buf;
-	erealloc(iop->buf, char *, newsize, "grow_iop_buffer");
-	iop->buffer_size = static_cast<uint32_t>(newsize);
-	iop->record_start = iop->buf + start_off;
-	iop->data_end = iop->buf + end_off;
-	iop->buffer_end = iop->buf + newsize;
+	place_data(iop, newsize, "grow_iop_buffer");
 }
 
 /* ------------------------------------------------------------- scanners */
@@ -254,12 +315,7 @@ static long timeout_of(InputBuffer *iop);
 /* Reads more data after the unconsumed part, moved to the buffer start. */
 static ssize_t read_more(InputBuffer *iop, RecordMatch *recm)
 {
-	size_t datalen = iop->data_end - iop->record_start;
-	if (iop->record_start != iop->buf) {
-		memmove(iop->buf, iop->record_start, datalen);
-		iop->record_start = iop->buf;
-		iop->data_end = iop->buf + datalen;
-	}
+	data_to_start(iop);
 	size_t room = iop->buffer_end - iop->data_end - 1;
 	size_t amount = room < iop->read_size ? room : iop->read_size;
 	if (amount < iop->read_size) {
@@ -296,6 +352,43 @@ static long one_byte_record(char **out, InputBuffer *iop, char *start, char *rt)
 	return static_cast<long>(length);
 }
 
+/* A one-byte RS whose records a memchr finds: newline, or any byte in a single-byte locale. */
+static bool plain_rs1()
+{
+	return matchrec == rs1scan && (tesk_mb_cur_max == 1 || RS->stptr[0] == '\n');
+}
+
+/* The unconsumed data of a buffer the built-in scanners read; none when there is none. */
+static bool has_buffered_data(const InputBuffer *iop)
+{
+	return iop->get_record == nullptr && iop->data_end != nullptr && iop->record_start < iop->data_end &&
+	       (iop->flags & IOP_CLOSED) == 0;
+}
+
+void install_record(InputBuffer *iop, char *text, size_t length)
+{
+	if (iop->buf_owner != nullptr && text >= iop->buf && text < iop->buffer_end)
+		set_record_view(text, length, iop->buf_owner);
+	else
+		set_record(text, length);
+}
+
+bool read_buffered_record(InputBuffer *iop)
+{
+	if (!plain_rs1() || !has_buffered_data(iop))
+		return false;
+	char *start = iop->record_start;
+	char *rt = static_cast<char *>(memchr(start, RS->stptr[0], iop->data_end - start));
+	if (rt == nullptr)
+		return false;
+	char *text;
+	long length = one_byte_record(&text, iop, start, rt);
+	NR++;
+	FNR++;
+	set_record_view(start, length, iop->buf_owner);
+	return true;
+}
+
 long get_a_record(char **out, InputBuffer *iop, int *errcode)
 {
 	bool no_data = iop->data_end == nullptr || iop->record_start >= iop->data_end;
@@ -328,6 +421,7 @@ long get_a_record(char **out, InputBuffer *iop, int *errcode)
 		return -1;
 	}
 	if (no_data) {
+		data_to_start(iop);
 		ssize_t count = (*iop->read_func)(iop->fd, iop->buf, iop->read_size);
 		iop->last_read_count = static_cast<int32_t>(count);
 		if (count <= 0) {
@@ -377,6 +471,108 @@ long get_a_record(char **out, InputBuffer *iop, int *errcode)
 	}
 	*out = recm.start;
 	return static_cast<long>(recm.length);
+}
+
+/* --------------------------------------------------------- line filter */
+
+/* The newlines in p .. end - 1, sixteen bytes at a time. */
+static int64_t count_newlines(const char *p, const char *end)
+{
+	int64_t count = 0;
+#if defined(__SSE2__)
+	const __m128i newline = _mm_set1_epi8('\n'), zero = _mm_setzero_si128();
+	while (end - p >= 16) {
+		/* Each byte of the sum counts at most 255 blocks. */
+		ptrdiff_t blocks = (end - p) / 16 < 255 ? (end - p) / 16 : 255;
+		__m128i sum = zero;
+		for (ptrdiff_t i = 0; i < blocks; i++, p += 16)
+			sum = _mm_sub_epi8(sum, _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i *>(p)), newline));
+		__m128i totals = _mm_sad_epu8(sum, zero);
+		count += _mm_cvtsi128_si32(totals) + _mm_extract_epi16(totals, 4);
+	}
+#endif
+	for (; p < end; p++)
+		count += *p == '\n';
+	return count;
+}
+
+/* The start of the line that holds place, a line of those from first on. */
+static char *line_start(char *first, const char *place)
+{
+	char *nl = static_cast<char *>(memrchr(first, '\n', place - first));
+	return nl != nullptr ? nl + 1 : first;
+}
+
+/* The first of the lines from line to limit that the expression matches, limit for none. */
+static char *first_matching_line(CompiledRegex *rp, char *line, char *limit)
+{
+	while (line < limit) {
+		char *nl = static_cast<char *>(memchr(line, '\n', limit - line));
+		if (research(rp, line, 0, nl - line, 0) >= 0)
+			break;
+		line = nl + 1;
+	}
+	return line;
+}
+
+/*
+ * Tries to skip: -1 when the buffer holds no whole line, else whether a
+ * line was skipped. The last line skipped becomes $0 only when no record
+ * in the buffer follows it; else the next record read replaces it at once.
+ */
+static int skip_lines(InputBuffer *iop, Node *filter)
+{
+	char *first = iop->record_start;
+	char *last_nl = static_cast<char *>(memrchr(first, '\n', iop->data_end - first));
+	if (last_nl == nullptr)
+		return -1;
+	char *limit = last_nl + 1;
+	CompiledRegex *rp = re_update(filter);
+	bool undecided;
+	const char *hit = research_lines(rp, first, limit - first, &undecided);
+	char *next = limit;
+	if (hit != nullptr) {
+		next = line_start(first, hit);
+		if (undecided)
+			next = first_matching_line(rp, next, limit);
+	}
+	if (next == first)
+		return 0;
+	int64_t count = count_newlines(first, next);
+	NR += count;
+	FNR += count;
+	iop->record_start = next;
+	iop->flags &= ~IOP_AT_START;
+	if (!do_traditional()) {
+		const Node *v = RT_node->var_value;
+		if (last_rt_scanner != rs1scan || v->stlen != 1 || v->stptr[0] != '\n')
+			update_RT(RecordMatch{nullptr, 0, next - 1, 1});
+	}
+	if (next == limit) {
+		char *line = line_start(first, last_nl);
+		set_record_view(line, last_nl - line, iop->buf_owner);
+	}
+	return 1;
+}
+
+/* Tries that found nothing to skip make the filter wait, longer each time, before it tries again. */
+static unsigned filter_idle, filter_wait;
+
+void skip_unmatched_lines(InputBuffer *iop, Node *filter)
+{
+	if (filter_wait > 0) {
+		filter_wait--;
+		return;
+	}
+	if (matchrec != rs1scan || RS->stptr[0] != '\n' || !has_buffered_data(iop))
+		return;
+	int skipped = skip_lines(iop, filter);
+	if (skipped > 0)
+		filter_idle = 0;
+	if (skipped != 0)
+		return;
+	if (++filter_idle >= 4)
+		filter_wait = filter_idle >= 4 + 5 ? 1024 : 32u << (filter_idle - 4);
 }
 
 /* ----------------------------------------------------------------- RS */

@@ -121,12 +121,29 @@ struct InputBuffer : InputBufferPublic {
 	bool valid;
 	int32_t error_code;
 	uint32_t flags;
+	Node *buf_owner;	/* holds buf, so that $0 may read its record there */
+	Node *spare_owner;	/* other storage, taken when $0 reads buf at a move */
+	uint32_t spare_size;
 };
 
 InputBuffer *iop_alloc(int fd, const char *name, int errcode);
 InputBuffer *iop_finish(InputBuffer *iop);
 long get_a_record(char **out, InputBuffer *iop, int *errcode);
+/* A record that get_a_record found becomes $0: read where it lies in the buffer, or copied. */
+void install_record(InputBuffer *iop, char *text, size_t length);
+/* The main input's next record when the buffer holds it whole: counted
+ * and installed as $0 as inrec would; false to leave it to inrec. */
+bool read_buffered_record(InputBuffer *iop);
+/*
+ * A line filter, the main rules being one regex pattern against $0: skips
+ * the whole lines in the buffer that the pattern does not match, counting
+ * them as read, so that the next record read is the first that may match.
+ * Only with RS a newline and the built-in scanner; otherwise nothing.
+ */
+void skip_unmatched_lines(InputBuffer *iop, Node *filter);
 int iop_close(InputBuffer *iop);
+/* Lets go of the buffer's storage; a record that reads it keeps it. */
+void free_input_storage(InputBuffer *iop);
 void set_RS();
 void init_io();
 ssize_t read_with_timeout(int fd, void *buf, size_t size);

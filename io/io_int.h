@@ -29,6 +29,38 @@ inline void store_field(long num, char *str, long len)
 	n->flags = STRCUR | STRING | MAYBE_NUM | FIELD;
 }
 
+/* ------------------------------------------------------- the record */
+
+extern Node *field0_owner;	/* holds $0's text when $0 owns none */
+extern bool resave_fs;
+
+inline void fill_field0(Node *n, char *text, size_t length)
+{
+	n->stptr = text;
+	n->stlen = length;
+	n->wstlen = 0;
+	n->stfmt = -1;
+	n->flags = STRING | STRCUR | MAYBE_NUM | FIELD;
+}
+
+void set_record_view_slow(char *text, size_t length, Node *owner);
+
+/* $0 reads the text where it lies, in storage that owner holds. Inline for
+ * record after record of one input: nothing split, FS unchanged, $0's node
+ * held by the record alone and caching nothing about its text. */
+inline void set_record_view(char *text, size_t length, Node *owner)
+{
+	Node *n = fields_arr[0];
+	if (parse_high_water != 0 || resave_fs || record_text != owner || n->refcount != 1 ||
+	    (n->flags & (MALLOC | WSTRCUR | CHARCNT)) != 0 || n->type != Node_val) {
+		set_record_view_slow(text, length, owner);
+		return;
+	}
+	NF = -1;
+	field0_valid = true;
+	fill_field0(n, text, length);
+}
+
 /* The length of the multibyte character at p (1 for an invalid or partial one). */
 size_t mb_char_length(const char *p, size_t remaining);
 

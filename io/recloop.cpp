@@ -37,6 +37,12 @@ Instruction *op_get_record(Instruction *pc)
 {
 	if (curfile == nullptr)
 		return pc->target_newfile->target_jmp;
+	/* The hooked interpreter (the debugger's) sees every pattern test. */
+	Node *filter = (pc + 1)->line_filter;
+	if (filter != nullptr && num_exec_hook == 0)
+		skip_unmatched_lines(curfile, filter);
+	if (read_buffered_record(curfile))
+		return pc->next;
 	int errcode = 0;
 	if (inrec(curfile, &errcode) == 0)
 		return pc->next;

@@ -131,6 +131,26 @@ static Instruction *begin_only_program(Instruction *begin_block, Instruction *en
 	return list_merge(cp, endfile_block);
 }
 
+/*
+ * The regex of a line filter: the main rules are one rule whose pattern
+ * is a regex constant matched against $0, so that the get-record step may
+ * pass over the lines it does not match. Never when profiling or
+ * debugging, which count or stop at every pattern test.
+ */
+static Node *line_filter(Instruction *prog_block)
+{
+	if (do_pretty_print() || do_profile() || do_debug())
+		return nullptr;
+	Instruction *rp = prog_block->next;
+	if (rp->opcode != Op_rule || (rp + 1)->code_end != prog_block->lasti)
+		return nullptr;
+	Instruction *pattern = rp->next;
+	if (pattern->opcode != Op_match_rec || pattern->memory->type != Node_regex ||
+	    pattern->next->opcode != Op_jmp_false)
+		return nullptr;
+	return pattern->memory;
+}
+
 static Instruction *main_program()
 {
 	Instruction *const *blocks = parse_state.rule_block;
@@ -146,6 +166,8 @@ static Instruction *main_program()
 		    && blocks[RULE_ENDFILE] == nullptr)
 			return begin_only_program(blocks[RULE_BEGIN], end_block, beginfile_block, endfile_block);
 		prog_block = list_create(instruction(Op_no_op, 0));
+	} else {
+		(ip_rec + 1)->line_filter = line_filter(prog_block);
 	}
 	list_append(endfile_block, instruction(Op_after_endfile, 0));
 	list_prepend(prog_block, ip_rec);
@@ -188,7 +210,7 @@ static void make_fixed_steps()
 	}
 	ip_endfile = instruction(Op_no_op, 0);
 	ip_beginfile = instruction(Op_no_op, 0);
-	ip_rec = instruction(Op_get_record, 0);
+	ip_rec = bcalloc(Op_get_record, 2, 0);
 	ip_newfile = bcalloc(Op_newfile, 2, 0);
 	ip_newfile->target_jmp = ip_end;
 	ip_newfile->target_endfile = ip_endfile;

@@ -171,6 +171,8 @@ enum DfaRepeat : int { DFA_ONCE, DFA_ONE_OR_MORE, DFA_ANY_NUMBER };
  * is repeated. Such a pattern's leftmost-longest match is a run of them.
  */
 bool dfa_byte_run(const DfaMatcher *d, uint8_t *member, DfaRepeat *repeat);
+/* True when the start state may accept: the empty text at a line start may match (or the record cannot tell). */
+bool dfa_start_accepts(DfaMatcher *d);
 /* Frees what the record holds, not the record. */
 void dfafree(DfaMatcher *d);
 

@@ -458,6 +458,13 @@ static void prepare(DfaMatcher *d)
 		build_state_zero(d);
 }
 
+bool dfa_start_accepts(DfaMatcher *d)
+{
+	if (d->cannot_decide || d->state_count == 0)
+		return true;
+	return d->states[0].constraint != 0;
+}
+
 char *dfaexec(DfaMatcher *d, char *begin, char *end, int allow_newline, int *newlines, int *giveup)
 {
 	return dfaexec_after(d, begin, end, DFA_BEFORE_LINE_START, allow_newline, newlines, giveup);

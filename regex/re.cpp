@@ -594,6 +594,42 @@ int research(CompiledRegex *rp, char *text, int start, size_t length, int flags)
 	return res;
 }
 
+/*
+ * The lines of a filter: each line of the text searched as a record is,
+ * all at once, with the fast way research would take. A DFA pass that
+ * starts over at each newline sees every line as a search of it alone,
+ * but for the end of a line, which to the DFA is no end of its text, and
+ * for empty lines, which its start state passes over: a pattern that may
+ * hold $ (or \'), or may match the empty text, has its lines searched one
+ * by one.
+ */
+const char *research_lines(CompiledRegex *rp, char *text, size_t length, bool *undecided)
+{
+	*undecided = false;
+	const char *end = text + length;
+	const char *hit;
+	if (rp->literal) {
+		hit = rp->text_length == 0 ? text
+		      : rp->text_length == 1 ? static_cast<const char *>(std::memchr(text, rp->text[0], length))
+					     : find_string(text, length, rp->text, rp->text_length);
+	} else if (rp->run_bytes != nullptr) {
+		const unsigned char *from = reinterpret_cast<unsigned char *>(text);
+		hit = rp->run_repeat == DFA_ANY_NUMBER
+			      ? text
+			      : reinterpret_cast<const char *>(byte_finder_next(rp->run_bytes, from, from + length));
+	} else if (rp->use_dfa && !rp->has_buffer_anchor && std::memchr(rp->text, '$', rp->text_length) == nullptr &&
+		   !dfa_start_accepts(rp->dfa_matcher)) {
+		int giveup = 0;
+		hit = dfaexec_after(rp->dfa_matcher, text, text + length, DFA_BEFORE_LINE_START, 0, nullptr, &giveup);
+		*undecided = giveup != 0;
+	} else {
+		*undecided = true;
+		hit = text;
+	}
+	/* Past the last newline there is no line. */
+	return hit != nullptr && hit < end ? hit : nullptr;
+}
+
 bool reisstring(const char *text, size_t length, CompiledRegex *re, const char *searched)
 {
 	if (re->has_metachar || re->registers.start == nullptr || re->registers.start[0] < 0)

@@ -54,6 +54,14 @@ enum { SEARCH_WANT_POSITION = 1, SEARCH_NOT_BOL = 2, SEARCH_GROUPS = 4 };
  * when no position is wanted); -2 for a failure inside the engine.
  */
 int research(CompiledRegex *rp, char *text, int start, size_t length, int flags);
+/*
+ * For a filter of lines: text[0 .. length - 1] is whole lines, each ended
+ * by a newline. None when no line there matches as a record would; else a
+ * place in the first line that may match (the lines before it do not).
+ * *undecided: from that line on the lines must be searched one by one.
+ * The byte after the text must be writable.
+ */
+const char *research_lines(CompiledRegex *rp, char *text, size_t length, bool *undecided);
 /* The current compiled form of a regex node, compiled when needed; errors are fatal. */
 CompiledRegex *re_update(Node *t);
 /* True when the pattern has no metacharacter and its last match in buf equals text. */

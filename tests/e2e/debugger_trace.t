@@ -19,8 +19,8 @@ Starting program:
 \[     1:0x[0-9a-f]+\] Op_rule             : \[in_rule = BEGIN\] \[source_file = prog\.awk\]
 \[     1:0x[0-9a-f]+\] Op_K_getline        : \[into_var = false\]
  {40,50}\[target_beginfile = 0x[0-9a-f]+\] \[target_endfile = 0x[0-9a-f]+\]
-(?:\[.*\n| {40,50}\[.*\n)*\[[ 0-9]{6}:0x[0-9a-f]+\] Op_store_var        : x = 1 \[MALLOC\|NUMCUR\|NUMBER\|NUMINT\]
-(?:\[.*\n)*Program exited normally with exit value: 0
+(?:\[[^\n]*\n| {40,50}\[[^\n]*\n)*\[[ 0-9]{6}:0x[0-9a-f]+\] Op_store_var        : x = 1 \[MALLOC\|NUMCUR\|NUMBER\|NUMINT\]
+(?:\[[^\n]*\n)*Program exited normally with exit value: 0
 error: trace: invalid option - "maybe"
 trace = 1
 trace = 0
@@ -41,9 +41,9 @@ Starting program:
 
 \[      :0x[0-9a-f]+\] Op_newfile          : \[target_jmp = 0x[0-9a-f]+\] \[target_endfile = 0x[0-9a-f]+\]
  {40,50}\[target_get_record = 0x[0-9a-f]+\]
-(?:.*\n)*\[[ 0-9]{6}:0x[0-9a-f]+\] Op_push_lhs         : n \[do_reference = true\]
-(?:.*\n)*1
-(?:.*\n)*Program exited normally with exit value: 0
+(?:[^\n]*\n)*\[[ 0-9]{6}:0x[0-9a-f]+\] Op_push_lhs         : n \[do_reference = true\]
+(?:[^\n]*\n)*1
+(?:[^\n]*\n)*Program exited normally with exit value: 0
 
 === dump: the program from its first rule to the stop, then the functions by name; to a file; an unopenable file
 --- args
@@ -62,18 +62,18 @@ dump no/such/dir
 	# BEGIN
 
 \[     3:0x[0-9a-f]+\] Op_rule             : \[in_rule = BEGIN\] \[source_file = prog\.awk\]
-(?:\[.*\n)*?\[[ 0-9]{6}:0x[0-9a-f]+\] Op_func_call        : \[func_name = alpha\] \[arg_count = 2\]
-(?:\[.*\n)*?\[[ 0-9]{6}:0x[0-9a-f]+\] Op_stop             : 
-(?:\[.*\n)*
+(?:\[[^\n]*\n)*?\[[ 0-9]{6}:0x[0-9a-f]+\] Op_func_call        : \[func_name = alpha\] \[arg_count = 2\]
+(?:\[[^\n]*\n)*?\[[ 0-9]{6}:0x[0-9a-f]+\] Op_stop             : 
+(?:\[[^\n]*\n)*
 	# Function: alpha \(a, b\)
 
 \[[ 0-9]{6}:0x[0-9a-f]+\] Op_func             : \[param_cnt = 2\] \[source_file = prog\.awk\]
 \[[ 0-9]{6}:0x[0-9a-f]+\] Op_push             : a
-(?:\[.*\n)*
+(?:\[[^\n]*\n)*
 	# Function: zed \(p\)
 
 \[[ 0-9]{6}:0x[0-9a-f]+\] Op_func             : \[param_cnt = 1\] \[source_file = prog\.awk\]
-(?:\[.*\n)*\[[ 0-9]{6}:0x[0-9a-f]+\] Op_stop             : 
+(?:\[[^\n]*\n)*\[[ 0-9]{6}:0x[0-9a-f]+\] Op_stop             : 
 	# Function: alpha \(a, b\)
 	# Function: zed \(p\)
 error: could not open `no/such/dir' for writing \(No such file or directory\)
