@@ -17,18 +17,10 @@
 Splitter parse_field = def_parse_field;
 CompiledRegex *FS_regexp, *FPAT_regexp;
 bool default_FS;
-extern bool resave_fs;
 
 static CompiledRegex *FS_re_yes_case, *FS_re_no_case;
 static CompiledRegex *FPAT_re_yes_case, *FPAT_re_no_case;
 static int32_t *FIELDWIDTHS;
-
-size_t mb_char_length(const char *p, size_t remaining)
-{
-	mbstate_t mbs = {};
-	size_t n = mbrlen(p, remaining, &mbs);
-	return (n == 0 || n == static_cast<size_t>(-1) || n == static_cast<size_t>(-2)) ? 1 : n;
-}
 
 bool same_text(const Node *a, const Node *b)
 {
