@@ -639,9 +639,18 @@ bool reisstring(const char *text, size_t length, CompiledRegex *re, const char *
 
 /* ------------------------------------------------- regex nodes */
 
-static bool same_text(const Node *a, const Node *b)
+/* Patterns are short: their bytes are compared in place, without a call. */
+static inline bool same_text(const Node *a, const Node *b)
 {
-	return a->stlen == b->stlen && std::memcmp(a->stptr, b->stptr, a->stlen) == 0;
+	size_t n = a->stlen;
+	if (n != b->stlen)
+		return false;
+	if (n > 16)
+		return std::memcmp(a->stptr, b->stptr, n) == 0;
+	for (size_t i = 0; i < n; i++)
+		if (a->stptr[i] != b->stptr[i])
+			return false;
+	return true;
 }
 
 /*
