@@ -724,9 +724,63 @@ size_t char_byte_length(const char *text, size_t left)
 	return char_length_at(text, left);
 }
 
+#if defined(__SSE2__)
+/* The bytes with their high bit set among the 16 at text, as bits. */
+static inline unsigned high_bytes16(const char *text)
+{
+	return (unsigned) _mm_movemask_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i *>(text)));
+}
+
+/* Whether a text of 16 bytes or more is ASCII only: its blocks' high bits gathered, then tested once. */
+static inline bool all_ascii(const char *text, size_t len)
+{
+	__m128i high = _mm_loadu_si128(reinterpret_cast<const __m128i *>(text + len - 16));
+	for (size_t i = 0; i + 16 < len; i += 16)
+		high = _mm_or_si128(high, _mm_loadu_si128(reinterpret_cast<const __m128i *>(text + i)));
+	return _mm_movemask_epi8(high) == 0;
+}
+
+/*
+ * The characters of a UTF-8 text of 16 bytes or more: 16 bytes at a time,
+ * the ASCII bytes before the first high one counted at once and the
+ * character there measured; the last block is the text's last 16 bytes,
+ * its bits before the position dropped.
+ */
+static size_t count_utf8_blocks(const char *text, size_t len)
+{
+	const unsigned char *p = reinterpret_cast<const unsigned char *>(text);
+	size_t i = 0, count = 0;
+	while (i < len) {
+		unsigned high;
+		size_t seen;
+		if (i + 16 <= len) {
+			high = high_bytes16(text + i);
+			seen = 16;
+		} else {
+			high = high_bytes16(text + len - 16) >> (i + 16 - len);
+			seen = len - i;
+		}
+		if (high == 0) {
+			count += seen;
+			i += seen;
+			continue;
+		}
+		size_t ascii = (size_t) __builtin_ctz(high);
+		count += ascii + 1;
+		i += ascii;
+		i += utf8_length(p + i, len - i);
+	}
+	return count;
+}
+#endif
+
 /* Each character that is not ASCII is measured, and the ASCII run after it skipped at once. */
 size_t count_chars(const char *text, size_t len)
 {
+#if defined(__SSE2__)
+	if (text_utf8 && len >= 16)
+		return all_ascii(text, len) ? len : count_utf8_blocks(text, len);
+#endif
 	size_t i = ascii_prefix(text, len);
 	size_t count = i;
 	while (i < len) {

@@ -13,6 +13,9 @@
 #include <climits>
 #include <cstdio>
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 Splitter parse_field = def_parse_field;
 CompiledRegex *FS_regexp, *FPAT_regexp;
@@ -151,6 +154,33 @@ static bool ascii_stands_alone()
 	return tesk_mb_cur_max == 1 || text_utf8;
 }
 
+/*
+ * The first c at or after from, in a text from start to end whose byte
+ * at end is c: 16 bytes at a time while they lie before the end, then
+ * the last 16 bytes of the text once, without a call for the short
+ * pieces that fields are. The blocks stop short of the byte at end, just
+ * written: a load that took it in would wait for the store.
+ */
+static inline char *find_separator(char *from, const char *start, char *end, char c)
+{
+#if defined(__SSE2__)
+	const __m128i sep = _mm_set1_epi8(c);
+	auto hits_at = [sep](const char *p) {
+		return (unsigned) _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i *>(p)), sep));
+	};
+	for (; end - from >= 16; from += 16)
+		if (unsigned hits = hits_at(from); hits != 0)
+			return from + __builtin_ctz(hits);
+	if (end - start >= 16) {	/* the last block, its bits before from dropped */
+		unsigned hits = hits_at(end - 16) >> (from - (end - 16));
+		return hits != 0 ? from + __builtin_ctz(hits) : end;
+	}
+#endif
+	while (*from != c)
+		from++;
+	return from;
+}
+
 template <typename Store>
 static long single_char_split(long up_to, char **buf, size_t len, char fschar, Store store, Node *sep_arr)
 {
@@ -170,7 +200,7 @@ static long single_char_split(long up_to, char **buf, size_t len, char fschar, S
 			while (*scan != fschar)
 				scan += char_length(scan, end - scan);
 		} else	/* the sentinel at end stops the search */
-			scan = static_cast<char *>(memchr(scan, fschar, end - scan + 1));
+			scan = find_separator(scan, *buf, end, fschar);
 		store(++nf, field, scan - field);
 		if (scan == end)
 			break;

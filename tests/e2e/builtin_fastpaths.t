@@ -257,3 +257,43 @@ tesk: cmd. line:1: (FILENAME=- FNR=1) warning: substr: length 20 at start index 
 tesk: cmd. line:1: (FILENAME=- FNR=1) warning: substr: start index 12 is past end of string
 tesk: cmd. line:1: (FILENAME=- FNR=1) warning: substr: start index 20 is past end of string
 tesk: cmd. line:1: (FILENAME=- FNR=1) warning: substr: length 9 at start index 3 exceeds length of first argument (5)
+
+=== UTF-8: character counts of long texts with stray bytes, overlong forms and surrogates across 16-byte blocks
+--- env
+LC_ALL=C.UTF-8
+--- args
+'{ print length($0), length(substr($0, 2)), index($0, "z") }'
+--- stdin
+Ã©aí €Ã©©í €bcx
+bcxÃ©©â‚¬xxÃ©©â‚¬
+Ã©Ã©xxxxÃ©©xí €x
+xxxxxxxâ‚¬xxÃ©©à€€
+xxbcÃ€à€€xxí €xxz
+à€€xxxxxxzÃ©©xxÃx
+à€€Ã©©ağŸ˜€â‚¬à€€à€€xÃ©xxÃxxâ‚¬
+Ã©ğŸ˜à€€xğŸ˜€ÃxxÃ©xxxxÀ€xxxÃğŸ˜
+xâ‚¬xÃ©©axxxxâ‚¬xğŸ˜€xxxà€€xxxbc
+xxxxxí €zxí €ğŸ˜xx€xâ‚¬xxâ‚¬xxxâ‚¬
+xxí €xxxxxÃ©©xxxxxâ‚¬à€€â‚¬xxxğŸ˜
+ğŸ˜ğŸ˜ÃxxxÀ€xzÃxÃ©Ã©Ã©©xxÃ©©xxí €
+xÀ€xxxxxxxğŸ˜€í €Ã©©í €xzà€€xxxxxÃ©xà€€x
+xxÃ©xxxí €xxxxâ‚¬À€à€€xxxxxxxxxxxxxxxí €
+xà€€bc€â‚¬xğŸ˜€xxzxğŸ˜€xxbcà€€ğŸ˜xÃxxxbcxí €xxí €xxÀ€bcğŸ˜€À€À€
+ÃxxxxxxxğŸ˜€zbcaxxâ‚¬bcxí €xxxzbcxÃ©ğŸ˜€xxà€€x€xxaxxà€€à€€ğŸ˜xx
+--- stdout
+13 12 0
+11 10 0
+13 12 0
+15 14 0
+16 15 16
+16 15 10
+22 21 0
+26 25 0
+24 23 0
+28 27 9
+28 27 0
+29 28 14
+35 34 21
+37 36 0
+52 51 13
+54 53 10
