@@ -271,8 +271,13 @@ static void lint_substr_beyond(double d_length, double d_index, size_t src_len)
 /* The bytes of the first *nchars characters, as prefix_bytes finds them, with an ASCII start taken at once. */
 static size_t chars_to_bytes(const char *text, size_t len, size_t *nchars)
 {
-	size_t want = *nchars;
-	size_t ascii = ascii_prefix(text, want < len ? want : len);
+	size_t want = *nchars, limit = want < len ? want : len;
+	size_t ascii = 0;
+	if (limit > 16)
+		ascii = ascii_prefix(text, limit);
+	else	/* a start near the text's start is found in place */
+		while (ascii < limit && (unsigned char) text[ascii] < 0x80)
+			ascii++;
 	if (ascii == want || ascii == len) {
 		*nchars = ascii;
 		return ascii;

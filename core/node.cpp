@@ -797,8 +797,33 @@ size_t prefix_bytes(const char *text, size_t len, size_t *nchars)
 	return walk_chars(text, len, nchars);
 }
 
+/* Whether a text is ASCII only, in one pass without stopping. */
+static bool ascii_only(const char *text, size_t len)
+{
+#if defined(__SSE2__)
+	if (len >= 16)
+		return all_ascii(text, len);
+#endif
+	if (len >= 8) {	/* the first eight bytes and the last eight, which may overlap */
+		uint64_t a, b;
+		std::memcpy(&a, text, 8);
+		std::memcpy(&b, text + len - 8, 8);
+		return ((a | b) & HIGH_BITS) == 0;
+	}
+	unsigned char high = 0;
+	for (size_t i = 0; i < len; i++)
+		high |= (unsigned char) text[i];
+	return high < 0x80;
+}
+
 size_t char_index(const char *text, size_t len, size_t offset, size_t *start)
 {
+	size_t before = offset < len ? offset : len;
+	if (ascii_only(text, before)) {	/* no character lies across the offset */
+		if (start != nullptr)
+			*start = before;
+		return before;
+	}
 	size_t index = 0, i = 0;
 	while (i < offset && i < len) {
 		size_t run = ascii_prefix(text + i, (offset < len ? offset : len) - i);
