@@ -297,3 +297,143 @@ x‡ÄÄbcÄ‚Ç¨xüòÄxxzxüòÄxxbc‡ÄÄüòx√xxxbcxÌ†ÄxxÌ†Äxx¿ÄbcüòÄ¿Ä¿Ä
 37 36 0
 52 51 13
 54 53 10
+
+=== UTF-8: index of one ASCII byte with multibyte characters and stray bytes before it, across 16-byte blocks
+--- env
+LC_ALL=C.UTF-8
+--- args
+'{ print index($0, "o"), index($0, "b"), index(substr($0, 3), "o") }'
+--- stdin
+aaaaaaaaaaaaaa√©occccc
+aaaaaaaaaaaaaa√©bbboccccc
+aaaaaaaaaaaaaa√©bbbbbbbbbbbbbbbbbbbboccccc
+aaaaaaaaaaaaaa‚Ç¨occccc
+aaaaaaaaaaaaaa‚Ç¨bbboccccc
+aaaaaaaaaaaaaa‚Ç¨bbbbbbbbbbbbbbbbbbbboccccc
+aaaaaaaaaaaaaa©occccc
+aaaaaaaaaaaaaa©bbboccccc
+aaaaaaaaaaaaaa©bbbbbbbbbbbbbbbbbbbboccccc
+aaaaaaaaaaaaaao√©o
+aaaaaaaaaaaaaa
+aaaaaaaaaaaaaaa√©occccc
+aaaaaaaaaaaaaaa√©bbboccccc
+aaaaaaaaaaaaaaa√©bbbbbbbbbbbbbbbbbbbboccccc
+aaaaaaaaaaaaaaa‚Ç¨occccc
+aaaaaaaaaaaaaaa‚Ç¨bbboccccc
+aaaaaaaaaaaaaaa‚Ç¨bbbbbbbbbbbbbbbbbbbboccccc
+aaaaaaaaaaaaaaa©occccc
+aaaaaaaaaaaaaaa©bbboccccc
+aaaaaaaaaaaaaaa©bbbbbbbbbbbbbbbbbbbboccccc
+aaaaaaaaaaaaaaao√©o
+aaaaaaaaaaaaaaa
+aaaaaaaaaaaaaaaa√©occccc
+aaaaaaaaaaaaaaaa√©bbboccccc
+aaaaaaaaaaaaaaaa√©bbbbbbbbbbbbbbbbbbbboccccc
+aaaaaaaaaaaaaaaa‚Ç¨occccc
+aaaaaaaaaaaaaaaa‚Ç¨bbboccccc
+aaaaaaaaaaaaaaaa‚Ç¨bbbbbbbbbbbbbbbbbbbboccccc
+aaaaaaaaaaaaaaaa©occccc
+aaaaaaaaaaaaaaaa©bbboccccc
+aaaaaaaaaaaaaaaa©bbbbbbbbbbbbbbbbbbbboccccc
+aaaaaaaaaaaaaaaao√©o
+aaaaaaaaaaaaaaaa
+aaaaaaaaaaaaaaaaa√©occccc
+aaaaaaaaaaaaaaaaa√©bbboccccc
+aaaaaaaaaaaaaaaaa√©bbbbbbbbbbbbbbbbbbbboccccc
+aaaaaaaaaaaaaaaaa‚Ç¨occccc
+aaaaaaaaaaaaaaaaa‚Ç¨bbboccccc
+aaaaaaaaaaaaaaaaa‚Ç¨bbbbbbbbbbbbbbbbbbbboccccc
+aaaaaaaaaaaaaaaaa©occccc
+aaaaaaaaaaaaaaaaa©bbboccccc
+aaaaaaaaaaaaaaaaa©bbbbbbbbbbbbbbbbbbbboccccc
+aaaaaaaaaaaaaaaaao√©o
+aaaaaaaaaaaaaaaaa
+aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa√©occccc
+aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa√©bbboccccc
+aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa√©bbbbbbbbbbbbbbbbbbbboccccc
+aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa‚Ç¨occccc
+aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa‚Ç¨bbboccccc
+aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa‚Ç¨bbbbbbbbbbbbbbbbbbbboccccc
+aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa©occccc
+aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa©bbboccccc
+aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa©bbbbbbbbbbbbbbbbbbbboccccc
+aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaao√©o
+aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa
+aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa√©occccc
+aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa√©bbboccccc
+aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa√©bbbbbbbbbbbbbbbbbbbboccccc
+aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa‚Ç¨occccc
+aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa‚Ç¨bbboccccc
+aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa‚Ç¨bbbbbbbbbbbbbbbbbbbboccccc
+aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa©occccc
+aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa©bbboccccc
+aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa©bbbbbbbbbbbbbbbbbbbboccccc
+aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaao√©o
+aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa
+--- stdout
+16 0 14
+19 16 17
+36 16 34
+16 0 14
+19 16 17
+36 16 34
+16 0 14
+19 16 17
+36 16 34
+15 0 13
+0 0 0
+17 0 15
+20 17 18
+37 17 35
+17 0 15
+20 17 18
+37 17 35
+17 0 15
+20 17 18
+37 17 35
+16 0 14
+0 0 0
+18 0 16
+21 18 19
+38 18 36
+18 0 16
+21 18 19
+38 18 36
+18 0 16
+21 18 19
+38 18 36
+17 0 15
+0 0 0
+19 0 17
+22 19 20
+39 19 37
+19 0 17
+22 19 20
+39 19 37
+19 0 17
+22 19 20
+39 19 37
+18 0 16
+0 0 0
+33 0 31
+36 33 34
+53 33 51
+33 0 31
+36 33 34
+53 33 51
+33 0 31
+36 33 34
+53 33 51
+32 0 30
+0 0 0
+34 0 32
+37 34 35
+54 34 52
+34 0 32
+37 34 35
+54 34 52
+34 0 32
+37 34 35
+54 34 52
+33 0 31
+0 0 0
