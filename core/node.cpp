@@ -775,11 +775,11 @@ static size_t count_utf8_blocks(const char *text, size_t len)
 #endif
 
 /* Each character that is not ASCII is measured, and the ASCII run after it skipped at once. */
-size_t count_chars(const char *text, size_t len)
+[[gnu::noinline]] static size_t count_walked(const char *text, size_t len)
 {
 #if defined(__SSE2__)
 	if (text_utf8 && len >= 16)
-		return all_ascii(text, len) ? len : count_utf8_blocks(text, len);
+		return count_utf8_blocks(text, len);
 #endif
 	size_t i = ascii_prefix(text, len);
 	size_t count = i;
@@ -790,6 +790,16 @@ size_t count_chars(const char *text, size_t len)
 		count += run + 1;
 	}
 	return count;
+}
+
+/* A UTF-8 text of ASCII only, the common one, is known without the walk and its registers. */
+size_t count_chars(const char *text, size_t len)
+{
+#if defined(__SSE2__)
+	if (text_utf8 && len >= 16 && all_ascii(text, len))
+		return len;
+#endif
+	return count_walked(text, len);
 }
 
 size_t prefix_bytes(const char *text, size_t len, size_t *nchars)
