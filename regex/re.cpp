@@ -715,7 +715,7 @@ static void keep_as_previous(Node *t, Node *old_text)
  * is a private copy, so that a shared value reformatted in place can never
  * pass for the old text.
  */
-static CompiledRegex *recompile(Node *t, bool text_current)
+[[gnu::noinline]] static CompiledRegex *recompile(Node *t, bool text_current)
 {
 	Node *text = text_current ? t->regex_text : force_string(t->regex_expr);
 	CachedRegex *hit = cache_lookup(text, IGNORECASE);
@@ -751,7 +751,7 @@ static CompiledRegex *recompile(Node *t, bool text_current)
  * changing between uses, finds the other in the form it compiled before
  * the current one, which the node keeps beside it: the two change places.
  */
-static bool previous_is_current(Node *t)
+static inline bool previous_is_current(Node *t)
 {
 	uint32_t flags = t->regex_flags;
 	if (t->regex_prev_compiled == nullptr || ((flags & REGEX_PREV_FOLDED) != 0) != IGNORECASE)
