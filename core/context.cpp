@@ -7,8 +7,6 @@
  * a stack with the main context at the bottom.
  */
 #include "core/awk.h"
-#include "parser/parser.h"
-#include "regex/re.h"
 
 #include <cstring>
 
@@ -18,6 +16,7 @@ Node *symbol_list;
 Instruction *rule_list;
 SourceFile *srcfiles;
 void (*install_func)(Node *symbol);
+void (*regex_free_hook)(CompiledRegex *rp);
 int ctxt_level;
 
 enum { POOL_BLOCK_SLOTS = 127 };
@@ -71,8 +70,8 @@ static void free_regex_node(Node *m)
 {
 	if (m == nullptr)
 		return;
-	refree(m->regex_compiled);
-	refree(m->regex_prev_compiled);
+	regex_free_hook(m->regex_compiled);
+	regex_free_hook(m->regex_prev_compiled);
 	unref(m->regex_expr);
 	unref(m->regex_text);
 	unref(m->regex_prev_text);

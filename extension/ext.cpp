@@ -9,7 +9,6 @@
 #include "extension/ext_int.h"
 
 #include "array/array.h"
-#include "interp/interp.h"
 #include "parser/parser.h"
 
 #include <cstring>

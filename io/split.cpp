@@ -5,7 +5,7 @@
  */
 #include "io/io_int.h"
 #include "array/array.h"
-#include "interp/interp.h"
+#include "builtin/builtin.h"
 #include "regex/re.h"
 
 /* The target array was prepared by refill_begin; the pieces come in order. */

@@ -15,7 +15,6 @@
 
 %code {
 #include "parser/parse_int.h"
-#include "io/io.h"
 
 #include <cstring>
 

@@ -5,7 +5,6 @@
  * the joining of the kinds in execution order (mk_program).
  */
 #include "parser/parse_int.h"
-#include "interp/interp.h"
 
 #include <climits>
 
@@ -15,7 +14,6 @@ const char *const ruletab[RULE_KIND_COUNT] = {
 #undef X
 };
 
-Instruction *code_block;
 Instruction *ip_end, *ip_endfile, *ip_beginfile, *ip_rec, *ip_newfile, *ip_atexit;
 ParserState parse_state;
 
@@ -238,7 +236,7 @@ int parse_program(Instruction **pcode)
 
 	int ret = yyparse();
 	*pcode = mk_program();
-	mark_line_records(*pcode);
+	finish_code_hook(*pcode);
 	source = nullptr;
 	sourceline = 0;
 	if (ret == 0)
