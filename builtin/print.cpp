@@ -142,9 +142,9 @@ void do_print_rec(int nargs, int redirtype)
 		fp = output_fp;
 	if (fp == nullptr)
 		return;
-	if (!field0_valid)
+	if (!io_state.field0_valid)
 		(void) get_field(0, nullptr);
-	Node *f0 = fields_arr[0];
+	Node *f0 = io_state.fields_arr[0];
 	if (do_lint() && f0 == Nnull_string)
 		lintwarn(_("reference to uninitialized field `$%d'"), 0);
 	if (rp == nullptr) {

@@ -42,12 +42,12 @@ void err(bool is_fatal, const char *prefix, const char *format, va_list argp)
 			std::fputs(_("cmd. line:"), stderr);
 		std::fprintf(stderr, "%d: ", sourceline);
 	}
-	if (FNR > 0) {
+	if (io_state.FNR > 0) {
 		std::fputc('(', stderr);
 		Node *file = FILENAME_node != nullptr ? FILENAME_node->var_value : nullptr;
 		if (file != nullptr && file->stptr != nullptr)
 			std::fprintf(stderr, "FILENAME=%.*s ", (int) file->stlen, file->stptr);
-		std::fprintf(stderr, "FNR=%ld) ", (long) FNR);
+		std::fprintf(stderr, "FNR=%ld) ", (long) io_state.FNR);
 	}
 	std::fprintf(stderr, "%s", prefix);
 	std::vfprintf(stderr, format, argp);

@@ -230,10 +230,10 @@ bool arg_assign(char *arg, bool initing)
 	*cp++ = '\0';
 	const char *save_source = source;
 	int save_line = sourceline;
-	int64_t save_FNR = FNR;
+	int64_t save_FNR = io_state.FNR;
 	source = nullptr;
 	sourceline = 0;
-	FNR = 0;
+	io_state.FNR = 0;
 
 	bool assigned = legal_name(arg);
 	if (!assigned) {
@@ -252,7 +252,7 @@ bool arg_assign(char *arg, bool initing)
 		assign_variable(arg, assigned_value(cp));
 	}
 
-	FNR = save_FNR;
+	io_state.FNR = save_FNR;
 	source = save_source;
 	sourceline = save_line;
 	if (!initing)

@@ -309,7 +309,7 @@ int do_run(CmdArg *, int)
 
 void close_all()
 {
-	(void) nextfile(&curfile, true);
+	(void) nextfile(&io_state.curfile, true);
 	bool lost = false;
 	(void) close_io(&lost);
 	if (dbg.cur_srcfile != nullptr && dbg.cur_srcfile->fd > -1) {

@@ -313,23 +313,23 @@ static void update_counter(Node *var, double counter)
 
 void update_NR()
 {
-	update_counter(NR_node, (double) NR);
+	update_counter(NR_node, (double) io_state.NR);
 }
 
 void update_FNR()
 {
-	update_counter(FNR_node, (double) FNR);
+	update_counter(FNR_node, (double) io_state.FNR);
 }
 
 void update_NF()
 {
-	bool unsplit = NF == -1;
+	bool unsplit = io_state.NF == -1;
 	if (unsplit)
 		(void) get_field(FIELDS_WHOLE_RECORD, nullptr);
 	Node *v = NF_node->var_value;
-	if (unsplit || std::trunc(force_number(v)->numval) != NF) {
+	if (unsplit || std::trunc(force_number(v)->numval) != io_state.NF) {
 		unref(v);
-		NF_node->var_value = make_number(NF);
+		NF_node->var_value = make_number(io_state.NF);
 	}
 }
 

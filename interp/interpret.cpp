@@ -204,8 +204,8 @@ Node **r_get_field(Node *t, VarHook *assign, bool reference)
 	}
 	/* A read of a field already split, or of a current $0, takes the slot. */
 	Node **lhs;
-	if (assign == nullptr && n <= parse_high_water && (n > 0 || field0_valid))
-		lhs = &fields_arr[n];
+	if (assign == nullptr && n <= io_state.parse_high_water && (n > 0 || io_state.field0_valid))
+		lhs = &io_state.fields_arr[n];
 	else
 		lhs = get_field(n, assign);
 	if (do_lint() && reference && (*lhs == Null_field || *lhs == Nnull_string))

@@ -619,7 +619,7 @@ L_newfile:		NEXT_AT(op_newfile(pc));
 L_after_beginfile:	NEXT_AT(op_after_beginfile(pc));
 L_get_record:
 	/* The next record is most often in the buffer already. */
-	if (curfile != nullptr && (pc + 1)->line_filter == nullptr && read_buffered_record(curfile))
+	if (io_state.curfile != nullptr && (pc + 1)->line_filter == nullptr && read_buffered_record(io_state.curfile))
 		NEXT();
 	NEXT_AT(op_get_record(pc));
 L_after_endfile:	NEXT_AT(op_after_endfile(pc));

@@ -15,39 +15,39 @@
 
 Instruction *op_newfile(Instruction *pc)
 {
-	int ret = nextfile(&curfile, false);
+	int ret = nextfile(&io_state.curfile, false);
 	if (ret < 0)
 		return pc->target_jmp;
 	if (ret == 0)
 		return (pc + 1)->target_get_record;
 	push_exec_state(pc, currule, source, stack_ptr);
-	return curfile != nullptr ? pc->next : pc->target_endfile;
+	return io_state.curfile != nullptr ? pc->next : pc->target_endfile;
 }
 
 Instruction *op_after_beginfile(Instruction *pc)
 {
-	after_beginfile(&curfile);
+	after_beginfile(&io_state.curfile);
 	Instruction *ni = pop_exec_state(&currule, &source, nullptr);
-	if (ni->opcode == Op_K_getline || curfile == nullptr)
+	if (ni->opcode == Op_K_getline || io_state.curfile == nullptr)
 		return ni;
 	return pc->next;
 }
 
 Instruction *op_get_record(Instruction *pc)
 {
-	if (curfile == nullptr)
+	if (io_state.curfile == nullptr)
 		return pc->target_newfile->target_jmp;
 	/* The hooked interpreter (the debugger's) sees every pattern test. */
 	Node *filter = (pc + 1)->line_filter;
 	if (filter != nullptr && num_exec_hook == 0)
-		skip_unmatched_lines(curfile, filter);
-	if (read_buffered_record(curfile))
+		skip_unmatched_lines(io_state.curfile, filter);
+	if (read_buffered_record(io_state.curfile))
 		return pc->next;
 	int errcode = 0;
-	if (inrec(curfile, &errcode) == 0)
+	if (inrec(io_state.curfile, &errcode) == 0)
 		return pc->next;
 	if (errcode > 0 && (do_traditional() || pc->has_endfile == 0))
-		fatal(_("error reading input file `%s': %s"), curfile->name, strerror(errcode));
+		fatal(_("error reading input file `%s': %s"), io_state.curfile->name, strerror(errcode));
 	return pc->target_newfile;
 }
 
@@ -61,13 +61,13 @@ Instruction *op_K_getline(Instruction *pc)
 	if (currule == RULE_NONE || currule == RULE_BEGINFILE || currule == RULE_ENDFILE)
 		fatal(_("non-redirected `getline' invalid inside `%s' rule"), ruletab[currule]);
 	for (;;) {
-		int ret = nextfile(&curfile, false);
+		int ret = nextfile(&io_state.curfile, false);
 		if (ret > 0) {
 			/* Run the BEGINFILE or ENDFILE part, then this getline again. */
 			push_exec_state(pc, currule, source, stack_ptr);
-			return curfile != nullptr ? (pc + 1)->target_beginfile : (pc + 1)->target_endfile;
+			return io_state.curfile != nullptr ? (pc + 1)->target_beginfile : (pc + 1)->target_endfile;
 		}
-		Node *r = do_getline(static_cast<int>(pc->into_var), curfile);
+		Node *r = do_getline(static_cast<int>(pc->into_var), io_state.curfile);
 		if (r != nullptr) {
 			PUSH(r);
 			return pc->next;
@@ -88,7 +88,7 @@ Instruction *op_K_nextfile(Instruction *pc)
 {
 	if (currule != RULE_MAIN && currule != RULE_BEGINFILE)
 		fatal(_("`nextfile' cannot be called from a `%s' rule"), ruletab[currule]);
-	int ret = nextfile(&curfile, true);
+	int ret = nextfile(&io_state.curfile, true);
 	if (currule == RULE_BEGINFILE) {
 		long depth = 0;
 		Instruction *ni = pop_exec_state(&currule, &source, &depth);
@@ -108,7 +108,7 @@ Instruction *op_atexit(Instruction *pc)
 {
 	source = nullptr;
 	sourceline = 0;
-	(void) nextfile(&curfile, true);
+	(void) nextfile(&io_state.curfile, true);
 	bool output_lost = false;
 	(void) close_io(&output_lost);
 	if (output_lost && !exiting && exit_val == 0)
