@@ -468,7 +468,7 @@ Node *concat_exp(int nargs, bool do_subsep)
 	if (nargs == 1)
 		return force_string(POP_SCALAR());
 
-	Node **argv = args_array;
+	Node **argv = run_state.args_array;
 	size_t len = 0;
 	for (int i = 1; i <= nargs; i++) {
 		Node *r = POP();
@@ -533,7 +533,7 @@ static bool refers_into(const Node *ref, const Node *symbol, int nsubs)
  */
 void adjust_fcall_stack(Node *symbol, int nsubs)
 {
-	for (Node *fp = frame_ptr; fp != nullptr && fp->func_node != nullptr; fp = caller_frame(fp)) {
+	for (Node *fp = run_state.frame_ptr; fp != nullptr && fp->func_node != nullptr; fp = caller_frame(fp)) {
 		long pcount = fp->func_node->param_cnt;
 		for (long j = 0; j < pcount; j++) {
 			Node *local = frame_local(fp, j);
@@ -557,7 +557,7 @@ void do_delete(Node *symbol, int nsubs)
 		return;
 	}
 
-	Node **subs = stack_ptr - nsubs + 1;	/* the first written is deepest */
+	Node **subs = run_state.stack_ptr - nsubs + 1;	/* the first written is deepest */
 	for (int i = 0; i < nsubs; i++) {
 		Node *sub = subs[i];
 		if (sub->type != Node_val) {

@@ -134,7 +134,7 @@ static int sort_user_func(const void *p1, const void *p2)
 	PUSH(v1->type == Node_val ? dupnode(v1) : v1);
 	PUSH(dupnode(item_index(p2)));
 	PUSH(v2->type == Node_val ? dupnode(v2) : v2);
-	interpret(code);
+	run_state.interpret(code);
 	Node *r = POP_SCALAR();
 	double d = force_number(r)->numval;
 	DEREF(r);

@@ -64,7 +64,7 @@ static void pop_print_args(int nargs)
 		Node *t = POP();
 		if (t->type == Node_var_array) {
 			for (int j = 1; j < i; j++)
-				DEREF(args_array[j]);
+				DEREF(run_state.args_array[j]);
 			scalar_context_fatal(t);
 		}
 		if ((t->flags & (NUMBER | STRING)) == NUMBER) {
@@ -73,7 +73,7 @@ static void pop_print_args(int nargs)
 			else
 				t = format_val(OFMT, OFMTidx, t);
 		}
-		args_array[i] = t;
+		run_state.args_array[i] = t;
 	}
 }
 
@@ -96,11 +96,11 @@ void do_print(int nargs, int redirtype)
 		DEREF(POP());
 	if (fp == nullptr) {
 		for (int i = nargs; i > 0; i--)
-			DEREF(args_array[i]);
+			DEREF(run_state.args_array[i]);
 		return;
 	}
 	for (int i = nargs; i > 0; i--) {
-		Node *t = args_array[i];
+		Node *t = run_state.args_array[i];
 		efwrite(t->stptr, 1, t->stlen, fp, "print", rp, false);
 		DEREF(t);
 		if (i != 1 && OFSlen > 0)

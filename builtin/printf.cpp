@@ -1108,24 +1108,24 @@ static void pop_printf_args(int nargs)
 		Node *t = POP();
 		if (t->type == Node_var_array) {
 			for (int j = i + 1; j < nargs; j++)
-				DEREF(args_array[j]);
+				DEREF(run_state.args_array[j]);
 			scalar_context_fatal(t);
 		}
-		args_array[i] = t;
+		run_state.args_array[i] = t;
 	}
-	args_array[0] = force_string(args_array[0]);
+	run_state.args_array[0] = force_string(run_state.args_array[0]);
 }
 
 static void release_printf_args(int nargs)
 {
 	for (int i = 0; i < nargs; i++)
-		DEREF(args_array[i]);
+		DEREF(run_state.args_array[i]);
 }
 
 Node *printf_common(int nargs)
 {
 	pop_printf_args(nargs);
-	Node *r = format_tree(args_array[0]->stptr, args_array[0]->stlen, args_array, nargs);
+	Node *r = format_tree(run_state.args_array[0]->stptr, run_state.args_array[0]->stlen, run_state.args_array, nargs);
 	release_printf_args(nargs);
 	return r;
 }
@@ -1172,7 +1172,7 @@ void do_printf(int nargs, int redirtype)
 	 * failed write or format leaves it to the call) and given back after. */
 	pop_printf_args(nargs);
 	Call c;
-	call_init(&c, args_array[0]->stptr, args_array[0]->stlen, args_array, nargs);
+	call_init(&c, run_state.args_array[0]->stptr, run_state.args_array[0]->stlen, run_state.args_array, nargs);
 	c.out = statement_out;
 	statement_out.buf = nullptr;
 	if (c.out.buf == nullptr) {

@@ -351,9 +351,9 @@ static void reconcile_modes()
 
 static void set_binary_modes()
 {
-	if ((BINMODE & 1) != 0 && os_setbinmode(fileno(stdin), O_BINARY) == -1)
+	if ((run_state.BINMODE & 1) != 0 && os_setbinmode(fileno(stdin), O_BINARY) == -1)
 		fatal(_("can't set binary mode on stdin (%s)"), std::strerror(errno));
-	if ((BINMODE & 2) != 0) {
+	if ((run_state.BINMODE & 2) != 0) {
 		if (os_setbinmode(fileno(stdout), O_BINARY) == -1)
 			fatal(_("can't set binary mode on stdout (%s)"), std::strerror(errno));
 		if (os_setbinmode(fileno(stderr), O_BINARY) == -1)
@@ -433,7 +433,7 @@ static void run_program()
 	if (do_debug())
 		debug_prog(code_block);
 	else
-		interpret(code_block);
+		run_state.interpret(code_block);
 	if (do_pretty_print()) {
 		dump_prog(code_block);
 		dump_funcs();

@@ -448,7 +448,7 @@ Node *r_format_val(const char *format, int index, Node *s)
 			r = format_tree("%.0f", 4, dummy, 2);
 			s->stfmt = -1;
 		} else {
-			r = format_tree(format, fmt_list[index]->stlen, dummy, 2);
+			r = format_tree(format, run_state.fmt_list[index]->stlen, dummy, 2);
 			s->stfmt = index;
 		}
 		s->flags = oflags;

@@ -85,5 +85,5 @@ void init_runtime(const char *locale, const StartupSteps &steps)
 	run_step(steps.before_interpreter);
 
 	init_interpret();
-	emalloc(args_array, Node **, INITIAL_SCRATCH_ARGS * sizeof(Node *), "init_runtime");
+	emalloc(run_state.args_array, Node **, INITIAL_SCRATCH_ARGS * sizeof(Node *), "init_runtime");
 }

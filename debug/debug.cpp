@@ -298,7 +298,7 @@ int do_run(CmdArg *, int)
 	dbg.prog_running = true;
 	fatal_tag_valid = 1;
 	if (setjmp(fatal_tag) == 0)
-		(void) interpret(code_block);
+		(void) run_state.interpret(code_block);
 	fatal_tag_valid = 0;
 	dbg.prog_running = false;
 	std::fprintf(dbg.out_fp, _("Program exited %s with exit value: %d\n"),

@@ -34,7 +34,7 @@ static bool count_down()
 
 static void take_position()
 {
-	dbg.stop.frame_depth = fcall_count;
+	dbg.stop.frame_depth = run_state.fcall_count;
 	dbg.stop.sourceline = sourceline;
 	dbg.stop.source = source;
 }
@@ -54,7 +54,7 @@ static bool line_changed()
 
 static bool check_step(Instruction **)
 {
-	if (fcall_count != dbg.stop.frame_depth) {
+	if (run_state.fcall_count != dbg.stop.frame_depth) {
 		take_position();
 		dbg.stop.show_frame = true;
 		return count_down();
@@ -69,30 +69,30 @@ static bool check_stepi(Instruction **)
 
 static bool check_next(Instruction **)
 {
-	if (fcall_count < dbg.stop.frame_depth) {
+	if (run_state.fcall_count < dbg.stop.frame_depth) {
 		take_position();
 		dbg.stop.show_frame = true;
 		return count_down();
 	}
-	if (fcall_count > dbg.stop.frame_depth)
+	if (run_state.fcall_count > dbg.stop.frame_depth)
 		return false;
 	return line_changed();
 }
 
 static bool check_nexti(Instruction **)
 {
-	if (fcall_count < dbg.stop.frame_depth) {
-		dbg.stop.frame_depth = fcall_count;
+	if (run_state.fcall_count < dbg.stop.frame_depth) {
+		dbg.stop.frame_depth = run_state.fcall_count;
 		dbg.stop.show_frame = true;
 	}
-	if (fcall_count != dbg.stop.frame_depth)
+	if (run_state.fcall_count != dbg.stop.frame_depth)
 		return false;
 	return count_down();
 }
 
 static bool check_finish(Instruction **)
 {
-	if (fcall_count != dbg.stop.frame_depth)
+	if (run_state.fcall_count != dbg.stop.frame_depth)
 		return false;
 	dbg.stop.show_frame = true;
 	return true;
@@ -100,11 +100,11 @@ static bool check_finish(Instruction **)
 
 static bool check_until(Instruction **)
 {
-	if (fcall_count < dbg.stop.frame_depth) {
+	if (run_state.fcall_count < dbg.stop.frame_depth) {
 		dbg.stop.show_frame = true;
 		return true;
 	}
-	if (fcall_count != dbg.stop.frame_depth)
+	if (run_state.fcall_count != dbg.stop.frame_depth)
 		return false;
 	if (dbg.stop.target != nullptr && dbg.stop.target == dbg.cur_pc)
 		return true;
@@ -119,13 +119,13 @@ static Instruction *closing_return(Node *frame)
 
 static bool check_return(Instruction **pc)
 {
-	if (fcall_count == dbg.stop.frame_depth) {
+	if (run_state.fcall_count == dbg.stop.frame_depth) {
 		dbg.stop.show_frame = true;
 		return true;
 	}
-	if (fcall_count > dbg.stop.frame_depth) {
-		assert(frame_ptr->func_node != nullptr);	/* deeper than the request: inside a function */
-		*pc = closing_return(frame_ptr);
+	if (run_state.fcall_count > dbg.stop.frame_depth) {
+		assert(run_state.frame_ptr->func_node != nullptr);	/* deeper than the request: inside a function */
+		*pc = closing_return(run_state.frame_ptr);
 	}
 	return false;
 }
@@ -174,7 +174,7 @@ static void next_command()
 			print_watch_item(w);
 		}
 		if (dbg.stop.show_frame) {
-			print_frame(frame_ptr->func_node, source, sourceline);
+			print_frame(run_state.frame_ptr->func_node, source, sourceline);
 			std::fprintf(dbg.out_fp, "\n");
 			dbg.stop.show_frame = false;
 		}
@@ -289,7 +289,7 @@ void debug_post_execute(Instruction *pc)
 		clear_request();
 		break;
 	case Op_K_return:
-		if (dbg.stop.command == CMD_FINISH && fcall_count == dbg.stop.frame_depth && dbg.stop.show_return) {
+		if (dbg.stop.command == CMD_FINISH && run_state.fcall_count == dbg.stop.frame_depth && dbg.stop.show_return) {
 			std::fprintf(dbg.out_fp, "Returned value = ");
 			valinfo(TOP(), std::fprintf, dbg.out_fp);
 			dbg.stop.show_return = false;
@@ -329,7 +329,7 @@ static int next_step(CmdArg *arg, int cmd)
 		dbg.stop.check = check_next;
 		break;
 	default:
-		dbg.stop.frame_depth = fcall_count;
+		dbg.stop.frame_depth = run_state.fcall_count;
 		dbg.stop.check = check_nexti;
 		break;
 	}
@@ -366,11 +366,11 @@ int do_finish(CmdArg *, int cmd)
 {
 	if (!require_running())
 		return 0;
-	if (dbg.cur_frame == fcall_count) {
+	if (dbg.cur_frame == run_state.fcall_count) {
 		std::fprintf(dbg.out_fp, _("'finish' not meaningful in the outermost frame main()\n"));
 		return 0;
 	}
-	dbg.stop.frame_depth = fcall_count - dbg.cur_frame - 1;
+	dbg.stop.frame_depth = run_state.fcall_count - dbg.cur_frame - 1;
 	std::fprintf(dbg.out_fp, _("Run till return from "));
 	print_numbered_frame(dbg.cur_frame);
 	dbg.stop.check = check_finish;
@@ -446,7 +446,7 @@ int do_until(CmdArg *arg, int cmd)
 	dbg.stop.sourceline = 0;
 	if (!until_place(arg))
 		return 0;
-	dbg.stop.frame_depth = fcall_count - dbg.cur_frame;
+	dbg.stop.frame_depth = run_state.fcall_count - dbg.cur_frame;
 	dbg.stop.check = check_until;
 	dbg.stop.command = cmd;
 	return 1;
@@ -461,7 +461,7 @@ int do_return(CmdArg *arg, int cmd)
 		std::fprintf(dbg.out_fp, _("'return' not meaningful in the outermost frame main()\n"));
 		return 0;
 	}
-	dbg.stop.frame_depth = fcall_count - dbg.cur_frame - 1;
+	dbg.stop.frame_depth = run_state.fcall_count - dbg.cur_frame - 1;
 	dbg.stop.target = closing_return(frame);
 	dbg.stop.command = cmd;
 	dbg.stop.check = check_return;

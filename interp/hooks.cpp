@@ -18,11 +18,6 @@
 char *OFS, *ORS, *OFMT, *CONVFMT;
 int OFSlen, ORSlen, OFMTidx, CONVFMTidx;
 bool IGNORECASE;
-int BINMODE;
-char *TEXTDOMAIN;
-Node **fmt_list;
-static int format_slots;
-static int format_count;
 
 /* ------------------------------------------------------ case folding */
 
@@ -99,7 +94,7 @@ void set_IGNORECASE()
 
 static void binmode_invalid(Node *v)
 {
-	BINMODE = 3;
+	run_state.BINMODE = 3;
 	lintwarn(_("BINMODE value `%s' is invalid, treated as 3"), v->stptr);
 }
 
@@ -109,16 +104,16 @@ static void binmode_from_string(Node *v)
 	const char *p = v->stptr;
 	if (v->stlen == 1) {
 		if (p[0] >= '0' && p[0] <= '3')
-			BINMODE = p[0] - '0';
+			run_state.BINMODE = p[0] - '0';
 		else if (p[0] == 'r')
-			BINMODE = 1;
+			run_state.BINMODE = 1;
 		else if (p[0] == 'w')
-			BINMODE = 2;
+			run_state.BINMODE = 2;
 		else
 			binmode_invalid(v);
 	} else if (v->stlen == 2) {
 		if ((p[0] == 'r' && p[1] == 'w') || (p[0] == 'w' && p[1] == 'r'))
-			BINMODE = 3;
+			run_state.BINMODE = 3;
 		else if (p[0] == 'r' || p[0] == 'w')
 			binmode_invalid(v);
 	} else
@@ -131,17 +126,17 @@ void set_BINMODE()
 	extension_warning(&warned, "BINMODE");
 	Node *v = BINMODE_node->var_value;
 	if (do_traditional())
-		BINMODE = 0;
+		run_state.BINMODE = 0;
 	else if ((v->flags & NUMBER) != 0) {
 		double d = force_number(v)->numval;
 		int64_t mode;
 		if (!double_to_bounded_int(d, 0, 3, &mode))
 			mode = d > 3 ? 3 : 0;
-		BINMODE = static_cast<int>(mode);
+		run_state.BINMODE = static_cast<int>(mode);
 	} else if ((v->flags & STRING) != 0)
 		binmode_from_string(force_string(v));
 	else
-		BINMODE = 3;
+		run_state.BINMODE = 3;
 }
 
 /* The variable's value as a string stored back, NUL-terminated. */
@@ -180,20 +175,20 @@ void set_ORS()
 void set_OFMT()
 {
 	OFMTidx = fmt_index(OFMT_node->var_value);
-	OFMT = fmt_list[OFMTidx]->stptr;
+	OFMT = run_state.fmt_list[OFMTidx]->stptr;
 }
 
 void set_CONVFMT()
 {
 	CONVFMTidx = fmt_index(CONVFMT_node->var_value);
-	CONVFMT = fmt_list[CONVFMTidx]->stptr;
+	CONVFMT = run_state.fmt_list[CONVFMTidx]->stptr;
 }
 
 /* Formats are told apart by their exact bytes, never by value comparison. */
 static int find_format(const Node *n)
 {
-	for (int i = 0; i < format_count; i++) {
-		const Node *f = fmt_list[i];
+	for (int i = 0; i < run_state.format_count; i++) {
+		const Node *f = run_state.fmt_list[i];
 		if (f->stlen == n->stlen && std::memcmp(f->stptr, n->stptr, n->stlen) == 0)
 			return i;
 	}
@@ -202,9 +197,9 @@ static int find_format(const Node *n)
 
 int fmt_index(Node *n)
 {
-	if (fmt_list == nullptr) {
-		format_slots = 4;
-		emalloc(fmt_list, Node **, format_slots * sizeof(Node *), "fmt_index");
+	if (run_state.fmt_list == nullptr) {
+		run_state.format_slots = 4;
+		emalloc(run_state.fmt_list, Node **, run_state.format_slots * sizeof(Node *), "fmt_index");
 	}
 	n = force_string(n);
 	int i = find_format(n);
@@ -219,14 +214,14 @@ int fmt_index(Node *n)
 			which = "O";
 		lintwarn(_("bad `%sFMT' specification `%s'"), which, n->stptr);
 	}
-	if (format_count == format_slots) {
-		format_slots *= 2;
-		erealloc(fmt_list, Node **, format_slots * sizeof(Node *), "fmt_index");
+	if (run_state.format_count == run_state.format_slots) {
+		run_state.format_slots *= 2;
+		erealloc(run_state.fmt_list, Node **, run_state.format_slots * sizeof(Node *), "fmt_index");
 	}
 	/* A copy of the text, never the variable's value: print may reformat
 	 * that in place, and CONVFMT and OFMT point into the list. */
-	fmt_list[format_count] = make_string(n->stptr, n->stlen);
-	return format_count++;
+	run_state.fmt_list[run_state.format_count] = make_string(n->stptr, n->stlen);
+	return run_state.format_count++;
 }
 
 bool fmt_ok(Node *n)
@@ -298,7 +293,7 @@ void set_LINT()
 void set_TEXTDOMAIN()
 {
 	static Node *held;
-	TEXTDOMAIN = hold_text(TEXTDOMAIN_node, &held)->stptr;
+	run_state.TEXTDOMAIN = hold_text(TEXTDOMAIN_node, &held)->stptr;
 }
 
 /* ------------------------------------------------------- update hooks */

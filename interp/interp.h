@@ -1,6 +1,6 @@
 /*
- * interp.h: what the interpreter offers the rest of tesk: the evaluation
- * stack with its push and pop inlines, call frames and the active-call
+ * interp.h: what the interpreter offers the rest of tesk: its state
+ * record run_state, the evaluation stack with its push and pop inlines, call frames and the active-call
  * list, saved execution states, the interpreter entry and its execution
  * hooks, value comparison and truth, the variable and field access used
  * by the instructions, the special-variable hooks (IGNORECASE, BINMODE,
@@ -12,34 +12,94 @@
 
 #include "core/awk.h"
 
-/* ------------------------------------------------------ evaluation stack */
-
 /* One stack item: a value (one reference), a symbol, a slot address
  * (a Node ** stored as a Node *), a frame marker, a for-in state or a
  * saved instruction pointer. */
 using StackItem = Node *;
 
-extern StackItem *stack_bottom;
-extern StackItem *stack_ptr;
-extern StackItem *stack_top;
-extern long STACK_SIZE;
+/* A saved execution state, for the BEGINFILE, ENDFILE, nextfile and getline transitions. */
+struct ExecState {
+	ExecState *next;
+	Instruction *resume_instr;
+	RuleKind saved_rule;
+	long stack_depth;
+	const char *saved_source;
+};
+
+using PreExecHook = bool (*)(Instruction **pc);
+using PostExecHook = void (*)(Instruction *pc);
+
+int r_interpret(Instruction *code);
+
+struct FrameSlot;
+struct SubarrayHold;
+
+/* ----------------------------------------------------------- run state */
+
+/*
+ * The interpreter's mutable state, one record reached through run_state:
+ * the evaluation stack, the call frames, the saved execution states, the
+ * interpreter entry with its execution hooks, and what the special-variable
+ * hooks of the interpreter keep. init_interpret fills it at start-up.
+ */
+struct RunState {
+	/* The evaluation stack (eval.cpp): items stack_bottom .. stack_ptr in use. */
+	StackItem *stack_ptr = nullptr;
+	StackItem *stack_bottom = nullptr;
+	StackItem *stack_top = nullptr;
+	long STACK_SIZE = 256;		/* its first size; TESK_STACKSIZE changes it */
+	Node **args_array = nullptr;	/* scratch list sized by the parser: max_args + 2 entries */
+
+	/* Call frames (eval.cpp, frame.h). */
+	Node *frame_ptr = nullptr;	/* the running frame */
+	Node **fcall_list = nullptr;	/* the callers' frames, kept while profiling or debugging */
+	long fcall_count = 0;
+	long fcall_capacity = 0;
+	FrameSlot *frame_slots = nullptr;	/* index: call depth - 1 */
+	long frame_slot_count = 0;
+	long call_depth = 0;		/* user-function calls in progress */
+	/* Sub-arrays waiting on the stack while a call runs (take_subarray_hold). */
+	SubarrayHold *holds = nullptr;
+	long subarray_holds = 0;
+	long holds_cap = 0;
+
+	/* Saved execution states: newest first, chained through next. */
+	ExecState exec_state_stack = {};
+
+	/* The interpreter entry and its execution hooks. */
+	int (*interpret)(Instruction *code) = r_interpret;
+	PreExecHook pre_execute[10] = {};
+	int num_exec_hook = 0;
+	PostExecHook post_execute = nullptr;
+
+	/* Kept by the special-variable hooks (hooks.cpp). */
+	int BINMODE = 0;
+	char *TEXTDOMAIN = nullptr;
+	Node **fmt_list = nullptr;	/* the formats OFMTidx and CONVFMTidx index */
+	int format_slots = 0;
+	int format_count = 0;
+};
+
+extern RunState run_state;
+
+/* ------------------------------------------------------ evaluation stack */
 
 StackItem *grow_stack();
 
 inline void PUSH(Node *n)
 {
-	if (stack_ptr < stack_top)
-		*++stack_ptr = n;
+	if (run_state.stack_ptr < run_state.stack_top)
+		*++run_state.stack_ptr = n;
 	else
 		*grow_stack() = n;
 }
 
-inline Node *POP() { return *stack_ptr--; }
-inline Node *TOP() { return *stack_ptr; }
-inline Node *PEEK(long i) { return *(stack_ptr - i); }
-inline void REPLACE(Node *n) { *stack_ptr = n; }
-inline long stack_items() { return stack_ptr - stack_bottom + 1; }
-inline bool stack_empty() { return stack_ptr < stack_bottom; }
+inline Node *POP() { return *run_state.stack_ptr--; }
+inline Node *TOP() { return *run_state.stack_ptr; }
+inline Node *PEEK(long i) { return *(run_state.stack_ptr - i); }
+inline void REPLACE(Node *n) { *run_state.stack_ptr = n; }
+inline long stack_items() { return run_state.stack_ptr - run_state.stack_bottom + 1; }
+inline bool stack_empty() { return run_state.stack_ptr < run_state.stack_bottom; }
 
 inline void PUSH_ADDRESS(Node **slot) { PUSH(reinterpret_cast<Node *>(slot)); }
 inline Node **POP_ADDRESS() { return reinterpret_cast<Node **>(POP()); }
@@ -92,15 +152,7 @@ inline Node *POP_KEPT()
 Node *POP_ARRAY();
 Node *POP_PARAM();
 
-/* Scratch list sized by the parser: max_args + 2 entries. */
-extern Node **args_array;
-
 /* ------------------------------------------------------------ frames */
-
-extern Node *frame_ptr;
-extern Node **fcall_list;
-extern long fcall_count;
-extern long fcall_capacity;
 
 void free_arrayfor(Node *r);
 Instruction *unwind_stack(long depth);
@@ -114,17 +166,9 @@ Node *caller_frame(Node *fp);
 
 /* Value slot of local j of a frame, or of a parameter symbol in the running frame. */
 inline Node *frame_local(Node *fp, long j) { return fp->stack[j]; }
-inline Node *param_local(Node *param) { return frame_ptr->stack[param->param_index]; }
+inline Node *param_local(Node *param) { return run_state.frame_ptr->stack[param->param_index]; }
 
 /* ---------------------------------------------------- execution states */
-
-struct ExecState {
-	ExecState *next;
-	Instruction *resume_instr;
-	RuleKind saved_rule;
-	long stack_depth;
-	const char *saved_source;
-};
 
 void push_exec_state(Instruction *pc, RuleKind rule, const char *src, StackItem *sp);
 Instruction *pop_exec_state(RuleKind *rule, const char **src, long *depth);
@@ -140,11 +184,6 @@ inline Node *make_boolean(bool b)
 
 /* ------------------------------------------------------- the interpreter */
 
-using PreExecHook = bool (*)(Instruction **pc);
-using PostExecHook = void (*)(Instruction *pc);
-
-extern int (*interpret)(Instruction *code);
-int r_interpret(Instruction *code);
 int h_interpret(Instruction *code);
 void init_interpret();
 int register_exec_hook(PreExecHook pre, PostExecHook post);
@@ -160,10 +199,6 @@ inline void record_line(const Instruction *pc)
 
 /* Marks where the plain interpreter must record a line (lines.cpp). */
 void mark_line_records(Instruction *code);
-
-extern PreExecHook pre_execute[10];
-extern int num_exec_hook;
-extern PostExecHook post_execute;
 
 /* --------------------------------------------- values, access, comparison */
 
@@ -202,10 +237,6 @@ void load_casetable();
 Node *hold_text(Node *var, Node **held);
 int fmt_index(Node *n);
 bool fmt_ok(Node *n);
-
-extern int BINMODE;
-extern char *TEXTDOMAIN;
-extern Node **fmt_list;
 
 /* ----------------------------------------------------------- name tables */
 

@@ -20,7 +20,7 @@ Instruction *op_newfile(Instruction *pc)
 		return pc->target_jmp;
 	if (ret == 0)
 		return (pc + 1)->target_get_record;
-	push_exec_state(pc, currule, source, stack_ptr);
+	push_exec_state(pc, currule, source, run_state.stack_ptr);
 	return io_state.curfile != nullptr ? pc->next : pc->target_endfile;
 }
 
@@ -39,7 +39,7 @@ Instruction *op_get_record(Instruction *pc)
 		return pc->target_newfile->target_jmp;
 	/* The hooked interpreter (the debugger's) sees every pattern test. */
 	Node *filter = (pc + 1)->line_filter;
-	if (filter != nullptr && num_exec_hook == 0)
+	if (filter != nullptr && run_state.num_exec_hook == 0)
 		skip_unmatched_lines(io_state.curfile, filter);
 	if (read_buffered_record(io_state.curfile))
 		return pc->next;
@@ -64,7 +64,7 @@ Instruction *op_K_getline(Instruction *pc)
 		int ret = nextfile(&io_state.curfile, false);
 		if (ret > 0) {
 			/* Run the BEGINFILE or ENDFILE part, then this getline again. */
-			push_exec_state(pc, currule, source, stack_ptr);
+			push_exec_state(pc, currule, source, run_state.stack_ptr);
 			return io_state.curfile != nullptr ? (pc + 1)->target_beginfile : (pc + 1)->target_endfile;
 		}
 		Node *r = do_getline(static_cast<int>(pc->into_var), io_state.curfile);
@@ -96,11 +96,11 @@ Instruction *op_K_nextfile(Instruction *pc)
 		/* A file that could not be opened has no ENDFILE part. */
 		if (ret == 0)
 			return ni;
-		push_exec_state(ni, currule, source, stack_ptr);
+		push_exec_state(ni, currule, source, run_state.stack_ptr);
 		return pc->target_endfile;
 	}
 	(void) unwind_stack(0);
-	push_exec_state(pc->target_newfile, currule, source, stack_ptr);
+	push_exec_state(pc->target_newfile, currule, source, run_state.stack_ptr);
 	return pc->target_endfile;
 }
 

@@ -562,7 +562,7 @@ int close_rp(Redirection *rp, CloseHalf how)
 		}
 	} else if ((rp->flags & (RED_PIPE | RED_WRITE)) == (RED_PIPE | RED_WRITE)) {
 		status = pclose(out.fp);
-		if ((BINMODE & 1) != 0)
+		if ((run_state.BINMODE & 1) != 0)
 			os_setbinmode(fileno(stdin), 0);
 		out.fp = nullptr;
 	} else if (out.fp != nullptr) {

@@ -244,6 +244,6 @@ int parse_program(Instruction **pcode)
 	if (ret == 0)
 		check_funcs();
 
-	erealloc(args_array, Node **, (parse_state.max_args + 2) * sizeof(Node *), "parse_program");
+	erealloc(run_state.args_array, Node **, (parse_state.max_args + 2) * sizeof(Node *), "parse_program");
 	return (ret != 0 || parse_state.errcount != 0) ? 1 : 0;
 }

@@ -310,18 +310,18 @@ TEST(Delete, ElementsAndSubArrays)
 	PUSH(N(9));
 	PUSH(N(2));
 	do_delete(a, 2);	/* a[9][2]: absent, nothing happens */
-	stack_ptr -= 2;
+	run_state.stack_ptr -= 2;
 	EXPECT_EQ(a->table_size, 2u);
 	PUSH(N(1));
 	PUSH(N(2));
 	do_delete(a, 2);
-	stack_ptr -= 2;
+	run_state.stack_ptr -= 2;
 	Node *sub = in_array(a, N(1));
 	ASSERT_NE(sub, nullptr);
 	EXPECT_EQ(sub->table_size, 0u);
 	PUSH(N(1));
 	do_delete(a, 1);
-	stack_ptr -= 1;
+	run_state.stack_ptr -= 1;
 	EXPECT_FALSE(has(a, N(1)));
 	do_delete(a, 0);
 	EXPECT_EQ(a->table_size, 0u);
@@ -351,7 +351,7 @@ TEST(DeleteDeath, ScalarUsedAsArray)
 	PUSH(N(2));
 	EXPECT_EXIT(do_delete(a, 2), ::testing::ExitedWithCode(2),
 		"attempt to use scalar `a\\[\"1\"\\]' as an array");
-	stack_ptr -= 2;
+	run_state.stack_ptr -= 2;
 	free_array(a);
 }
 
@@ -399,15 +399,15 @@ TEST(Delete, CallerParameterOfADeletedSubArray)
 	Node *flocals[] = { array_ref("c", a), array_ref("d", a0), array_ref("e", inner) };
 	Node *glocals[] = { array_ref("c", a) };
 
-	Node *main_frame = frame_ptr;
+	Node *main_frame = run_state.frame_ptr;
 	long depth = stack_items();
 	Node *f = fake_frame(&ffunc, flocals, main_frame);
 	Node *g = fake_frame(&gfunc, glocals, f);
-	frame_ptr = g;
+	run_state.frame_ptr = g;
 
 	PUSH(N(0));
 	do_delete(a, 1);
-	stack_ptr--;
+	run_state.stack_ptr--;
 	EXPECT_FALSE(has(a, N(0)));
 	EXPECT_EQ(glocals[0]->type, Node_array_ref);
 	for (Node *d : { flocals[1], flocals[2] }) {
@@ -419,8 +419,8 @@ TEST(Delete, CallerParameterOfADeletedSubArray)
 	}
 	EXPECT_EQ(flocals[0]->type, Node_array_ref);
 
-	frame_ptr = main_frame;
-	stack_ptr = stack_bottom + depth - 1;
+	run_state.frame_ptr = main_frame;
+	run_state.stack_ptr = run_state.stack_bottom + depth - 1;
 	for (Node *n : { flocals[0], flocals[1], flocals[2], glocals[0], f, g })
 		freenode(n);
 	free_array(a);

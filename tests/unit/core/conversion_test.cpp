@@ -28,7 +28,7 @@ protected:
 		init_btowc_cache();
 		formats[0] = make_string("%.6g", 4);
 		formats[1] = make_string("%.2f", 4);
-		fmt_list = formats;
+		run_state.fmt_list = formats;
 		set_convfmt(0);
 	}
 	void TearDown() override
@@ -36,7 +36,7 @@ protected:
 		run_modes.do_flags = 0;
 		unref(formats[0]);
 		unref(formats[1]);
-		fmt_list = nullptr;
+		run_state.fmt_list = nullptr;
 	}
 	static void set_convfmt(int idx)
 	{

@@ -46,14 +46,14 @@ protected:
 	{
 		run_modes.do_flags = 0;
 		formats[0] = make_string("%.6g", 4);
-		fmt_list = formats;
+		run_state.fmt_list = formats;
 		CONVFMTidx = 0;
 		CONVFMT = formats[0]->stptr;
 	}
 	void TearDown() override
 	{
 		unref(formats[0]);
-		fmt_list = nullptr;
+		run_state.fmt_list = nullptr;
 	}
 };
 
