@@ -31,9 +31,7 @@ const ArrayMethods null_array_func = {
 	nullptr,
 };
 
-const ArrayMethods *array_types[MAX_ARRAY_TYPES];
-int num_array_types;
-
+ArrayState array_state;
 char *SUBSEP;
 size_t SUBSEPlen;
 
@@ -52,10 +50,10 @@ Node **null_length(Node *symbol, Node *unused)
 /* The first element chooses the variant: the last registered that takes it. */
 static const ArrayMethods *choose_variant(Node *symbol, Node *subs)
 {
-	for (int i = num_array_types - 1; i >= 1; i--)
-		if (array_types[i]->type_test(symbol, subs) != nullptr)
-			return array_types[i];
-	return array_types[0];
+	for (int i = array_state.num_array_types - 1; i >= 1; i--)
+		if (array_state.array_types[i]->type_test(symbol, subs) != nullptr)
+			return array_state.array_types[i];
+	return array_state.array_types[0];
 }
 
 static Node **null_lookup(Node *symbol, Node *subs)
@@ -72,11 +70,11 @@ static Node **null_dump(Node *symbol, Node *unused)
 
 bool register_array_func(const ArrayMethods *afunc)
 {
-	if (afunc == nullptr || num_array_types == MAX_ARRAY_TYPES)
+	if (afunc == nullptr || array_state.num_array_types == MAX_ARRAY_TYPES)
 		return false;
 	if (afunc != &str_array_func && afunc->type_test == nullptr)
 		return false;
-	array_types[num_array_types++] = afunc;
+	array_state.array_types[array_state.num_array_types++] = afunc;
 	afunc->init(nullptr, nullptr);
 	return true;
 }
@@ -144,19 +142,14 @@ Node *copy_subarray(Node *sub, char *name, Node *parent)
 
 /* ------------------------------------------------- holds during sorting */
 
-/* Sub-arrays deleted while a user comparison function runs. */
-static Node **deferred;
-static size_t ndeferred, deferred_cap;
-int sort_hold_depth;
-
 static void defer_subarray(Node *sub)
 {
-	if (ndeferred == deferred_cap) {
-		deferred_cap = deferred_cap == 0 ? 8 : 2 * deferred_cap;
-		erealloc(deferred, Node **, deferred_cap * sizeof(Node *), "defer_subarray");
+	if (array_state.ndeferred == array_state.deferred_cap) {
+		array_state.deferred_cap = array_state.deferred_cap == 0 ? 8 : 2 * array_state.deferred_cap;
+		erealloc(array_state.deferred, Node **, array_state.deferred_cap * sizeof(Node *), "defer_subarray");
 	}
 	sub->parent_array = nullptr;
-	deferred[ndeferred++] = sub;
+	array_state.deferred[array_state.ndeferred++] = sub;
 }
 
 static void destroy_subarray(Node *sub)
@@ -173,7 +166,7 @@ static void destroy_subarray(Node *sub)
  */
 void free_subarray(Node *sub)
 {
-	if (sort_hold_depth > 0) {
+	if (array_state.sort_hold_depth > 0) {
 		sub->array_func->clear(sub, nullptr);
 		defer_subarray(sub);
 	} else
@@ -182,16 +175,15 @@ void free_subarray(Node *sub)
 
 void end_sort_hold()
 {
-	if (--sort_hold_depth > 0)
+	if (--array_state.sort_hold_depth > 0)
 		return;
-	while (ndeferred > 0)
-		destroy_subarray(deferred[--ndeferred]);
+	while (array_state.ndeferred > 0)
+		destroy_subarray(array_state.deferred[--array_state.ndeferred]);
 }
 
 /* ---------------------------------------------------- unboxed numbers */
 
 Node unboxed_number[2];
-LastLookup last_lookup;
 
 bool unboxable_with_text(const Node *v)
 {
@@ -215,9 +207,9 @@ static constexpr size_t UNBOX_MIN = 256;
  */
 Node **unbox_stored(Node *symbol, Node *subs)
 {
-	if (symbol->table_size < UNBOX_MIN || last_lookup.array != symbol || last_lookup.subs != subs)
+	if (symbol->table_size < UNBOX_MIN || array_state.last_lookup.array != symbol || array_state.last_lookup.subs != subs)
 		return nullptr;
-	const ElementRef &e = last_lookup.element;
+	const ElementRef &e = array_state.last_lookup.element;
 	Node *v = *e.slot;
 	if (v == nullptr || !unboxable(v) || do_debug())
 		return nullptr;

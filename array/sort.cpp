@@ -162,11 +162,9 @@ struct UserCall {
 	Instruction code[3];
 };
 
-static UserCall *user_calls;
-
 static Instruction *user_call_code(Node *f)
 {
-	for (UserCall *c = user_calls; c != nullptr; c = c->next)
+	for (UserCall *c = array_state.user_calls; c != nullptr; c = c->next)
 		if (c->code[0].func_node == f)
 			return c->code;
 	UserCall *c;
@@ -178,8 +176,8 @@ static Instruction *user_call_code(Node *f)
 	(code + 1)->arg_count = 4;
 	code->next = &code[2];
 	code[2].opcode = Op_stop;
-	c->next = user_calls;
-	user_calls = c;
+	c->next = array_state.user_calls;
+	array_state.user_calls = c;
 	return code;
 }
 
@@ -268,7 +266,7 @@ static Listing list_held(Node *symbol, const char *sort_str, int sort_ctxt)
 	if (l.list != nullptr && cmp != nullptr && (kind & (LIST_ASCENDING | LIST_DESCENDING)) == 0) {
 		if (code != nullptr) {
 			hold_values(l.list, l.count, 1);
-			sort_hold_depth++;
+			array_state.sort_hold_depth++;
 			l.held = true;
 		}
 		qsort(l.list, l.count, l.elem * sizeof(Node *), cmp);

@@ -189,7 +189,7 @@ void take_subarray_hold(StackItem *waiting)
 		erealloc(run_state.holds, SubarrayHold *, run_state.holds_cap * sizeof(SubarrayHold), "setup_frame");
 	}
 	run_state.holds[run_state.subarray_holds++] = { waiting - run_state.stack_bottom, frame_depth(run_state.frame_ptr) };
-	sort_hold_depth++;
+	array_state.sort_hold_depth++;
 }
 
 void release_subarray_holds()

@@ -526,7 +526,7 @@ static bool arrayfor_init()
 	r->for_array = array;
 	/* A sub-array deleted in the loop body stays readable until the loop ends. */
 	if (array->parent_array != nullptr) {
-		sort_hold_depth++;
+		array_state.sort_hold_depth++;
 		r->for_hold = 1;
 	}
 	PUSH(r);

@@ -60,7 +60,7 @@ void init_output_wrapper(OutputBuffer *outbuf)
 static size_t name_code(const char *str, size_t len)
 {
 	size_t code;
-	(void) hash(str, len, 1, &code);
+	(void) array_state.hash(str, len, 1, &code);
 	return code;
 }
 

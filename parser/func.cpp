@@ -27,7 +27,7 @@ static long ftable_records;	/* so that an empty table is not walked */
 void func_use(const char *name, FuncUse how)
 {
 	size_t len = strlen(name);
-	size_t ind = hash(name, len, HASHSIZE, nullptr);
+	size_t ind = array_state.hash(name, len, HASHSIZE, nullptr);
 	FuncUseRecord *fp;
 	for (fp = ftable[ind]; fp != nullptr; fp = fp->next)
 		if (strcmp(fp->name, name) == 0)
