@@ -32,8 +32,6 @@ const ArrayMethods null_array_func = {
 };
 
 ArrayState array_state;
-char *SUBSEP;
-size_t SUBSEPlen;
 
 Node **null_afunc(Node *symbol, Node *arg)
 {
@@ -64,7 +62,7 @@ static Node **null_lookup(Node *symbol, Node *subs)
 
 static Node **null_dump(Node *symbol, Node *unused)
 {
-	fprintf(output_fp, "array `%s' is empty\n", make_aname(symbol));
+	fprintf(core_state.output_fp, "array `%s' is empty\n", make_aname(symbol));
 	return nullptr;
 }
 
@@ -449,8 +447,8 @@ void set_SUBSEP()
 {
 	static Node *held;
 	Node *v = hold_text(SUBSEP_node, &held);
-	SUBSEP = v->stptr;
-	SUBSEPlen = v->stlen;
+	core_state.SUBSEP = v->stptr;
+	core_state.SUBSEPlen = v->stlen;
 }
 
 /* ---------------------------------------------------- joining values */
@@ -474,7 +472,7 @@ Node *concat_exp(int nargs, bool do_subsep)
 		argv[i] = r;
 	}
 	if (do_subsep)
-		len += (nargs - 1) * SUBSEPlen;
+		len += (nargs - 1) * core_state.SUBSEPlen;
 
 	char *str;
 	emalloc(str, char *, len + 2, "concat_exp");
@@ -484,9 +482,9 @@ Node *concat_exp(int nargs, bool do_subsep)
 		if (r->stlen > 0)
 			memcpy(p, r->stptr, r->stlen);
 		p += r->stlen;
-		if (do_subsep && i > 1 && SUBSEPlen > 0) {
-			memcpy(p, SUBSEP, SUBSEPlen);
-			p += SUBSEPlen;
+		if (do_subsep && i > 1 && core_state.SUBSEPlen > 0) {
+			memcpy(p, core_state.SUBSEP, core_state.SUBSEPlen);
+			p += core_state.SUBSEPlen;
 		}
 		DEREF(r);
 	}

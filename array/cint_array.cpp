@@ -955,7 +955,7 @@ void refill_end(Node *array)
 
 static Node **cint_dump(Node *symbol, Node *unused)
 {
-	fprintf(output_fp, "array `%s': compact integer, NHAT %ld, THRESHOLD %lld, %zu elements, capacity %zu\n",
+	fprintf(core_state.output_fp, "array `%s': compact integer, NHAT %ld, THRESHOLD %lld, %zu elements, capacity %zu\n",
 		make_aname(symbol), array_state.NHAT, array_state.THRESHOLD, symbol->table_size, symbol->array_capacity);
 	if (symbol->xarray != nullptr)
 		symbol->xarray->array_func->dump(symbol->xarray, nullptr);

@@ -486,12 +486,12 @@ const VariantRaw int_array_raw = { &int_array_func, int_element, int_keys };
 static Node **int_dump(Node *symbol, Node *unused)
 {
 	Bucket **table = buckets(symbol);
-	fprintf(output_fp, "array `%s': integer-keyed, INT_CHAIN_MAX %ld, %zu buckets, %zu elements\n",
+	fprintf(core_state.output_fp, "array `%s': integer-keyed, INT_CHAIN_MAX %ld, %zu buckets, %zu elements\n",
 		make_aname(symbol), array_state.INT_CHAIN_MAX, symbol->array_size, symbol->table_size);
 	for (size_t i = 0; table != nullptr && i < symbol->array_size; i++)
 		for (Bucket *b = table[i]; b != nullptr; b = b->next)
 			for (size_t j = 0, n = pairs_in(b); j < n; j++)
-				fprintf(output_fp, "\t[%d]%s\n", b->i.key[j],
+				fprintf(core_state.output_fp, "\t[%d]%s\n", b->i.key[j],
 					b->i.pair[j].value->type == Node_var_array ? " (array)" : "");
 	if (symbol->xarray != nullptr)
 		symbol->xarray->array_func->dump(symbol->xarray, nullptr);

@@ -29,8 +29,8 @@ int cmp_strings(const Node *t1, const Node *t2)
 	size_t n = t1->stlen < t2->stlen ? t1->stlen : t2->stlen;
 	const unsigned char *a = reinterpret_cast<const unsigned char *>(t1->stptr);
 	const unsigned char *b = reinterpret_cast<const unsigned char *>(t2->stptr);
-	if (IGNORECASE) {
-		if (tesk_mb_cur_max > 1) {
+	if (core_state.IGNORECASE) {
+		if (core_state.tesk_mb_cur_max > 1) {
 			int ret = strncasecmpmbs(t1->stptr, t2->stptr, n);
 			if (ret != 0)
 				return ret;
@@ -239,7 +239,7 @@ static Listing list_held(Node *symbol, const char *sort_str, int sort_ctxt)
 	Comparator cmp;
 	uint32_t kind;
 	Instruction *code = nullptr;
-	RuleKind save_rule = currule;
+	RuleKind save_rule = core_state.currule;
 	if (order != nullptr) {
 		cmp = order->comparator;
 		kind = order->kind;
@@ -251,7 +251,7 @@ static Listing list_held(Node *symbol, const char *sort_str, int sort_ctxt)
 		}
 	} else {
 		code = push_user_call(sort_str);
-		currule = RULE_NONE;
+		core_state.currule = RULE_NONE;
 		cmp = sort_user_func;
 		kind = LIST_INDEX | LIST_VALUE;
 		l.elem = 2;
@@ -273,7 +273,7 @@ static Listing list_held(Node *symbol, const char *sort_str, int sort_ctxt)
 	}
 	if (code != nullptr) {
 		POP_CODE();
-		currule = save_rule;
+		core_state.currule = save_rule;
 	}
 	return l;
 }

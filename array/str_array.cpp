@@ -528,11 +528,11 @@ static Node **str_dump(Node *symbol, Node *unused)
 		if (len > longest)
 			longest = len;
 	}
-	fprintf(output_fp, "array `%s': string-keyed, STR_CHAIN_MAX %ld, %zu buckets, %zu elements, longest chain %zu\n",
+	fprintf(core_state.output_fp, "array `%s': string-keyed, STR_CHAIN_MAX %ld, %zu buckets, %zu elements, longest chain %zu\n",
 		make_aname(symbol), array_state.STR_CHAIN_MAX, symbol->array_size, symbol->table_size, longest);
 	for (size_t i = 0; table != nullptr && i < symbol->array_size; i++)
 		for (Bucket *b = table[i]; b != nullptr; b = b->next)
-			fprintf(output_fp, "\t[\"%.*s\"]%s\n", static_cast<int>(key_length(b)), key_text(b),
+			fprintf(core_state.output_fp, "\t[\"%.*s\"]%s\n", static_cast<int>(key_length(b)), key_text(b),
 				b->s.cell.value->type == Node_var_array ? " (array)" : "");
 	return nullptr;
 }

@@ -18,8 +18,6 @@
 
 enum { EXIT_FATAL = 2 };
 
-void (*lintfunc)(const char *format, ...) = warning;
-
 /* The interpreter's own source position of the latest message; never shown. */
 static const char *srcfile;
 static int srcline;
@@ -33,14 +31,14 @@ void set_loc(const char *file, int line)
 /* The common writer: program, AWK source and input positions, kind, text. */
 void err(bool is_fatal, const char *prefix, const char *format, va_list argp)
 {
-	std::fflush(output_fp);
-	std::fprintf(stderr, "%s: ", myname);
-	if (sourceline > 0) {
-		if (source != nullptr)
-			std::fprintf(stderr, "%s:", source);
+	std::fflush(core_state.output_fp);
+	std::fprintf(stderr, "%s: ", core_state.myname);
+	if (core_state.sourceline > 0) {
+		if (core_state.source != nullptr)
+			std::fprintf(stderr, "%s:", core_state.source);
 		else
 			std::fputs(_("cmd. line:"), stderr);
-		std::fprintf(stderr, "%d: ", sourceline);
+		std::fprintf(stderr, "%d: ", core_state.sourceline);
 	}
 	if (io_state.FNR > 0) {
 		std::fputc('(', stderr);
@@ -93,7 +91,7 @@ void r_fatal(const char *format, ...)
 void tesk_exit(int status)
 {
 	if (fatal_tag_valid > 0) {
-		exit_val = status;
+		core_state.exit_val = status;
 		std::longjmp(fatal_tag, 1);
 	}
 	final_exit(status);

@@ -302,7 +302,7 @@ int do_run(CmdArg *, int)
 	fatal_tag_valid = 0;
 	dbg.prog_running = false;
 	std::fprintf(dbg.out_fp, _("Program exited %s with exit value: %d\n"),
-		(exiting || exit_val == 0) ? "normally" : "abnormally", exit_val);
+		(core_state.exiting || core_state.exit_val == 0) ? "normally" : "abnormally", core_state.exit_val);
 	dbg.need_restart = true;
 	return 0;
 }
@@ -334,5 +334,5 @@ int do_quit(CmdArg *, int)
 	dbg.options.do_trace = 0;
 	if (dbg.options.do_save_options && dbg.input_from_tty)
 		save_options(options_file);
-	std::exit(exit_val);
+	std::exit(core_state.exit_val);
 }

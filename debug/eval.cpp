@@ -45,8 +45,8 @@ Node *execute_code(Instruction *code, long own_depth)
 	disarm_fatal_tag(saved_tag);
 	dbg.code_depth = saved_depth;
 	run_modes.do_flags = saved_flags;
-	if (exit_val != 0) {
-		exit_val = 0;
+	if (core_state.exit_val != 0) {
+		core_state.exit_val = 0;
 		if (r != nullptr)
 			unref(r);
 		return nullptr;

@@ -37,8 +37,8 @@ void print_frame(Node *func, const char *src, int srcline)
 static void frame_place(long k, const char **src, int *line)
 {
 	if (k == 0) {
-		*src = source;
-		*line = sourceline;
+		*src = core_state.source;
+		*line = core_state.sourceline;
 	} else {
 		*src = find_frame(k)->saved_source;
 		*line = find_frame(k - 1)->call_instr->source_line;

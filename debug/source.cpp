@@ -132,7 +132,7 @@ static const char *line_mark(SourceFile *s, int line, bool marks)
 	if (!marks)
 		return "";
 	bool bp = line_has_breakpoint(s, line);
-	bool cur = dbg.prog_running && source != nullptr && std::strcmp(source, s->name) == 0 && line == sourceline;
+	bool cur = dbg.prog_running && core_state.source != nullptr && std::strcmp(core_state.source, s->name) == 0 && line == core_state.sourceline;
 	return bp && cur ? ":b=>" : cur ? "  =>" : bp ? ":b  " : "";
 }
 

@@ -35,20 +35,20 @@ static bool count_down()
 static void take_position()
 {
 	dbg.stop.frame_depth = run_state.fcall_count;
-	dbg.stop.sourceline = sourceline;
-	dbg.stop.source = source;
+	dbg.stop.sourceline = core_state.sourceline;
+	dbg.stop.source = core_state.source;
 }
 
 /* Same depth: another file or line counts. */
 static bool line_changed()
 {
-	if (!same_source(source, dbg.stop.source)) {
+	if (!same_source(core_state.source, dbg.stop.source)) {
 		take_position();
 		return count_down();
 	}
-	if (sourceline == dbg.stop.sourceline)
+	if (core_state.sourceline == dbg.stop.sourceline)
 		return false;
-	dbg.stop.sourceline = sourceline;
+	dbg.stop.sourceline = core_state.sourceline;
 	return count_down();
 }
 
@@ -108,7 +108,7 @@ static bool check_until(Instruction **)
 		return false;
 	if (dbg.stop.target != nullptr && dbg.stop.target == dbg.cur_pc)
 		return true;
-	return dbg.stop.sourceline > 0 && same_source(source, dbg.stop.source) && sourceline > dbg.stop.sourceline;
+	return dbg.stop.sourceline > 0 && same_source(core_state.source, dbg.stop.source) && core_state.sourceline > dbg.stop.sourceline;
 }
 
 /* The closing return of the function a frame runs. */
@@ -154,7 +154,7 @@ static bool check_breakpoint(Instruction **pc)
 /* The stop report, then commands until one resumes the program. */
 static void next_command()
 {
-	if (source == nullptr) {
+	if (core_state.source == nullptr) {
 		clear_request();
 		return;
 	}
@@ -174,17 +174,17 @@ static void next_command()
 			print_watch_item(w);
 		}
 		if (dbg.stop.show_frame) {
-			print_frame(run_state.frame_ptr->func_node, source, sourceline);
+			print_frame(run_state.frame_ptr->func_node, core_state.source, core_state.sourceline);
 			std::fprintf(dbg.out_fp, "\n");
 			dbg.stop.show_frame = false;
 		}
-		print_lines(source, sourceline, 1);
+		print_lines(core_state.source, core_state.sourceline, 1);
 		display_all();
 	}
-	dbg.listing.last_printed_line = sourceline - dbg.options.list_size / 2;
+	dbg.listing.last_printed_line = core_state.sourceline - dbg.options.list_size / 2;
 	if (dbg.listing.last_printed_line < 0)
 		dbg.listing.last_printed_line = 0;
-	SourceFile *s = source_find(source);
+	SourceFile *s = source_find(core_state.source);
 	if (s != nullptr && s != dbg.cur_srcfile) {
 		if (dbg.cur_srcfile->fd > -1) {
 			close(dbg.cur_srcfile->fd);
@@ -418,8 +418,8 @@ static bool until_function(Node *f)
 static bool until_place(CmdArg *arg)
 {
 	if (arg == nullptr) {
-		dbg.stop.source = source;
-		dbg.stop.sourceline = sourceline;
+		dbg.stop.source = core_state.source;
+		dbg.stop.sourceline = core_state.sourceline;
 		return true;
 	}
 	if (arg->type == ARG_INT)

@@ -236,7 +236,7 @@ static void api_lintwarn(ExtId, const char *format, ...)
 {
 	va_list args;
 	va_start(args, format);
-	if (lintfunc == r_fatal)
+	if (core_state.lintfunc == r_fatal)
 		err(true, _("fatal: "), format, args);
 	else
 		err(false, _("warning: "), format, args);

@@ -25,12 +25,6 @@
 RunState run_state;
 Node *node_Boolean[2];
 
-int exit_val;
-bool exiting;
-RuleKind currule;
-const char *source;
-int sourceline;
-
 /* ----------------------------------------------------- evaluation stack */
 
 /* Bytes for count stack items, or fatal when that does not fit a size. */
@@ -372,9 +366,9 @@ int cmp_nodes(Node *t1, Node *t2)
 
 	size_t n = l1 < l2 ? l1 : l2;
 	int ret;
-	if (IGNORECASE && tesk_mb_cur_max == 1)
+	if (core_state.IGNORECASE && core_state.tesk_mb_cur_max == 1)
 		ret = casefold_compare(t1->stptr, t2->stptr, n);
-	else if (IGNORECASE)
+	else if (core_state.IGNORECASE)
 		ret = strncasecmpmbs(t1->stptr, t2->stptr, n);
 	else
 		ret = std::memcmp(t1->stptr, t2->stptr, n);
@@ -415,7 +409,7 @@ int posix_compare(Node *s1, Node *s2)
 
 	int ret;
 	size_t len1, len2;
-	if (tesk_mb_cur_max == 1) {
+	if (core_state.tesk_mb_cur_max == 1) {
 		len1 = s1->stlen;
 		len2 = s2->stlen;
 		if (std::strlen(s1->stptr) == len1 && std::strlen(s2->stptr) == len2)

@@ -111,7 +111,7 @@ inline Instruction *setup_frame(Instruction *pc)
 		DEREF(POP());
 
 	run_state.call_depth++;
-	run_state.frame_ptr->saved_source = const_cast<char *>(source);
+	run_state.frame_ptr->saved_source = const_cast<char *>(core_state.source);
 	if (do_profile() || do_debug())
 		push_frame(run_state.frame_ptr);
 	PUSH(run_state.frame_ptr);
@@ -145,7 +145,7 @@ inline Instruction *restore_frame(Node *fp)
 	if (do_profile() || do_debug())
 		pop_frame();
 	run_state.frame_ptr = fp;
-	source = fp->saved_source;
+	core_state.source = fp->saved_source;
 	fp->saved_source = nullptr;
 	if (run_state.subarray_holds > 0)
 		release_subarray_holds();

@@ -15,10 +15,6 @@
 #include <cmath>
 #include <cstring>
 
-char *OFS, *ORS, *OFMT, *CONVFMT;
-int OFSlen, ORSlen, OFMTidx, CONVFMTidx;
-bool IGNORECASE;
-
 /* ------------------------------------------------------ case folding */
 
 struct CaseTable {
@@ -79,16 +75,16 @@ void set_IGNORECASE()
 	load_casetable();
 	Node *v = IGNORECASE_node->var_value;
 	if (do_traditional())
-		IGNORECASE = false;
+		core_state.IGNORECASE = false;
 	else if ((v->flags & (STRING | STRCUR)) != 0) {
 		if (is_input_number(v))
-			IGNORECASE = force_number(v)->numval != 0.0;
+			core_state.IGNORECASE = force_number(v)->numval != 0.0;
 		else
-			IGNORECASE = v->stlen > 0;
+			core_state.IGNORECASE = v->stlen > 0;
 	} else if ((v->flags & (NUMCUR | NUMBER)) != 0)
-		IGNORECASE = v->numval != 0.0;
+		core_state.IGNORECASE = v->numval != 0.0;
 	else
-		IGNORECASE = false;
+		core_state.IGNORECASE = false;
 	set_RS();
 }
 
@@ -160,28 +156,28 @@ void set_OFS()
 {
 	static Node *held;
 	Node *v = hold_text(OFS_node, &held);
-	OFS = v->stptr;
-	OFSlen = (int) v->stlen;
+	core_state.OFS = v->stptr;
+	core_state.OFSlen = (int) v->stlen;
 }
 
 void set_ORS()
 {
 	static Node *held;
 	Node *v = hold_text(ORS_node, &held);
-	ORS = v->stptr;
-	ORSlen = (int) v->stlen;
+	core_state.ORS = v->stptr;
+	core_state.ORSlen = (int) v->stlen;
 }
 
 void set_OFMT()
 {
-	OFMTidx = fmt_index(OFMT_node->var_value);
-	OFMT = run_state.fmt_list[OFMTidx]->stptr;
+	core_state.OFMTidx = fmt_index(OFMT_node->var_value);
+	core_state.OFMT = run_state.fmt_list[core_state.OFMTidx]->stptr;
 }
 
 void set_CONVFMT()
 {
-	CONVFMTidx = fmt_index(CONVFMT_node->var_value);
-	CONVFMT = run_state.fmt_list[CONVFMTidx]->stptr;
+	core_state.CONVFMTidx = fmt_index(CONVFMT_node->var_value);
+	core_state.CONVFMT = run_state.fmt_list[core_state.CONVFMTidx]->stptr;
 }
 
 /* Formats are told apart by their exact bytes, never by value comparison. */
@@ -251,22 +247,22 @@ static void lint_from_string(Node *v)
 			run_modes.do_flags |= DF_LINT_ALL;
 		else
 			run_modes.do_flags &= ~(DF_LINT_ALL | DF_LINT_INVALID);
-		lintfunc = warning;
+		core_state.lintfunc = warning;
 		return;
 	}
 	if (v->stlen == 0) {
 		run_modes.do_flags &= ~(DF_LINT_ALL | DF_LINT_INVALID);
-		lintfunc = warning;
+		core_state.lintfunc = warning;
 		return;
 	}
 	run_modes.do_flags |= DF_LINT_ALL;
 	if (v->stlen == 5 && std::memcmp(v->stptr, "fatal", 5) == 0)
-		lintfunc = r_fatal;
+		core_state.lintfunc = r_fatal;
 	else if (v->stlen == 7 && std::memcmp(v->stptr, "invalid", 7) == 0) {
 		run_modes.do_flags &= ~DF_LINT_ALL;
 		run_modes.do_flags |= DF_LINT_INVALID;
 	} else
-		lintfunc = warning;
+		core_state.lintfunc = warning;
 }
 
 void set_LINT()
@@ -280,11 +276,11 @@ void set_LINT()
 			run_modes.do_flags |= DF_LINT_ALL;
 		else
 			run_modes.do_flags &= ~(DF_LINT_ALL | DF_LINT_INVALID);
-		lintfunc = warning;
+		core_state.lintfunc = warning;
 	} else
 		run_modes.do_flags &= ~(DF_LINT_ALL | DF_LINT_INVALID);
 	if (!do_lint())
-		lintfunc = warning;
+		core_state.lintfunc = warning;
 	if (was_on && !do_lint())
 		warning(_("turning off `--lint' due to assignment to `LINT'"));
 	update_ext_api();

@@ -194,7 +194,7 @@ int register_exec_hook(PreExecHook pre, PostExecHook post);
 inline void record_line(const Instruction *pc)
 {
 	if (pc->source_line > 0)
-		sourceline = pc->source_line;
+		core_state.sourceline = pc->source_line;
 }
 
 /* Marks where the plain interpreter must record a line (lines.cpp). */

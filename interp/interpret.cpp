@@ -248,16 +248,16 @@ static Node *subscript_value(long count)
 	Node *array = POP_ARRAY();
 	if (do_lint())
 		lint_missing_element(array, subs, true);
-	if (array == func_table) {
+	if (array == symbol_state.func_table) {
 		if (do_lint())
 			lint_extension_table("FUNCTAB");
 		return subs;
 	}
-	if (array == symbol_table)
+	if (array == symbol_state.symbol_table)
 		update_global_values();
 	Node *r = assoc_value(array, subs);
 	DEREF(subs);
-	if (array == symbol_table) {
+	if (array == symbol_state.symbol_table) {
 		if (do_lint())
 			lint_extension_table("SYMTAB");
 		if (r->type == Node_var) {
@@ -323,9 +323,9 @@ static Node **element_slot(Node *array, Node *subs)
 	Node **lhs = assoc_lookup(array, subs);
 	if ((*lhs)->type == Node_var_array)
 		element_array_fatal(array, subs);
-	if (array == func_table)
+	if (array == symbol_state.func_table)
 		fatal(_("cannot assign to elements of FUNCTAB"));
-	if (array == symbol_table)
+	if (array == symbol_state.symbol_table)
 		lhs = symtab_slot(lhs);
 	return lhs;
 }
@@ -643,24 +643,24 @@ static int exit_status(double d)
 
 static Instruction *do_exit(Instruction *pc)
 {
-	if (currule == RULE_NONE)
+	if (core_state.currule == RULE_NONE)
 		fatal(_("`exit' cannot be called in the current context"));
 	Node *t1 = POP_SCALAR();
 	/* A bare exit leaves the status of an earlier exit as it was. */
-	if (!(exiting && (pc + 1)->expr_count == 0))
-		exit_val = exit_status(force_number(t1)->numval);
-	exiting = true;
+	if (!(core_state.exiting && (pc + 1)->expr_count == 0))
+		core_state.exit_val = exit_status(force_number(t1)->numval);
+	core_state.exiting = true;
 	DEREF(t1);
-	if (currule == RULE_BEGINFILE || currule == RULE_ENDFILE)
-		(void) pop_exec_state(&currule, &source, nullptr);
+	if (core_state.currule == RULE_BEGINFILE || core_state.currule == RULE_ENDFILE)
+		(void) pop_exec_state(&core_state.currule, &core_state.source, nullptr);
 	(void) unwind_stack(0);
-	return currule == RULE_END ? pc->target_atexit : pc->target_end;
+	return core_state.currule == RULE_END ? pc->target_atexit : pc->target_end;
 }
 
 static Instruction *do_next(Instruction *pc)
 {
-	if (currule != RULE_MAIN)
-		fatal(_("`next' cannot be called from a `%s' rule"), ruletab[currule]);
+	if (core_state.currule != RULE_MAIN)
+		fatal(_("`next' cannot be called from a `%s' rule"), ruletab[core_state.currule]);
 	(void) unwind_stack(0);
 	return pc->target_jmp;
 }

@@ -198,7 +198,7 @@ int INTERPRET_NAME(Instruction *code)
 #if INTERPRET_HOOKED
 top:
 	if (pc->source_line > 0)
-		sourceline = pc->source_line;
+		core_state.sourceline = pc->source_line;
 	for (int i = 0; i < run_state.num_exec_hook; i++)
 		if (!run_state.pre_execute[i](&pc))
 			goto top;
@@ -632,11 +632,11 @@ L_exit:			RECORD_LINE(); NEXT_AT(do_exit(pc));
 
 	/* ------------------------------------------------ bookkeeping */
 L_rule:
-	currule = (RuleKind) pc->in_rule;
-	source = pc->source_file;
+	core_state.currule = (RuleKind) pc->in_rule;
+	core_state.source = pc->source_file;
 	NEXT();
 L_func:
-	source = pc->source_file;
+	core_state.source = pc->source_file;
 	NEXT();
 L_exec_count:
 	if (do_profile())

@@ -143,7 +143,7 @@ long posix_def_parse_field(long up_to, char **buf, size_t len, Node *fs, Compile
 /* In UTF-8 a byte below 0x80 is always a character of its own. */
 static bool ascii_stands_alone()
 {
-	return tesk_mb_cur_max == 1 || strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
+	return core_state.tesk_mb_cur_max == 1 || strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
 }
 
 template <typename Store>
@@ -158,7 +158,7 @@ static long single_char_split(long up_to, char **buf, size_t len, char fschar, S
 	*end = fschar;
 	/* A separator byte inside a multibyte character does not count; where
 	 * that cannot happen the bytes are searched directly. */
-	bool bytewise = static_cast<unsigned char>(fschar) < 0x80 ? ascii_stands_alone() : tesk_mb_cur_max == 1;
+	bool bytewise = static_cast<unsigned char>(fschar) < 0x80 ? ascii_stands_alone() : core_state.tesk_mb_cur_max == 1;
 	while (nf < up_to) {
 		char *field = scan;
 		if (!bytewise) {
@@ -197,7 +197,7 @@ long null_parse_field(long up_to, char **buf, size_t len, Node *, CompiledRegex 
 	long nf = start_count(up_to);
 	char *scan = *buf;
 	char *end = scan + len;
-	bool multibyte = tesk_mb_cur_max > 1;
+	bool multibyte = core_state.tesk_mb_cur_max > 1;
 	while (nf < up_to && scan < end) {
 		size_t clen = multibyte ? char_length(scan, end - scan) : 1;
 		if (sep_arr != nullptr && nf > 0)
@@ -217,7 +217,7 @@ long fw_parse_field(long up_to, char **buf, size_t len, Node *, CompiledRegex *,
 		return nf;
 	char *scan = *buf;
 	char *end = scan + len;
-	bool multibyte = tesk_mb_cur_max > 1;
+	bool multibyte = core_state.tesk_mb_cur_max > 1;
 	while (nf < up_to && io_state.FIELDWIDTHS[nf + 1] != -1) {
 		long width = io_state.FIELDWIDTHS[nf + 1];
 		char *p = scan;
@@ -314,7 +314,7 @@ void set_FS()
 	if (kept_fs != nullptr && same_text(fs, kept_fs) && same_text(rs, kept_rs)) {
 		/* Only IGNORECASE may have changed; one character never folds. */
 		if (io_state.FS_regexp != nullptr)
-			io_state.FS_regexp = (IGNORECASE && fs->stlen > 1) ? io_state.FS_re_no_case : io_state.FS_re_yes_case;
+			io_state.FS_regexp = (core_state.IGNORECASE && fs->stlen > 1) ? io_state.FS_re_no_case : io_state.FS_re_yes_case;
 		if (current_field_sep() == USING_FS)
 			return;
 	} else {
@@ -351,7 +351,7 @@ void set_FS()
 			else
 				compile_pair(fs->stptr, fs->stlen, &io_state.FS_re_yes_case, &io_state.FS_re_no_case);
 		}
-		io_state.FS_regexp = (IGNORECASE && fs->stlen > 1) ? io_state.FS_re_no_case : io_state.FS_re_yes_case;
+		io_state.FS_regexp = (core_state.IGNORECASE && fs->stlen > 1) ? io_state.FS_re_no_case : io_state.FS_re_yes_case;
 		splitter = re_parse_field;
 	} else {
 		free_pair(&io_state.FS_re_yes_case, &io_state.FS_re_no_case);
@@ -449,7 +449,7 @@ void set_FPAT()
 	Node *fpat = force_string(FPAT_node->var_value);
 	if (kept_fpat != nullptr && same_text(fpat, kept_fpat)) {
 		if (io_state.FPAT_regexp != nullptr)
-			io_state.FPAT_regexp = IGNORECASE ? io_state.FPAT_re_no_case : io_state.FPAT_re_yes_case;
+			io_state.FPAT_regexp = core_state.IGNORECASE ? io_state.FPAT_re_no_case : io_state.FPAT_re_yes_case;
 		if (current_field_sep() == USING_FPAT)
 			return;
 	} else {
@@ -461,6 +461,6 @@ void set_FPAT()
 	io_state.parse_field = fpat_parse_field;
 	if (io_state.FPAT_re_yes_case == nullptr)
 		compile_pair(fpat->stptr, fpat->stlen, &io_state.FPAT_re_yes_case, &io_state.FPAT_re_no_case);
-	io_state.FPAT_regexp = IGNORECASE ? io_state.FPAT_re_no_case : io_state.FPAT_re_yes_case;
+	io_state.FPAT_regexp = core_state.IGNORECASE ? io_state.FPAT_re_no_case : io_state.FPAT_re_yes_case;
 	update_PROCINFO_str("FS", "FPAT");
 }

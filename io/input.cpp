@@ -173,7 +173,7 @@ ScanResult rs1scan(InputBuffer *iop, RecordMatch *recm, ScanState *state)
 	if (*state == SCAN_IN_DATA)
 		bp += iop->scan_offset;
 
-	if (tesk_mb_cur_max == 1 || rs == '\n') {
+	if (core_state.tesk_mb_cur_max == 1 || rs == '\n') {
 		/* The sentinel at the data end stops the search. */
 		bp = static_cast<char *>(memchr(bp, rs, end - bp + 1));
 		recm->length = bp - recm->start;
@@ -344,7 +344,7 @@ static long one_byte_record(char **out, InputBuffer *iop, char *start, char *rt)
 /* A one-byte RS whose records a memchr finds: newline, or any byte in a single-byte locale. */
 static bool plain_rs1()
 {
-	return io_state.matchrec == rs1scan && (tesk_mb_cur_max == 1 || io_state.RS->stptr[0] == '\n');
+	return io_state.matchrec == rs1scan && (core_state.tesk_mb_cur_max == 1 || io_state.RS->stptr[0] == '\n');
 }
 
 /* The unconsumed data of a buffer the built-in scanners read; none when there is none. */
@@ -425,7 +425,7 @@ long get_a_record(char **out, InputBuffer *iop, int *errcode)
 
 	/* The common case, without a scan state: the next terminator of a
 	 * one-byte RS is already in the buffer. */
-	if (io_state.matchrec == rs1scan && (tesk_mb_cur_max == 1 || io_state.RS->stptr[0] == '\n')) {
+	if (io_state.matchrec == rs1scan && (core_state.tesk_mb_cur_max == 1 || io_state.RS->stptr[0] == '\n')) {
 		char *start = iop->record_start;
 		char *rt = static_cast<char *>(memchr(start, io_state.RS->stptr[0], iop->data_end - start));
 		if (rt != nullptr)
@@ -570,7 +570,7 @@ void set_RS()
 	Node *rs = force_string(RS_node->var_value);
 	if (kept_rs != nullptr && same_text(rs, kept_rs)) {
 		if (io_state.RS_regexp != nullptr)
-			io_state.RS_regexp = IGNORECASE ? io_state.RS_re_no_case : io_state.RS_re_yes_case;
+			io_state.RS_regexp = core_state.IGNORECASE ? io_state.RS_re_no_case : io_state.RS_re_yes_case;
 	} else {
 		unref(kept_rs);
 		/* A copy: print may reformat a number's own text in place. */
@@ -586,7 +586,7 @@ void set_RS()
 			io_state.matchrec = rs1scan;
 		else {
 			compile_pair(rs->stptr, rs->stlen, &io_state.RS_re_yes_case, &io_state.RS_re_no_case);
-			io_state.RS_regexp = IGNORECASE ? io_state.RS_re_no_case : io_state.RS_re_yes_case;
+			io_state.RS_regexp = core_state.IGNORECASE ? io_state.RS_re_no_case : io_state.RS_re_yes_case;
 			io_state.matchrec = rsrescan;
 			if (do_lint() && !warned) {
 				warned = true;
@@ -603,7 +603,7 @@ void set_RS()
 Node *in_PROCINFO(const char *first, const char *second, Node **full_idx)
 {
 	size_t len1 = strlen(first), len2 = strlen(second);
-	size_t len = len1 + SUBSEPlen + len2;
+	size_t len = len1 + core_state.SUBSEPlen + len2;
 	Node *idx;
 	if (full_idx != nullptr && *full_idx != nullptr && (*full_idx)->stlen == len)
 		idx = *full_idx;
@@ -617,8 +617,8 @@ Node *in_PROCINFO(const char *first, const char *second, Node **full_idx)
 			*full_idx = idx;
 	}
 	memcpy(idx->stptr, first, len1);
-	memcpy(idx->stptr + len1, SUBSEP, SUBSEPlen);
-	memcpy(idx->stptr + len1 + SUBSEPlen, second, len2);
+	memcpy(idx->stptr + len1, core_state.SUBSEP, core_state.SUBSEPlen);
+	memcpy(idx->stptr + len1 + core_state.SUBSEPlen, second, len2);
 	idx->stptr[len] = '\0';
 	free_wstr(idx);
 	Node *r = in_array(PROCINFO_node, idx);

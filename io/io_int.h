@@ -61,7 +61,7 @@ size_t mb_char_length(const char *p, size_t remaining);
 /* The same, without conversion for a byte that is a character by itself. */
 inline size_t char_length(const char *p, size_t remaining)
 {
-	if (remaining > 0 && btowc_cache[static_cast<unsigned char>(*p)] != WEOF)
+	if (remaining > 0 && core_state.btowc_cache[static_cast<unsigned char>(*p)] != WEOF)
 		return 1;
 	return mb_char_length(p, remaining);
 }
@@ -69,7 +69,7 @@ inline size_t char_length(const char *p, size_t remaining)
 /* Advances a scan position by one character of the remaining text. */
 inline void incr_scan(char **scan, size_t remaining)
 {
-	*scan += tesk_mb_cur_max > 1 ? char_length(*scan, remaining) : 1;
+	*scan += core_state.tesk_mb_cur_max > 1 ? char_length(*scan, remaining) : 1;
 }
 
 inline bool is_blank(int c) { return c == ' ' || c == '\t'; }

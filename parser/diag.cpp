@@ -12,8 +12,8 @@
 
 void print_included_from()
 {
-	int saveline = sourceline;
-	sourceline = 0;
+	int saveline = core_state.sourceline;
+	core_state.sourceline = 0;
 	for (SourceFile *s = parse_state.sourcefile; s != srcfiles && s->kind == SOURCE_INCLUDE;) {
 		SourceFile *includer = s->next;
 		s = includer;
@@ -28,16 +28,16 @@ void print_included_from()
 		    line,
 		    includer->kind == SOURCE_INCLUDE ? ',' : ':');
 	}
-	sourceline = saveline;
+	core_state.sourceline = saveline;
 }
 
 static void line_message(int line, bool isfatal, const char *prefix, const char *format, va_list args)
 {
-	int saveline = sourceline;
-	sourceline = line;
+	int saveline = core_state.sourceline;
+	core_state.sourceline = line;
 	print_included_from();
 	err(isfatal, prefix, format, args);
-	sourceline = saveline;
+	core_state.sourceline = saveline;
 }
 
 void error_ln(int line, const char *format, ...)
@@ -59,7 +59,7 @@ void warning_ln(int line, const char *format, ...)
 
 void lintwarn_ln(int line, const char *format, ...)
 {
-	bool isfatal = lintfunc == r_fatal;
+	bool isfatal = core_state.lintfunc == r_fatal;
 	va_list args;
 	va_start(args, format);
 	line_message(line, false, isfatal ? _("fatal: ") : _("warning: "), format, args);

@@ -136,7 +136,7 @@ Instruction *mk_function(Instruction *fi, Instruction *def)
 	fi->next = def->next;
 	bcfree(def);
 	mark_line_records(fi);
-	list_append(rule_list, fi + 1);
+	list_append(symbol_state.rule_list, fi + 1);
 	func_use(thisfunc->vname, USE_DEFINITION);
 	remove_params(thisfunc);
 	return fi;
@@ -199,7 +199,7 @@ Node *variable(int location, char *name, NodeType type)
 			error_ln(location,
 				 _("function `%s' called with space between name and `(',\nor used as a variable or an array"),
 				 r->vname);
-		if (r == symbol_table)
+		if (r == symbol_state.symbol_table)
 			parse_state.symtab_used = true;
 		efree(name);
 		return r;

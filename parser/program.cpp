@@ -88,10 +88,10 @@ Instruction *append_rule(Instruction *pattern, Instruction *action)
 	} else {
 		rp = bcalloc(Op_rule, 3, 0);
 		rp->in_rule = RULE_MAIN;
-		rp->source_file = const_cast<char *>(source);
+		rp->source_file = const_cast<char *>(core_state.source);
 		ip = close_main_rule(rp, pattern, action);
 	}
-	list_append(rule_list, rp + 1);
+	list_append(symbol_state.rule_list, rp + 1);
 	Instruction *&block = parse_state.rule_block[parse_state.rule];
 	if (block == nullptr)
 		block = ip;
@@ -228,8 +228,8 @@ int parse_program(Instruction **pcode)
 	parse_state.sourcefile = first;
 
 	lexer_begin_parse();
-	sourceline = 0;
-	source = nullptr;
+	core_state.sourceline = 0;
+	core_state.source = nullptr;
 	for (auto &block : parse_state.rule_block)
 		block = nullptr;
 	parse_state.errcount = 0;
@@ -239,8 +239,8 @@ int parse_program(Instruction **pcode)
 	int ret = yyparse();
 	*pcode = mk_program();
 	mark_line_records(*pcode);
-	source = nullptr;
-	sourceline = 0;
+	core_state.source = nullptr;
+	core_state.sourceline = 0;
 	if (ret == 0)
 		check_funcs();
 

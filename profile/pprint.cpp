@@ -337,7 +337,7 @@ static Instruction *pp_switch(Instruction *pc, bool)
 
 static Instruction *pp_rule(Instruction *pc, bool)
 {
-	source = pc->source_file;
+	core_state.source = pc->source_file;
 	long kind = pc->in_rule;
 	Instruction *action = (pc + 1)->action_start;
 	if (kind == RULE_MAIN) {
@@ -432,11 +432,11 @@ static PrintForm form_of(OpCode op)
  * run's position comes back after, for the messages that follow. */
 void pprint(Instruction *start, Instruction *end, bool in_for_header)
 {
-	const char *saved_source = source;
-	int saved_line = sourceline;
+	const char *saved_source = core_state.source;
+	int saved_line = core_state.sourceline;
 	for (Instruction *pc = start; pc != nullptr && pc != end; pc = pc->next) {
 		if (pc->source_line > 0)
-			sourceline = pc->source_line;
+			core_state.sourceline = pc->source_line;
 		if (pc->opcode <= Op_illegal || pc->opcode > Op_cond_exp)
 			cant_happen();
 		PrintForm form = form_of(pc->opcode);
@@ -446,8 +446,8 @@ void pprint(Instruction *start, Instruction *end, bool in_for_header)
 		if (pc == end)
 			break;
 	}
-	source = saved_source;
-	sourceline = saved_line;
+	core_state.source = saved_source;
+	core_state.sourceline = saved_line;
 }
 
 /* ------------------------------------------------------------- functions */

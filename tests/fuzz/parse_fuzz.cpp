@@ -64,9 +64,9 @@ bool made_once(const Node *var)
 void forget_parameters()
 {
 	size_t count;
-	Node **list = assoc_list(param_table, "@unsorted", SORT_ASORTI, &count);
+	Node **list = assoc_list(symbol_state.param_table, "@unsorted", SORT_ASORTI, &count);
 	for (size_t i = 0; i < count; i++) {
-		param_table->array_func->remove(param_table, list[2 * i]);
+		symbol_state.param_table->array_func->remove(symbol_state.param_table, list[2 * i]);
 		unref(list[2 * i]);
 	}
 	efree(list);
@@ -94,9 +94,9 @@ void forget_program()
 		if (initial_variables.count(*v) == 0 && !made_once(*v))
 			destroy_symbol(*v);
 	efree(vars);
-	free_bcpool(&curr_ctxt->pool);
-	curr_ctxt->rules.next = nullptr;
-	curr_ctxt->rules.lasti = &curr_ctxt->rules;
+	free_bcpool(&symbol_state.curr_ctxt->pool);
+	symbol_state.curr_ctxt->rules.next = nullptr;
+	symbol_state.curr_ctxt->rules.lasti = &symbol_state.curr_ctxt->rules;
 	code_block = nullptr;
 }
 

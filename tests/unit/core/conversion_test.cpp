@@ -40,8 +40,8 @@ protected:
 	}
 	static void set_convfmt(int idx)
 	{
-		CONVFMTidx = idx;
-		CONVFMT = formats[idx]->stptr;
+		core_state.CONVFMTidx = idx;
+		core_state.CONVFMT = formats[idx]->stptr;
 	}
 };
 
@@ -251,7 +251,7 @@ TEST_F(Conversion, NumberToText)
 		force_string(n);
 		EXPECT_EQ(std::string(n->stptr, n->stlen), c.text);
 		EXPECT_EQ(n->stptr[n->stlen], '\0');
-		EXPECT_EQ(n->stfmt, c.uses_format ? CONVFMTidx : -1);
+		EXPECT_EQ(n->stfmt, c.uses_format ? core_state.CONVFMTidx : -1);
 		EXPECT_NE(n->flags & STRCUR, 0u);
 		unref(n);
 	}
@@ -268,7 +268,7 @@ TEST_F(Conversion, LargeIntegralValuePrintsAllDigits)
 
 TEST_F(Conversion, NanGoesThroughTheFormat)
 {
-	Node *n = format_val(OFMT = formats[1]->stptr, 1, make_number(std::nan("")));
+	Node *n = format_val(core_state.OFMT = formats[1]->stptr, 1, make_number(std::nan("")));
 	EXPECT_EQ(n->stfmt, 1);
 	EXPECT_NE(std::string(n->stptr, n->stlen).find("nan"), std::string::npos);
 	unref(n);

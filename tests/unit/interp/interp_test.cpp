@@ -84,7 +84,7 @@ protected:
 		init_interpret();
 		static Node *scratch[16];
 		run_state.args_array = scratch;
-		currule = RULE_BEGIN;
+		core_state.currule = RULE_BEGIN;
 	}
 
 	/* Runs the list (ended by Op_stop) and answers the one value it leaves. */
@@ -170,10 +170,10 @@ TEST_F(Interp, ComparisonRules)
 
 TEST_F(Interp, IgnorecaseFoldsAsSignedBytes)
 {
-	IGNORECASE = true;
+	core_state.IGNORECASE = true;
 	EXPECT_EQ(cmp_nodes(str("ABC"), str("abc")), 0);
 	EXPECT_LT(cmp_nodes(str("\xe9"), str("a")), 0);
-	IGNORECASE = false;
+	core_state.IGNORECASE = false;
 }
 
 TEST_F(Interp, PosixCompareKeepsLengthOrder)
@@ -291,10 +291,10 @@ TEST_F(Interp, FormatCacheComparesBytes)
 	int i1 = fmt_index(str("%.2f"));
 	EXPECT_EQ(fmt_index(str("%.2f")), i1);
 	EXPECT_NE(fmt_index(str("%.2F")), i1);	/* not folded through IGNORECASE */
-	IGNORECASE = true;
+	core_state.IGNORECASE = true;
 	EXPECT_NE(fmt_index(str("%.2F")), i1);
 	EXPECT_EQ(fmt_index(str("%.2f")), i1);
-	IGNORECASE = false;
+	core_state.IGNORECASE = false;
 	Node *m = input("%.2f");
 	EXPECT_EQ(fmt_index(m), i1);
 }
@@ -367,10 +367,10 @@ TEST_F(Interp, BareExitKeepsAnEarlierStatus)
 		first->target_end = again;
 		second->target_end = stop;
 		run_state.interpret(c.first);
-		EXPECT_EQ(exit_val, with_value ? 0 : 3) << with_value;
-		EXPECT_TRUE(exiting);
-		exit_val = 0;
-		exiting = false;
+		EXPECT_EQ(core_state.exit_val, with_value ? 0 : 3) << with_value;
+		EXPECT_TRUE(core_state.exiting);
+		core_state.exit_val = 0;
+		core_state.exiting = false;
 	}
 }
 

@@ -47,8 +47,8 @@ protected:
 		run_modes.do_flags = 0;
 		formats[0] = make_string("%.6g", 4);
 		run_state.fmt_list = formats;
-		CONVFMTidx = 0;
-		CONVFMT = formats[0]->stptr;
+		core_state.CONVFMTidx = 0;
+		core_state.CONVFMT = formats[0]->stptr;
 	}
 	void TearDown() override
 	{
@@ -290,13 +290,13 @@ class Grouped : public Format {
 protected:
 	void group(const char *sizes)
 	{
-		saved = loc;
-		loc.thousands_sep = const_cast<char *>(",");
-		loc.grouping = const_cast<char *>(sizes);
+		saved = core_state.loc;
+		core_state.loc.thousands_sep = const_cast<char *>(",");
+		core_state.loc.grouping = const_cast<char *>(sizes);
 	}
 	void TearDown() override
 	{
-		loc = saved;
+		core_state.loc = saved;
 		Format::TearDown();
 	}
 	struct lconv saved {};
@@ -329,13 +329,13 @@ protected:
 	{
 		Format::SetUp();
 		ASSERT_NE(std::setlocale(LC_ALL, "C.UTF-8"), nullptr);
-		tesk_mb_cur_max = (int) MB_CUR_MAX;
+		core_state.tesk_mb_cur_max = (int) MB_CUR_MAX;
 		init_btowc_cache();
 	}
 	void TearDown() override
 	{
 		std::setlocale(LC_ALL, "C");
-		tesk_mb_cur_max = 1;
+		core_state.tesk_mb_cur_max = 1;
 		init_btowc_cache();
 		Format::TearDown();
 	}
@@ -374,11 +374,11 @@ TEST_F(Format, ConversionFormatAskingForTextOfItself)
 {
 	Node *usual = formats[0];
 	formats[0] = make_string("%s", 2);
-	CONVFMT = formats[0]->stptr;
+	core_state.CONVFMT = formats[0]->stptr;
 	EXPECT_EQ(format("%s|%d", {N(3.5), N(2.5)}), "3.5|2");
 	unref(formats[0]);
 	formats[0] = usual;
-	CONVFMT = usual->stptr;
+	core_state.CONVFMT = usual->stptr;
 }
 
 using FormatDeath = Format;
