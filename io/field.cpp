@@ -26,9 +26,9 @@ static Node *null_field_copy()
 
 /* Slot i goes back to an empty field: made over in place when the array
  * alone holds it and it owns nothing, as a split field does. */
-static void drop_field(long i)
+static void drop_field(Node **slot)
 {
-	Node *n = io_state.fields_arr[i];
+	Node *n = *slot;
 	if (n->refcount == 1 && (n->flags & (MALLOC | WSTRCUR)) == 0) {
 		/* Only the text and the number of a field differ from Null_field. */
 		n->flags = Null_field->flags;
@@ -38,7 +38,7 @@ static void drop_field(long i)
 		return;
 	}
 	unref(n);
-	io_state.fields_arr[i] = null_field_copy();
+	*slot = null_field_copy();
 }
 
 /* record_text becomes the owner of $0's text: $0 itself when it owns its
@@ -87,8 +87,9 @@ void grow_fields_arr(long num)
 		erealloc(io_state.fields_arr, Node **, room * sizeof(Node *), "grow_fields_arr");
 		io_state.fields_room = room;
 	}
+	Node **fields = io_state.fields_arr;
 	for (long t = io_state.nf_high_water + 1; t <= num; t++)
-		io_state.fields_arr[t] = null_field_copy();
+		fields[t] = null_field_copy();
 	io_state.nf_high_water = static_cast<int32_t>(num);
 }
 
@@ -101,8 +102,10 @@ void set_field(long num, char *str, long len, Node *)
 static inline void forget_fields()
 {
 	io_state.NF = -1;
-	for (long i = 1; i <= io_state.parse_high_water; i++)
-		drop_field(i);
+	/* In locals: a store to a field could be taken to change io_state. */
+	Node **fields = io_state.fields_arr;
+	for (long i = 1, high = io_state.parse_high_water; i <= high; i++)
+		drop_field(&fields[i]);
 	io_state.parse_high_water = 0;
 	if (io_state.resave_fs) {
 		io_state.resave_fs = false;
@@ -338,7 +341,7 @@ void set_NF()
 	 * empty fields already (every slot past the split ones does) and now
 	 * count as split, so that assigning one of them keeps NF. */
 	for (long i = nf + 1; i <= io_state.parse_high_water; i++)
-		drop_field(i);
+		drop_field(&io_state.fields_arr[i]);
 	io_state.NF = static_cast<int32_t>(nf);
 	io_state.parse_high_water = io_state.NF;
 	io_state.field0_valid = false;
