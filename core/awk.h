@@ -17,6 +17,8 @@
  *   parse_state   ParserState    parser/parse_int.h
  *   run_state     RunState       interp/interp.h
  *   io_state      IoState        io/io.h
+ *   ext_state     ExtensionState extension/ext.h
+ *   pp_state      PrinterState   profile/profile.h
  *   dbg           DebuggerState  debug/debug_int.h
  */
 #ifndef TESK_CORE_AWK_H
