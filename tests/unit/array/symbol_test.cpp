@@ -283,8 +283,7 @@ TEST(ContextsDeath, PopMainContext)
 
 TEST(Subscripts, JoinWithSubsep)
 {
-	char *saved = core_state.SUBSEP;
-	size_t savedlen = core_state.SUBSEPlen;
+	CoreState saved = core_state;
 	core_state.SUBSEP = const_cast<char *>("::");
 	core_state.SUBSEPlen = 2;
 	PUSH(S("1"));
@@ -298,8 +297,7 @@ TEST(Subscripts, JoinWithSubsep)
 	r = concat_exp(2, false);
 	EXPECT_EQ(text_of(r), "ab");
 	unref(r);
-	core_state.SUBSEP = saved;
-	core_state.SUBSEPlen = savedlen;
+	core_state = saved;
 }
 
 TEST(Delete, ElementsAndSubArrays)

@@ -44,6 +44,7 @@ class Format : public ::testing::Test {
 protected:
 	void SetUp() override
 	{
+		saved = core_state;
 		run_modes.do_flags = 0;
 		formats[0] = make_string("%.6g", 4);
 		run_state.fmt_list = formats;
@@ -54,7 +55,9 @@ protected:
 	{
 		unref(formats[0]);
 		run_state.fmt_list = nullptr;
+		core_state = saved;
 	}
+	CoreState saved;
 };
 
 Node *make_arg(const Arg &a)
@@ -285,21 +288,15 @@ TEST_F(Format, LongOutputGrowsTheBuffer)
 	EXPECT_EQ(format("%.1000f", {N(0.5)}).size(), 1002u);
 }
 
-/* A locale that groups by threes with a comma, then by the sizes given. */
+/* A locale that groups by threes with a comma, then by the sizes given;
+ * Format's TearDown puts the conventions back with the rest of core_state. */
 class Grouped : public Format {
 protected:
 	void group(const char *sizes)
 	{
-		saved = core_state.loc;
 		core_state.loc.thousands_sep = const_cast<char *>(",");
 		core_state.loc.grouping = const_cast<char *>(sizes);
 	}
-	void TearDown() override
-	{
-		core_state.loc = saved;
-		Format::TearDown();
-	}
-	struct lconv saved {};
 };
 
 TEST_F(Grouped, DigitGroupingWithTheApostropheFlag)
