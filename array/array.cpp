@@ -1,16 +1,16 @@
 /*
  * array.cpp: the array front end: the registry of variants and the
  * empty array that picks one at its first element, array copying, the
- * printable names of arrays, turning untyped variables into arrays, the
- * SUBSEP hook, subscript joining, and delete with the protection of the
- * array parameters of active calls; the unboxed numbers of elements, the
- * raw element access behind the in operator and element reads, the
- * for-in snapshots. The variants are in str_array.cpp, int_array.cpp
+ * printable names of arrays, turning untyped variables into arrays (and
+ * the fatal error of a typed pop that finds an array), the SUBSEP hook,
+ * subscript joining, and delete with the protection of the array
+ * parameters of active calls; the unboxed numbers of elements, the raw
+ * element access behind the in operator and element reads, the for-in
+ * snapshots. The variants are in str_array.cpp, int_array.cpp
  * and cint_array.cpp (with split's refill); sorted listing is in
  * sort.cpp.
  */
 #include "array/variant.h"
-#include "interp/interp.h"
 
 #include <cstring>
 
@@ -93,6 +93,9 @@ static void init_stand_ins()
 
 void array_init()
 {
+	make_array_hook = make_array;
+	null_array_hook = null_array;
+	assoc_list_hook = assoc_list;
 	init_stand_ins();
 	register_array_func(&str_array_func);
 	if (!do_bignum()) {
@@ -443,6 +446,12 @@ Node *force_array(Node *symbol, bool canfatal)
 	fatal(_("attempt to use scalar `%s' as an array"), symbol->vname);
 }
 
+/* The typed pops of array.h refuse an array where a scalar is needed. */
+void scalar_context_fatal(Node *array)
+{
+	fatal(_("attempt to use array `%s' in a scalar context"), array_vname(array));
+}
+
 void set_SUBSEP()
 {
 	static Node *held;
@@ -458,7 +467,7 @@ Node *concat_exp(int nargs, bool do_subsep)
 	if (nargs == 1)
 		return force_string(POP_SCALAR());
 
-	Node **argv = run_state.args_array;
+	Node **argv = eval_state.args_array;
 	size_t len = 0;
 	for (int i = 1; i <= nargs; i++) {
 		Node *r = POP();
@@ -523,7 +532,7 @@ static bool refers_into(const Node *ref, const Node *symbol, int nsubs)
  */
 void adjust_fcall_stack(Node *symbol, int nsubs)
 {
-	for (Node *fp = run_state.frame_ptr; fp != nullptr && fp->func_node != nullptr; fp = caller_frame(fp)) {
+	for (Node *fp = eval_state.frame_ptr; fp != nullptr && fp->func_node != nullptr; fp = caller_frame(fp)) {
 		long pcount = fp->func_node->param_cnt;
 		for (long j = 0; j < pcount; j++) {
 			Node *local = frame_local(fp, j);
@@ -547,7 +556,7 @@ void do_delete(Node *symbol, int nsubs)
 		return;
 	}
 
-	Node **subs = run_state.stack_ptr - nsubs + 1;	/* the first written is deepest */
+	Node **subs = eval_state.stack_ptr - nsubs + 1;	/* the first written is deepest */
 	for (int i = 0; i < nsubs; i++) {
 		Node *sub = subs[i];
 		if (sub->type != Node_val) {

@@ -2,11 +2,10 @@
  * sort.cpp: sorted listing of arrays (assoc_list) with the named orders
  * and user comparison functions, the string comparison they share, and
  * the built-ins asort and asorti. A user comparison function is run
- * through the interpreter with a call instruction pushed on the stack.
+ * through the interpreter (the interpret pointer, which interp/ sets)
+ * with a call instruction pushed on the stack.
  */
 #include "array/variant.h"
-#include "builtin/builtin.h"
-#include "interp/interp.h"
 
 #include <cctype>
 #include <cstring>
@@ -134,7 +133,7 @@ static int sort_user_func(const void *p1, const void *p2)
 	PUSH(v1->type == Node_val ? dupnode(v1) : v1);
 	PUSH(dupnode(item_index(p2)));
 	PUSH(v2->type == Node_val ? dupnode(v2) : v2);
-	run_state.interpret(code);
+	eval_state.interpret(code);
 	Node *r = POP_SCALAR();
 	double d = force_number(r)->numval;
 	DEREF(r);

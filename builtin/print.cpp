@@ -8,7 +8,6 @@
 #include "builtin/builtin.h"
 
 #include "array/array.h"
-#include "interp/interp.h"
 #include "io/io.h"
 
 #include <cerrno>
@@ -64,7 +63,7 @@ static void pop_print_args(int nargs)
 		Node *t = POP();
 		if (t->type == Node_var_array) {
 			for (int j = 1; j < i; j++)
-				DEREF(run_state.args_array[j]);
+				DEREF(eval_state.args_array[j]);
 			scalar_context_fatal(t);
 		}
 		if ((t->flags & (NUMBER | STRING)) == NUMBER) {
@@ -73,7 +72,7 @@ static void pop_print_args(int nargs)
 			else
 				t = format_val(core_state.OFMT, core_state.OFMTidx, t);
 		}
-		run_state.args_array[i] = t;
+		eval_state.args_array[i] = t;
 	}
 }
 
@@ -96,11 +95,11 @@ void do_print(int nargs, int redirtype)
 		DEREF(POP());
 	if (fp == nullptr) {
 		for (int i = nargs; i > 0; i--)
-			DEREF(run_state.args_array[i]);
+			DEREF(eval_state.args_array[i]);
 		return;
 	}
 	for (int i = nargs; i > 0; i--) {
-		Node *t = run_state.args_array[i];
+		Node *t = eval_state.args_array[i];
 		efwrite(t->stptr, 1, t->stlen, fp, "print", rp, false);
 		DEREF(t);
 		if (i != 1 && core_state.OFSlen > 0)

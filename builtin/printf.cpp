@@ -9,7 +9,7 @@
  */
 #include "builtin/builtin.h"
 
-#include "interp/interp.h"
+#include "array/array.h"
 #include "io/io.h"
 
 #include <cctype>
@@ -1108,24 +1108,24 @@ static void pop_printf_args(int nargs)
 		Node *t = POP();
 		if (t->type == Node_var_array) {
 			for (int j = i + 1; j < nargs; j++)
-				DEREF(run_state.args_array[j]);
+				DEREF(eval_state.args_array[j]);
 			scalar_context_fatal(t);
 		}
-		run_state.args_array[i] = t;
+		eval_state.args_array[i] = t;
 	}
-	run_state.args_array[0] = force_string(run_state.args_array[0]);
+	eval_state.args_array[0] = force_string(eval_state.args_array[0]);
 }
 
 static void release_printf_args(int nargs)
 {
 	for (int i = 0; i < nargs; i++)
-		DEREF(run_state.args_array[i]);
+		DEREF(eval_state.args_array[i]);
 }
 
 Node *printf_common(int nargs)
 {
 	pop_printf_args(nargs);
-	Node *r = format_tree(run_state.args_array[0]->stptr, run_state.args_array[0]->stlen, run_state.args_array, nargs);
+	Node *r = format_tree(eval_state.args_array[0]->stptr, eval_state.args_array[0]->stlen, eval_state.args_array, nargs);
 	release_printf_args(nargs);
 	return r;
 }
@@ -1172,7 +1172,7 @@ void do_printf(int nargs, int redirtype)
 	 * failed write or format leaves it to the call) and given back after. */
 	pop_printf_args(nargs);
 	Call c;
-	call_init(&c, run_state.args_array[0]->stptr, run_state.args_array[0]->stlen, run_state.args_array, nargs);
+	call_init(&c, eval_state.args_array[0]->stptr, eval_state.args_array[0]->stlen, eval_state.args_array, nargs);
 	c.out = statement_out;
 	statement_out.buf = nullptr;
 	if (c.out.buf == nullptr) {

@@ -7,12 +7,10 @@
  * a stack with the main context at the bottom.
  */
 #include "core/awk.h"
-#include "parser/parser.h"
-#include "regex/re.h"
 
 #include <cstring>
 
-SourceFile *srcfiles;
+void (*regex_free_hook)(CompiledRegex *rp);
 
 enum { POOL_BLOCK_SLOTS = 127 };
 
@@ -65,7 +63,7 @@ static void free_regex_node(Node *m)
 {
 	if (m == nullptr)
 		return;
-	refree(m->regex_compiled);
+	regex_free_hook(m->regex_compiled);
 	unref(m->regex_expr);
 	unref(m->regex_text);
 	freenode(m);
@@ -140,7 +138,7 @@ void set_context(Context *ctxt)
 	symbol_state.pool_list = &ctxt->pool;
 	symbol_state.symbol_list = &ctxt->symbols;
 	symbol_state.rule_list = &ctxt->rules;
-	srcfiles = ctxt->sources;
+	symbol_state.srcfiles = ctxt->sources;
 	symbol_state.install_func = ctxt->install_hook;
 	symbol_state.curr_ctxt = ctxt;
 }

@@ -44,11 +44,21 @@ void reset_debug_state()
 	dbg.parser.repeat_idx = -1;
 }
 
+/* A fatal error while the debugger runs program or eval code comes back to it. */
+void return_to_fatal_tag(int status)
+{
+	if (fatal_tag_valid > 0) {
+		core_state.exit_val = status;
+		std::longjmp(fatal_tag, 1);
+	}
+}
+
 /* Before the environment can reach the program (ENVIRON, children), the restart state is taken out of it. */
 void init_debug()
 {
 	reset_debug_state();
 	register_exec_hook(debug_pre_execute, debug_post_execute);
+	frame_popped_hook = frame_popped;
 	dbg.restarting = take_restart_state();
 }
 
@@ -192,7 +202,7 @@ bool prompt_yes_no(const char *message, char yes, bool dflt, FILE *fp)
 
 static SourceFile *first_program_file()
 {
-	for (SourceFile *s = srcfiles->next; s != srcfiles; s = s->next)
+	for (SourceFile *s = symbol_state.srcfiles->next; s != symbol_state.srcfiles; s = s->next)
 		if (s->kind == SOURCE_FILE || s->kind == SOURCE_INCLUDE)
 			return s;
 	return nullptr;
@@ -298,7 +308,7 @@ int do_run(CmdArg *, int)
 	dbg.prog_running = true;
 	fatal_tag_valid = 1;
 	if (setjmp(fatal_tag) == 0)
-		(void) run_state.interpret(code_block);
+		(void) eval_state.interpret(code_block);
 	fatal_tag_valid = 0;
 	dbg.prog_running = false;
 	std::fprintf(dbg.out_fp, _("Program exited %s with exit value: %d\n"),

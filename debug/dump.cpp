@@ -5,7 +5,6 @@
  * function, to the debugger's stream or a file). The opcode, flag and
  * operator names come from interp/opnames.cpp.
  */
-#include "debug/debug.h"
 #include "debug/debug_int.h"
 #include "interp/instr.h"
 #include "interp/interp.h"
@@ -240,7 +239,7 @@ Instruction *print_instruction(Instruction *pc, PrintFunc pf, FILE *fp, bool in_
 	else
 		pf(fp, "[      :%p] %-20.20s: ", address(pc), opcode2str(pc->opcode));
 	if (dbg.prog_running && !in_dump)
-		dbg.dump.param_func = run_state.frame_ptr->func_node;
+		dbg.dump.param_func = eval_state.frame_ptr->func_node;
 	print_operands(pc, pf, fp);
 	return pc;
 }

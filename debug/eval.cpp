@@ -19,7 +19,7 @@
 /* Runs code to its Op_stop and pops what it leaves; null after a fatal error. */
 static Node *run_code(Instruction *code)
 {
-	(void) run_state.interpret(code);
+	(void) eval_state.interpret(code);
 	return POP();
 }
 
@@ -34,7 +34,7 @@ Node *execute_code(Instruction *code, long own_depth)
 	run_modes.do_flags &= DF_DEBUG;
 	long saved_depth = dbg.code_depth;
 	dbg.code_depth = own_depth;
-	long depth = (run_state.stack_ptr - run_state.stack_bottom) + 1;
+	long depth = (eval_state.stack_ptr - eval_state.stack_bottom) + 1;
 	jmp_buf saved_tag;
 	arm_fatal_tag(saved_tag);
 	Node *volatile r = nullptr;
@@ -115,7 +115,7 @@ static bool parse_in_context(Node *func, char *text, void (*hook)(Node *), Conte
 	*ctxt = new_context();
 	(*ctxt)->install_hook = hook;
 	push_context(*ctxt);
-	(void) add_srcfile(SOURCE_CMDLINE, text, srcfiles, nullptr, nullptr);
+	(void) add_srcfile(SOURCE_CMDLINE, text, symbol_state.srcfiles, nullptr, nullptr);
 	uint32_t saved_flags = run_modes.do_flags;
 	run_modes.do_flags = 0;
 	int ret = parse_program(code);
@@ -211,7 +211,7 @@ bool condition_triggered(StopCondition *cndn)
 	if (cndn->code == nullptr)
 		return true;
 	/* the parameters it names exist only in a frame of their function */
-	if (cndn->func != nullptr && run_state.frame_ptr->func_node != cndn->func)
+	if (cndn->func != nullptr && eval_state.frame_ptr->func_node != cndn->func)
 		return false;
 	push_context(cndn->ctxt);
 	Node *r = execute_code(cndn->code, run_state.fcall_count);

@@ -13,7 +13,7 @@
 
 Node *find_frame(long num)
 {
-	return num == 0 ? run_state.frame_ptr : run_state.fcall_list[num];
+	return num == 0 ? eval_state.frame_ptr : run_state.fcall_list[num];
 }
 
 static void print_function_head(Node *func)
@@ -465,7 +465,7 @@ void info_condition_and_commands(const StopCondition *cndn, const StoredCommand 
 
 static void info_sources()
 {
-	for (SourceFile *s = srcfiles->next; s != srcfiles; s = s->next) {
+	for (SourceFile *s = symbol_state.srcfiles->next; s != symbol_state.srcfiles; s = s->next) {
 		bool named = s->kind == SOURCE_FILE || s->kind == SOURCE_INCLUDE;
 		std::fprintf(dbg.out_fp, _("Source file (lines): %s (%d)\n"), named ? s->name : "cmd. line", s->line_count);
 	}

@@ -26,14 +26,14 @@ SourceFile *source_find(const char *name)
 	}
 	if (dbg.cur_srcfile != nullptr && std::strcmp(dbg.cur_srcfile->name, name) == 0)
 		return dbg.cur_srcfile;
-	for (SourceFile *s = srcfiles->next; s != srcfiles; s = s->next)
+	for (SourceFile *s = symbol_state.srcfiles->next; s != symbol_state.srcfiles; s = s->next)
 		if (listable(s) && std::strcmp(s->name, name) == 0)
 			return s;
 	struct stat sb;
 	int errcode = 0;
 	char *path = find_source(name, &sb, &errcode, false);
 	if (path != nullptr) {
-		for (SourceFile *s = srcfiles->next; s != srcfiles; s = s->next)
+		for (SourceFile *s = symbol_state.srcfiles->next; s != symbol_state.srcfiles; s = s->next)
 			if (listable(s) && files_are_same(path, s)) {
 				efree(path);
 				return s;

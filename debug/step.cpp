@@ -6,7 +6,6 @@
  * return). Breakpoint records are in breakpoint.cpp, watch items in
  * items.cpp.
  */
-#include "debug/debug.h"
 #include "debug/debug_int.h"
 #include "interp/instr.h"
 #include "interp/interp.h"
@@ -124,8 +123,8 @@ static bool check_return(Instruction **pc)
 		return true;
 	}
 	if (run_state.fcall_count > dbg.stop.frame_depth) {
-		assert(run_state.frame_ptr->func_node != nullptr);	/* deeper than the request: inside a function */
-		*pc = closing_return(run_state.frame_ptr);
+		assert(eval_state.frame_ptr->func_node != nullptr);	/* deeper than the request: inside a function */
+		*pc = closing_return(eval_state.frame_ptr);
 	}
 	return false;
 }
@@ -174,7 +173,7 @@ static void next_command()
 			print_watch_item(w);
 		}
 		if (dbg.stop.show_frame) {
-			print_frame(run_state.frame_ptr->func_node, core_state.source, core_state.sourceline);
+			print_frame(eval_state.frame_ptr->func_node, core_state.source, core_state.sourceline);
 			std::fprintf(dbg.out_fp, "\n");
 			dbg.stop.show_frame = false;
 		}

@@ -1,17 +1,15 @@
 /*
- * eval.cpp: the interpreter's run-time state: the evaluation stack and
- * its typed pops, the table of call frames with the rare steps of a call
- * (its binding and release are inline in frame.h), sub-array holds,
- * unwinding and the active-call list, saved execution states, value
- * comparison and truth, the interpreter's start-up and the registration
- * of execution hooks. The instruction loop itself is in interpret.cpp;
- * the special-variable hooks are in hooks.cpp.
+ * eval.cpp: the interpreter's run-time state: the table of call frames
+ * with the rare steps of a call (its binding and release are inline in
+ * frame.h), sub-array holds, unwinding and the active-call list, saved
+ * execution states, value comparison and truth, the interpreter's
+ * start-up and the registration of execution hooks. The instruction loop itself is in interpret.cpp;
+ * the special-variable hooks are in hooks.cpp; the evaluation stack is
+ * core/stack.cpp's and its typed pops are array/'s.
  */
 #include "interp/frame.h"
 
 #include "array/array.h"
-#include "builtin/builtin.h"
-#include "debug/debug.h"
 
 #include <cerrno>
 #include <climits>
@@ -25,62 +23,7 @@
 RunState run_state;
 Node *node_Boolean[2];
 
-/* ----------------------------------------------------- evaluation stack */
-
-/* Bytes for count stack items, or fatal when that does not fit a size. */
-static size_t stack_bytes(long count, const char *where)
-{
-	size_t bytes;
-	if (count <= 0 || __builtin_mul_overflow((size_t) count, sizeof(StackItem), &bytes) || bytes > LONG_MAX)
-		fatal(_("%s: %s: can't allocate %ld bytes of memory (%s)"), where, "stack_bottom", LONG_MAX, strerror(ENOMEM));
-	return bytes;
-}
-
-StackItem *grow_stack()
-{
-	long old = run_state.STACK_SIZE;
-	if (old > LONG_MAX / 2)
-		fatal(_("%s: %s: can't allocate %ld bytes of memory (%s)"), "grow_stack", "stack_bottom", LONG_MAX, strerror(ENOMEM));
-	size_t bytes = stack_bytes(old * 2, "grow_stack");
-	run_state.STACK_SIZE = old * 2;
-	erealloc(run_state.stack_bottom, StackItem *, bytes, "grow_stack");
-	run_state.stack_top = run_state.stack_bottom + run_state.STACK_SIZE - 1;
-	run_state.stack_ptr = run_state.stack_bottom + old;
-	return run_state.stack_ptr;
-}
-
-void PUSH_CODE(Instruction *pc)
-{
-	Node *r = getnode();
-	r->type = Node_instruction;
-	r->code_ptr = pc;
-	PUSH(r);
-}
-
-Instruction *POP_CODE()
-{
-	Node *r = POP();
-	Instruction *pc = r->code_ptr;
-	freenode(r);
-	return pc;
-}
-
-void scalar_context_fatal(Node *array)
-{
-	fatal(_("attempt to use array `%s' in a scalar context"), array_vname(array));
-}
-
-Node *POP_ARRAY()
-{
-	Node *t = POP();
-	return t->type == Node_var_array ? t : force_array(t, true);
-}
-
-Node *POP_PARAM()
-{
-	Node *t = POP();
-	return t->type == Node_var_array ? t : force_array(t, false);
-}
+void (*frame_popped_hook)();
 
 /* --------------------------------------------------------------- frames */
 
@@ -182,7 +125,7 @@ void take_subarray_hold(StackItem *waiting)
 		run_state.holds_cap = run_state.holds_cap == 0 ? 8 : 2 * run_state.holds_cap;
 		erealloc(run_state.holds, SubarrayHold *, run_state.holds_cap * sizeof(SubarrayHold), "setup_frame");
 	}
-	run_state.holds[run_state.subarray_holds++] = { waiting - run_state.stack_bottom, frame_depth(run_state.frame_ptr) };
+	run_state.holds[run_state.subarray_holds++] = { waiting - eval_state.stack_bottom, frame_depth(eval_state.frame_ptr) };
 	array_state.sort_hold_depth++;
 }
 
@@ -190,18 +133,11 @@ void release_subarray_holds()
 {
 	while (run_state.subarray_holds > 0) {
 		const SubarrayHold &h = run_state.holds[run_state.subarray_holds - 1];
-		if (run_state.stack_ptr - run_state.stack_bottom >= h.floor || frame_depth(run_state.frame_ptr) > h.owner)
+		if (eval_state.stack_ptr - eval_state.stack_bottom >= h.floor || frame_depth(eval_state.frame_ptr) > h.owner)
 			return;
 		run_state.subarray_holds--;
 		end_sort_hold();
 	}
-}
-
-Node *caller_frame(Node *fp)
-{
-	if (fp->func_node == nullptr)
-		return nullptr;
-	return run_state.stack_bottom[fp->marker_index];
 }
 
 void free_arrayfor(Node *r)
@@ -215,12 +151,12 @@ void free_arrayfor(Node *r)
 
 Instruction *unwind_stack(long depth)
 {
-	StackItem *bound = run_state.stack_bottom + depth;
+	StackItem *bound = eval_state.stack_bottom + depth;
 	Instruction *cp = nullptr;
 
-	if (stack_empty() || run_state.stack_ptr < bound)
+	if (stack_empty() || eval_state.stack_ptr < bound)
 		return nullptr;
-	while (run_state.stack_ptr >= bound) {
+	while (eval_state.stack_ptr >= bound) {
 		Node *r = POP();
 		if (r == nullptr)
 			break;
@@ -275,8 +211,8 @@ void pop_frame()
 	if (run_state.fcall_count > 1)
 		std::memmove(run_state.fcall_list + 1, run_state.fcall_list + 2, (run_state.fcall_count - 1) * sizeof(Node *));
 	run_state.fcall_count--;
-	if (do_debug())
-		frame_popped();
+	if (do_debug() && frame_popped_hook != nullptr)
+		frame_popped_hook();
 }
 
 void dump_fcall_stack(FILE *fp)
@@ -285,7 +221,7 @@ void dump_fcall_stack(FILE *fp)
 		return;
 	std::fprintf(fp, _("\n\t# Function Call Stack:\n\n"));
 	long k = 0;
-	std::fprintf(fp, "\t# %3ld. %s\n", k++, run_state.frame_ptr->func_node->vname);
+	std::fprintf(fp, "\t# %3ld. %s\n", k++, eval_state.frame_ptr->func_node->vname);
 	for (long i = 1; i < run_state.fcall_count; i++)
 		std::fprintf(fp, "\t# %3ld. %s\n", k++, run_state.fcall_list[i]->func_node->vname);
 	std::fprintf(fp, "\t# %3ld. -- main --\n", k);
@@ -299,7 +235,7 @@ void push_exec_state(Instruction *pc, RuleKind rule, const char *src, StackItem 
 	emalloc(es, ExecState *, sizeof(ExecState), "push_exec_state");
 	es->resume_instr = pc;
 	es->saved_rule = rule;
-	es->stack_depth = sp - run_state.stack_bottom + 1;
+	es->stack_depth = sp - eval_state.stack_bottom + 1;
 	es->saved_source = src;
 	es->next = run_state.exec_state_stack.next;
 	run_state.exec_state_stack.next = es;
@@ -478,23 +414,18 @@ double calc_exp(double x, double y)
 
 void init_interpret()
 {
-	long newval = getenv_long("TESK_STACKSIZE");
-	if (newval > 0)
-		run_state.STACK_SIZE = newval;
-	emalloc(run_state.stack_bottom, StackItem *, stack_bytes(run_state.STACK_SIZE, "grow_stack"), "grow_stack");
-	run_state.stack_ptr = run_state.stack_bottom - 1;
-	run_state.stack_top = run_state.stack_bottom + run_state.STACK_SIZE - 1;
+	init_stack();
 
-	run_state.frame_ptr = getnode();
-	std::memset(run_state.frame_ptr, 0, sizeof(Node));
-	run_state.frame_ptr->type = Node_frame;
+	eval_state.frame_ptr = getnode();
+	std::memset(eval_state.frame_ptr, 0, sizeof(Node));
+	eval_state.frame_ptr->type = Node_frame;
 
 	node_Boolean[0] = make_number(0.0);
 	node_Boolean[0]->flags |= NUMINT;
 	node_Boolean[1] = make_number(1.0);
 	node_Boolean[1]->flags |= NUMINT;
 
-	run_state.interpret = run_state.num_exec_hook > 0 ? h_interpret : r_interpret;
+	eval_state.interpret = run_state.num_exec_hook > 0 ? h_interpret : r_interpret;
 }
 
 int register_exec_hook(PreExecHook pre, PostExecHook post)

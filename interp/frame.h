@@ -58,8 +58,8 @@ inline long frame_depth(const Node *fp)
 /* The items of the running frame below the call's own are searched. */
 inline void hold_waiting_subarrays(long args)
 {
-	StackItem *end = run_state.stack_ptr - args;
-	for (StackItem *p = run_state.stack_bottom + frame_depth(run_state.frame_ptr) + 1; p <= end; p++) {
+	StackItem *end = eval_state.stack_ptr - args;
+	for (StackItem *p = eval_state.stack_bottom + frame_depth(eval_state.frame_ptr) + 1; p <= end; p++) {
 		Node *t = *p;
 		if (t != nullptr && t->type == Node_var_array && t->parent_array != nullptr) {
 			take_subarray_hold(p);
@@ -90,7 +90,7 @@ inline Instruction *setup_frame(Instruction *pc)
 		a = n;
 	}
 	FrameSlot *slot = frame_slot(run_state.call_depth + 1, n);
-	StackItem *args = run_state.stack_ptr - a + 1;
+	StackItem *args = eval_state.stack_ptr - a + 1;
 	for (long j = 0; j < n; j++) {
 		Node *local = slot->locals[j];
 		std::memset(local, 0, sizeof(Node));
@@ -106,30 +106,30 @@ inline Instruction *setup_frame(Instruction *pc)
 		}
 		local->vname = f->parms[j]->vname;
 	}
-	run_state.stack_ptr -= a;
+	eval_state.stack_ptr -= a;
 	if (indirect)
 		DEREF(POP());
 
 	run_state.call_depth++;
-	run_state.frame_ptr->saved_source = const_cast<char *>(core_state.source);
+	eval_state.frame_ptr->saved_source = const_cast<char *>(core_state.source);
 	if (do_profile() || do_debug())
-		push_frame(run_state.frame_ptr);
-	PUSH(run_state.frame_ptr);
+		push_frame(eval_state.frame_ptr);
+	PUSH(eval_state.frame_ptr);
 
 	Node *frame = slot->frame;
 	frame->stack = n > 0 ? slot->locals : nullptr;
-	frame->marker_index = run_state.stack_ptr - run_state.stack_bottom;
+	frame->marker_index = eval_state.stack_ptr - eval_state.stack_bottom;
 	frame->func_node = f;
 	frame->saved_source = nullptr;
 	frame->call_instr = pc;
-	run_state.frame_ptr = frame;
+	eval_state.frame_ptr = frame;
 	return f->code_ptr;
 }
 
 /* The caller's frame fp comes back into force; the answer is the instruction after the call. */
 inline Instruction *restore_frame(Node *fp)
 {
-	Node *frame = run_state.frame_ptr;
+	Node *frame = eval_state.frame_ptr;
 	long n = frame->func_node->param_cnt;
 	for (long j = 0; j < n; j++) {
 		Node *local = frame->stack[j];
@@ -144,7 +144,7 @@ inline Instruction *restore_frame(Node *fp)
 	run_state.call_depth--;
 	if (do_profile() || do_debug())
 		pop_frame();
-	run_state.frame_ptr = fp;
+	eval_state.frame_ptr = fp;
 	core_state.source = fp->saved_source;
 	fp->saved_source = nullptr;
 	if (run_state.subarray_holds > 0)

@@ -1,9 +1,10 @@
 /*
  * hooks.cpp: the special-variable hooks of the interpreter: the assign
  * hooks of IGNORECASE, BINMODE, OFS, ORS, OFMT, CONVFMT, LINT and
- * TEXTDOMAIN with the cache of number formats and the case-folding
- * table; the update hooks that copy the input counters into NR, FNR and
- * NF; and the routines by which the input side sets ERRNO.
+ * TEXTDOMAIN with the cache of number formats (the case-folding table
+ * and the current texts themselves are core's); the update hooks that
+ * copy the input counters into NR, FNR and NF; and the routines by which
+ * the input side sets ERRNO.
  */
 #include "interp/interp.h"
 
@@ -11,41 +12,8 @@
 #include "io/io.h"
 
 #include <cctype>
-#include <clocale>
 #include <cmath>
 #include <cstring>
-
-/* ------------------------------------------------------ case folding */
-
-struct CaseTable {
-	char map[256];
-	CaseTable()
-	{
-		for (int c = 0; c < 256; c++)
-			map[c] = (char) c;
-		for (int c = 'A'; c <= 'Z'; c++)
-			map[c] = (char) (c - 'A' + 'a');
-		for (int c = 0xC0; c <= 0xDE; c++)
-			if (c != 0xD7)
-				map[c] = (char) (c + 0x20);
-	}
-};
-static CaseTable case_data;
-const char *casetable = case_data.map;
-
-void load_casetable()
-{
-	static bool loaded;
-	if (loaded || do_traditional())
-		return;
-	loaded = true;
-	const char *cp = setlocale(LC_CTYPE, nullptr);
-	if (cp == nullptr || std::strcmp(cp, "C") == 0 || std::strcmp(cp, "POSIX") == 0)
-		return;
-	for (int c = 128; c < 256; c++)
-		if (isalpha(c) && islower(c) && toupper(c) != c)
-			case_data.map[c] = (char) toupper(c);
-}
 
 /* ------------------------------------------------------- assign hooks */
 
@@ -135,23 +103,6 @@ void set_BINMODE()
 		run_state.BINMODE = 3;
 }
 
-/* The variable's value as a string stored back, NUL-terminated. */
-static Node *string_value(Node *var)
-{
-	Node *v = force_string(var->var_value);
-	var->var_value = v;
-	v->stptr[v->stlen] = '\0';
-	return v;
-}
-
-Node *hold_text(Node *var, Node **held)
-{
-	Node *v = string_value(var);
-	unref(*held);
-	*held = make_string(v->stptr, v->stlen);
-	return *held;
-}
-
 void set_OFS()
 {
 	static Node *held;
@@ -171,20 +122,20 @@ void set_ORS()
 void set_OFMT()
 {
 	core_state.OFMTidx = fmt_index(OFMT_node->var_value);
-	core_state.OFMT = run_state.fmt_list[core_state.OFMTidx]->stptr;
+	core_state.OFMT = core_state.fmt_list[core_state.OFMTidx]->stptr;
 }
 
 void set_CONVFMT()
 {
 	core_state.CONVFMTidx = fmt_index(CONVFMT_node->var_value);
-	core_state.CONVFMT = run_state.fmt_list[core_state.CONVFMTidx]->stptr;
+	core_state.CONVFMT = core_state.fmt_list[core_state.CONVFMTidx]->stptr;
 }
 
 /* Formats are told apart by their exact bytes, never by value comparison. */
 static int find_format(const Node *n)
 {
 	for (int i = 0; i < run_state.format_count; i++) {
-		const Node *f = run_state.fmt_list[i];
+		const Node *f = core_state.fmt_list[i];
 		if (f->stlen == n->stlen && std::memcmp(f->stptr, n->stptr, n->stlen) == 0)
 			return i;
 	}
@@ -193,9 +144,9 @@ static int find_format(const Node *n)
 
 int fmt_index(Node *n)
 {
-	if (run_state.fmt_list == nullptr) {
+	if (core_state.fmt_list == nullptr) {
 		run_state.format_slots = 4;
-		emalloc(run_state.fmt_list, Node **, run_state.format_slots * sizeof(Node *), "fmt_index");
+		emalloc(core_state.fmt_list, Node **, run_state.format_slots * sizeof(Node *), "fmt_index");
 	}
 	n = force_string(n);
 	int i = find_format(n);
@@ -212,11 +163,11 @@ int fmt_index(Node *n)
 	}
 	if (run_state.format_count == run_state.format_slots) {
 		run_state.format_slots *= 2;
-		erealloc(run_state.fmt_list, Node **, run_state.format_slots * sizeof(Node *), "fmt_index");
+		erealloc(core_state.fmt_list, Node **, run_state.format_slots * sizeof(Node *), "fmt_index");
 	}
 	/* A copy of the text, never the variable's value: print may reformat
 	 * that in place, and CONVFMT and OFMT point into the list. */
-	run_state.fmt_list[run_state.format_count] = make_string(n->stptr, n->stlen);
+	core_state.fmt_list[run_state.format_count] = make_string(n->stptr, n->stlen);
 	return run_state.format_count++;
 }
 

@@ -1,21 +1,18 @@
 /*
- * interp.h: what the interpreter offers the rest of tesk: its state
- * record run_state, the evaluation stack with its push and pop inlines, call frames and the active-call
- * list, saved execution states, the interpreter entry and its execution
- * hooks, value comparison and truth, the variable and field access used
- * by the instructions, the special-variable hooks (IGNORECASE, BINMODE,
- * LINT, CONVFMT, OFMT, OFS, ORS, TEXTDOMAIN, NR, FNR, NF, ERRNO), and the
- * handlers of the record-loop instructions that the input side supplies.
+ * interp.h: what the interpreter offers the rest of tesk: call frames
+ * and the active-call list, saved execution states, the interpreter
+ * bodies behind interpret and their execution hooks, value comparison
+ * and truth, the variable and field access used by the instructions,
+ * the special-variable hooks (IGNORECASE, BINMODE, LINT, CONVFMT, OFMT,
+ * OFS, ORS, TEXTDOMAIN, NR, FNR, NF, ERRNO), and the handlers of the
+ * record-loop instructions that the input side supplies, and the
+ * interpreter's state record run_state. The evaluation stack is
+ * core/awk.h's (eval_state), its typed pops array/array.h's.
  */
 #ifndef TESK_INTERP_INTERP_H
 #define TESK_INTERP_INTERP_H
 
 #include "core/awk.h"
-
-/* One stack item: a value (one reference), a symbol, a slot address
- * (a Node ** stored as a Node *), a frame marker, a for-in state or a
- * saved instruction pointer. */
-using StackItem = Node *;
 
 /* A saved execution state, for the BEGINFILE, ENDFILE, nextfile and getline transitions. */
 struct ExecState {
@@ -29,8 +26,6 @@ struct ExecState {
 using PreExecHook = bool (*)(Instruction **pc);
 using PostExecHook = void (*)(Instruction *pc);
 
-int r_interpret(Instruction *code);
-
 struct FrameSlot;
 struct SubarrayHold;
 
@@ -38,20 +33,13 @@ struct SubarrayHold;
 
 /*
  * The interpreter's mutable state, one record reached through run_state:
- * the evaluation stack, the call frames, the saved execution states, the
- * interpreter entry with its execution hooks, and what the special-variable
- * hooks of the interpreter keep. init_interpret fills it at start-up.
+ * the callers' frames and the frame table, the saved execution states,
+ * the execution hooks, and what the special-variable hooks of the
+ * interpreter keep. The stack, the running frame and the interpreter
+ * entry are eval_state's (core/awk.h). init_interpret fills it at start-up.
  */
 struct RunState {
-	/* The evaluation stack (eval.cpp): items stack_bottom .. stack_ptr in use. */
-	StackItem *stack_ptr = nullptr;
-	StackItem *stack_bottom = nullptr;
-	StackItem *stack_top = nullptr;
-	long STACK_SIZE = 256;		/* its first size; TESK_STACKSIZE changes it */
-	Node **args_array = nullptr;	/* scratch list sized by the parser: max_args + 2 entries */
-
 	/* Call frames (eval.cpp, frame.h). */
-	Node *frame_ptr = nullptr;	/* the running frame */
 	Node **fcall_list = nullptr;	/* the callers' frames, kept while profiling or debugging */
 	long fcall_count = 0;
 	long fcall_capacity = 0;
@@ -66,8 +54,7 @@ struct RunState {
 	/* Saved execution states: newest first, chained through next. */
 	ExecState exec_state_stack = {};
 
-	/* The interpreter entry and its execution hooks. */
-	int (*interpret)(Instruction *code) = r_interpret;
+	/* The execution hooks of the hooked interpreter. */
 	PreExecHook pre_execute[10] = {};
 	int num_exec_hook = 0;
 	PostExecHook post_execute = nullptr;
@@ -75,98 +62,22 @@ struct RunState {
 	/* Kept by the special-variable hooks (hooks.cpp). */
 	int BINMODE = 0;
 	char *TEXTDOMAIN = nullptr;
-	Node **fmt_list = nullptr;	/* the formats OFMTidx and CONVFMTidx index */
-	int format_slots = 0;
+	int format_slots = 0;		/* room in fmt_list */
 	int format_count = 0;
 };
 
 extern RunState run_state;
-
-/* ------------------------------------------------------ evaluation stack */
-
-StackItem *grow_stack();
-
-inline void PUSH(Node *n)
-{
-	if (run_state.stack_ptr < run_state.stack_top)
-		*++run_state.stack_ptr = n;
-	else
-		*grow_stack() = n;
-}
-
-inline Node *POP() { return *run_state.stack_ptr--; }
-inline Node *TOP() { return *run_state.stack_ptr; }
-inline Node *PEEK(long i) { return *(run_state.stack_ptr - i); }
-inline void REPLACE(Node *n) { *run_state.stack_ptr = n; }
-inline long stack_items() { return run_state.stack_ptr - run_state.stack_bottom + 1; }
-inline bool stack_empty() { return run_state.stack_ptr < run_state.stack_bottom; }
-
-inline void PUSH_ADDRESS(Node **slot) { PUSH(reinterpret_cast<Node *>(slot)); }
-inline Node **POP_ADDRESS() { return reinterpret_cast<Node **>(POP()); }
-inline Node **TOP_ADDRESS() { return reinterpret_cast<Node **>(TOP()); }
-
-void PUSH_CODE(Instruction *pc);
-Instruction *POP_CODE();
-
-/* Typed pops: an array where a scalar is needed is fatal. */
-[[noreturn]] void scalar_context_fatal(Node *array);
-inline Node *POP_SCALAR()
-{
-	Node *t = POP();
-	if (t->type == Node_var_array)
-		scalar_context_fatal(t);
-	return t;
-}
-inline Node *TOP_SCALAR()
-{
-	Node *t = TOP();
-	if (t->type == Node_var_array)
-		scalar_context_fatal(t);
-	return t;
-}
-inline Node *POP_STRING() { return force_string(POP_SCALAR()); }
-inline Node *TOP_STRING() { return force_string(TOP_SCALAR()); }
-inline double POP_NUMBER()
-{
-	Node *t = POP_SCALAR();
-	double d = force_number(t)->numval;
-	DEREF(t);
-	return d;
-}
-inline double TOP_NUMBER() { return force_number(TOP_SCALAR())->numval; }
-
-/* A field is pushed as it stands in the record, its text borrowed; a
- * popped value that a variable, element, field or parameter keeps past
- * the statement owns its text, so such a field is copied here. */
-inline Node *POP_KEPT()
-{
-	Node *t = POP_SCALAR();
-	if ((t->flags & MALLOC) != 0)
-		return t;
-	Node *copy = r_dupnode(t);
-	DEREF(t);
-	return copy;
-}
-
-/* An untyped variable becomes an array; POP_ARRAY refuses a scalar. */
-Node *POP_ARRAY();
-Node *POP_PARAM();
 
 /* ------------------------------------------------------------ frames */
 
 void free_arrayfor(Node *r);
 Instruction *unwind_stack(long depth);
 void push_frame(Node *fp);
+/* Takes the running call off the active-call list; the debugger hears of it. */
 void pop_frame();
+/* Told when a function frame is removed while debugging (debug/, init_debug). */
+extern void (*frame_popped_hook)();
 void dump_fcall_stack(FILE *fp);
-
-/* The frame that made the call running in fp; null for the main frame.
- * Walks every active call, also when the active-call list is not kept. */
-Node *caller_frame(Node *fp);
-
-/* Value slot of local j of a frame, or of a parameter symbol in the running frame. */
-inline Node *frame_local(Node *fp, long j) { return fp->stack[j]; }
-inline Node *param_local(Node *param) { return run_state.frame_ptr->stack[param->param_index]; }
 
 /* ---------------------------------------------------- execution states */
 
@@ -184,6 +95,7 @@ inline Node *make_boolean(bool b)
 
 /* ------------------------------------------------------- the interpreter */
 
+int r_interpret(Instruction *code);
 int h_interpret(Instruction *code);
 void init_interpret();
 int register_exec_hook(PreExecHook pre, PostExecHook post);
@@ -229,12 +141,6 @@ void update_NF();
 void update_ERRNO_int(int errcode);
 void update_ERRNO_string(const char *text);
 void unset_ERRNO();
-void load_casetable();
-/* The variable's value made a string, and a copy of its text that the
- * caller's cache holds in *held (the previous copy released): the
- * variable's own text does not stay put, print reformats a number's
- * text in place with OFMT. */
-Node *hold_text(Node *var, Node **held);
 int fmt_index(Node *n);
 bool fmt_ok(Node *n);
 

@@ -455,7 +455,7 @@ static bool match_operator(Node *re)
 	}
 	Node *t1 = TOP_STRING();
 	bool found = match_regex(re, t1);
-	run_state.stack_ptr--;
+	eval_state.stack_ptr--;
 	DEREF(t1);
 	return found;
 }
@@ -609,7 +609,7 @@ static Node *call_extension(Instruction *pc)
 	long nargs = pc->expr_count;
 	/* Extensions take texts as NUL-terminated strings; a field's is not. */
 	for (long i = 0; i < nargs; i++) {
-		Node **item = run_state.stack_ptr - i;
+		Node **item = eval_state.stack_ptr - i;
 		if ((*item)->type == Node_val && ((*item)->flags & MALLOC) == 0) {
 			Node *copy = r_dupnode(*item);
 			DEREF(*item);

@@ -52,9 +52,9 @@
 
 /* Typed pops that record the line before an array in a scalar's place is fatal. */
 #define CHECK_SCALAR(t) do { if ((t)->type == Node_var_array) { RECORD_LINE(); scalar_context_fatal(t); } } while (0)
-#define LOOP_POP_SCALAR() ({ Node *t_ = POP(); CHECK_SCALAR(t_); t_; })
-#define LOOP_TOP_SCALAR() ({ Node *t_ = TOP(); CHECK_SCALAR(t_); t_; })
-#define LOOP_POP_NUMBER() ({ Node *t_ = LOOP_POP_SCALAR(); double d_ = force_number(t_)->numval; release(t_); d_; })
+#define LOOP_POP_SCALAR() ({ Node *s_ = POP(); CHECK_SCALAR(s_); s_; })
+#define LOOP_TOP_SCALAR() ({ Node *s_ = TOP(); CHECK_SCALAR(s_); s_; })
+#define LOOP_POP_NUMBER() ({ Node *n_ = LOOP_POP_SCALAR(); double v_ = force_number(n_)->numval; release(n_); v_; })
 
 /* Binary arithmetic on the two top items, or on the top and a constant;
  * a left number held by the stack alone takes the result in place. */
@@ -72,7 +72,7 @@
 	NEXT(); \
 } while (0)
 
-#define DIVISOR(right, message) ({ double d_ = (right); if (d_ == 0) { RECORD_LINE(); fatal(message); } d_; })
+#define DIVISOR(right, message) ({ double divisor_ = (right); if (divisor_ == 0) { RECORD_LINE(); fatal(message); } divisor_; })
 
 /* Compound assignment: the slot on top, the right value below it. */
 #define ASSIGN_OP(expr, zero_check) do { \
@@ -91,7 +91,7 @@
 		release(t1_); \
 	} \
 	if (FOLDS_POP()) { \
-		run_state.stack_ptr--; \
+		eval_state.stack_ptr--; \
 		NEXT_AT(pc->next->next); \
 	} \
 	(*lhs_)->refcount++; \
@@ -113,7 +113,7 @@
 		release(t1_); \
 	} \
 	if (dropped_) { \
-		run_state.stack_ptr--; \
+		eval_state.stack_ptr--; \
 		NEXT_AT(pc->next->next); \
 	} \
 	if (r_ == nullptr) { \
@@ -132,7 +132,7 @@
 	int c_; \
 	if (plain_number(t1_) && plain_number(t2_)) { \
 		c_ = number_order(t1_->numval, t2_->numval); \
-		run_state.stack_ptr -= 2; \
+		eval_state.stack_ptr -= 2; \
 		release(t1_); \
 		release(t2_); \
 	} else { \
@@ -437,7 +437,7 @@ L_store_field: {
 	Node *t1 = TOP_SCALAR();
 	VarHook assign;
 	Node **lhs = r_get_field(t1, &assign, false);
-	run_state.stack_ptr--;
+	eval_state.stack_ptr--;
 	DEREF(t1);
 	Node *old = *lhs;
 	*lhs = POP_KEPT();
@@ -527,7 +527,7 @@ L_cond_pair: {
 	DEREF(t1);
 	Instruction *ip = pc->line_range;
 	if (!ip->triggered && d) {
-		run_state.stack_ptr--;
+		eval_state.stack_ptr--;
 		ip->triggered = 1;
 		NEXT_AT(ip->target_jmp);
 	}
@@ -556,7 +556,7 @@ L_delete: {
 	RECORD_LINE();
 	Node *array = POP_ARRAY();
 	do_delete(array, (int) pc->expr_count);
-	run_state.stack_ptr -= pc->expr_count;
+	eval_state.stack_ptr -= pc->expr_count;
 	NEXT();
 }
 
@@ -596,17 +596,17 @@ L_indirect_func_call:
 	 * follows the return as the last line that ran. */
 L_return: {
 	Node *t1 = LOOP_POP_SCALAR();
-	StackItem *marker = run_state.stack_bottom + run_state.frame_ptr->marker_index;
+	StackItem *marker = eval_state.stack_bottom + eval_state.frame_ptr->marker_index;
 	Instruction *ni;
-	if (run_state.stack_ptr == marker) {
+	if (eval_state.stack_ptr == marker) {
 		/* The value takes the marker's item. */
-		run_state.stack_ptr--;
+		eval_state.stack_ptr--;
 		ni = restore_frame(*marker);
 		*marker = t1;
-		run_state.stack_ptr = marker;
+		eval_state.stack_ptr = marker;
 	} else {
 		RECORD_LINE();
-		ni = unwind_stack(run_state.frame_ptr->marker_index);
+		ni = unwind_stack(eval_state.frame_ptr->marker_index);
 		PUSH(t1);
 	}
 	if (ni->source_line <= 0)

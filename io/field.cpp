@@ -14,7 +14,6 @@
 #include <unistd.h>
 
 IoState io_state;
-Node *Null_field;
 
 /* A slot past the split fields: a node of its own copied from Null_field. */
 static Node *null_field_copy()

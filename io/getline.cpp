@@ -70,9 +70,9 @@ static Node *next_operand(long *argv_index)
 	return nullptr;
 }
 
-int nextfile(InputBuffer **file, bool skipping)
+int nextfile(InputBuffer **current, bool skipping)
 {
-	InputBuffer *iop = *file;
+	InputBuffer *iop = *current;
 
 	if (skipping) {
 		int errcode = 0;
@@ -80,14 +80,14 @@ int nextfile(InputBuffer **file, bool skipping)
 			errcode = iop->error_code;
 			iop_close(iop);
 		}
-		*file = nullptr;
+		*current = nullptr;
 		return errcode == 0 ? 1 : 0;
 	}
 	if (iop != nullptr) {
 		if ((iop->flags & IOP_AT_EOF) == 0)
 			return 0;
 		iop_close(iop);
-		*file = nullptr;
+		*current = nullptr;
 		return 1;
 	}
 
@@ -96,7 +96,7 @@ int nextfile(InputBuffer **file, bool skipping)
 		io_state.input_taken = true;
 		set_FILENAME(dupnode(arg));
 		io_state.FNR = 0;
-		*file = open_main_input(arg);
+		*current = open_main_input(arg);
 		return static_cast<int>(++io_state.argv_index);
 	}
 	if (io_state.input_taken)
@@ -116,16 +116,16 @@ int nextfile(InputBuffer **file, bool skipping)
 		int errcode = errno;
 		update_ERRNO_string("");
 		iop_close(iop);
-		*file = nullptr;
+		*current = nullptr;
 		fatal(_("cannot open file `%s' for reading (%s)"), "-", strerror(errcode));
 	}
-	*file = iop;
+	*current = iop;
 	return static_cast<int>(++io_state.argv_index);
 }
 
-void after_beginfile(InputBuffer **file)
+void after_beginfile(InputBuffer **current)
 {
-	InputBuffer *iop = *file;
+	InputBuffer *iop = *current;
 	if (iop == nullptr)
 		return;
 	find_input_parser(iop);
@@ -136,7 +136,7 @@ void after_beginfile(InputBuffer **file)
 	errno = 0;
 	update_ERRNO_int(errcode);
 	iop_close(iop);
-	*file = nullptr;
+	*current = nullptr;
 	if (errcode == EISDIR && !do_traditional()) {
 		warning(_("command line argument `%s' is a directory: skipped"), fname);
 		return;

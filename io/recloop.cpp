@@ -20,7 +20,7 @@ Instruction *op_newfile(Instruction *pc)
 		return pc->target_jmp;
 	if (ret == 0)
 		return (pc + 1)->target_get_record;
-	push_exec_state(pc, core_state.currule, core_state.source, run_state.stack_ptr);
+	push_exec_state(pc, core_state.currule, core_state.source, eval_state.stack_ptr);
 	return io_state.curfile != nullptr ? pc->next : pc->target_endfile;
 }
 
@@ -64,7 +64,7 @@ Instruction *op_K_getline(Instruction *pc)
 		int ret = nextfile(&io_state.curfile, false);
 		if (ret > 0) {
 			/* Run the BEGINFILE or ENDFILE part, then this getline again. */
-			push_exec_state(pc, core_state.currule, core_state.source, run_state.stack_ptr);
+			push_exec_state(pc, core_state.currule, core_state.source, eval_state.stack_ptr);
 			return io_state.curfile != nullptr ? (pc + 1)->target_beginfile : (pc + 1)->target_endfile;
 		}
 		Node *r = do_getline(static_cast<int>(pc->into_var), io_state.curfile);
@@ -96,11 +96,11 @@ Instruction *op_K_nextfile(Instruction *pc)
 		/* A file that could not be opened has no ENDFILE part. */
 		if (ret == 0)
 			return ni;
-		push_exec_state(ni, core_state.currule, core_state.source, run_state.stack_ptr);
+		push_exec_state(ni, core_state.currule, core_state.source, eval_state.stack_ptr);
 		return pc->target_endfile;
 	}
 	(void) unwind_stack(0);
-	push_exec_state(pc->target_newfile, core_state.currule, core_state.source, run_state.stack_ptr);
+	push_exec_state(pc->target_newfile, core_state.currule, core_state.source, eval_state.stack_ptr);
 	return pc->target_endfile;
 }
 

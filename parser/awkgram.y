@@ -15,7 +15,6 @@
 
 %code {
 #include "parser/parse_int.h"
-#include "io/io.h"
 
 #include <cstring>
 
@@ -74,7 +73,7 @@ program
 	| program T_END_OF_INPUT
 	  {
 		next_sourcefile();
-		if (parse_state.sourcefile == srcfiles)
+		if (parse_state.sourcefile == symbol_state.srcfiles)
 			process_deferred();
 	  }
 	| program error		{ parse_state.rule = RULE_NONE; }

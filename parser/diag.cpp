@@ -14,10 +14,10 @@ void print_included_from()
 {
 	int saveline = core_state.sourceline;
 	core_state.sourceline = 0;
-	for (SourceFile *s = parse_state.sourcefile; s != srcfiles && s->kind == SOURCE_INCLUDE;) {
+	for (SourceFile *s = parse_state.sourcefile; s != symbol_state.srcfiles && s->kind == SOURCE_INCLUDE;) {
 		SourceFile *includer = s->next;
 		s = includer;
-		if (includer == srcfiles || includer->fd < 0)
+		if (includer == symbol_state.srcfiles || includer->fd < 0)
 			continue;
 		int line = includer->line_count;
 		if (includer->lasttok == T_NEWLINE)

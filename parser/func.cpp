@@ -7,9 +7,10 @@
  */
 #include "parser/parse_int.h"
 #include "array/array.h"
-#include "interp/interp.h"
 
 #include <cstring>
+
+void (*finish_code_hook)(Instruction *code);
 
 /* --------------------------------------------------- function-use table */
 
@@ -135,7 +136,7 @@ Instruction *mk_function(Instruction *fi, Instruction *def)
 	(fi + 2)->last_line = lexer.lastline;
 	fi->next = def->next;
 	bcfree(def);
-	mark_line_records(fi);
+	finish_code_hook(fi);
 	list_append(symbol_state.rule_list, fi + 1);
 	func_use(thisfunc->vname, USE_DEFINITION);
 	remove_params(thisfunc);

@@ -5,7 +5,6 @@
  * the joining of the kinds in execution order (mk_program).
  */
 #include "parser/parse_int.h"
-#include "interp/interp.h"
 
 #include <climits>
 
@@ -15,7 +14,6 @@ const char *const ruletab[RULE_KIND_COUNT] = {
 #undef X
 };
 
-Instruction *code_block;
 Instruction *ip_end, *ip_endfile, *ip_beginfile, *ip_rec, *ip_newfile, *ip_atexit;
 ParserState parse_state;
 
@@ -222,8 +220,8 @@ static void make_fixed_steps()
 int parse_program(Instruction **pcode)
 {
 	make_fixed_steps();
-	SourceFile *first = srcfiles->next;
-	while (first != srcfiles && first->kind == SOURCE_EXTLIB)
+	SourceFile *first = symbol_state.srcfiles->next;
+	while (first != symbol_state.srcfiles && first->kind == SOURCE_EXTLIB)
 		first = first->next;
 	parse_state.sourcefile = first;
 
@@ -238,12 +236,12 @@ int parse_program(Instruction **pcode)
 
 	int ret = yyparse();
 	*pcode = mk_program();
-	mark_line_records(*pcode);
+	finish_code_hook(*pcode);
 	core_state.source = nullptr;
 	core_state.sourceline = 0;
 	if (ret == 0)
 		check_funcs();
 
-	erealloc(run_state.args_array, Node **, (parse_state.max_args + 2) * sizeof(Node *), "parse_program");
+	erealloc(eval_state.args_array, Node **, (parse_state.max_args + 2) * sizeof(Node *), "parse_program");
 	return (ret != 0 || parse_state.errcount != 0) ? 1 : 0;
 }

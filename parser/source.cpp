@@ -3,16 +3,19 @@
  * them (command-line text, standard input, program files, include files,
  * extension libraries) with the duplicate checks, the @include and @load
  * directives, and the buffered reader that feeds the lexer source after
- * source. The path search itself is io/path.cpp.
+ * source. The path search itself is io/path.cpp's, and the loading of
+ * a library extension/'s, reached through the parser's hooks.
  */
 #include "parser/parse_int.h"
 #include "parser/awkgram.h"
-#include "extension/ext.h"
-#include "io/io.h"
 
 #include <cerrno>
 #include <cstring>
 #include <unistd.h>
+
+char *(*find_source_hook)(const char *src, struct stat *stb, int *errcode, bool is_extlib);
+int (*open_source_hook)(SourceFile *s);
+void (*load_library_hook)(const char *lib_name);
 
 static ssize_t read_one_line(int fd, void *buf, size_t size)
 {
@@ -67,7 +70,7 @@ static int current_line_for_lint()
 /* The first registered program, include or library file that is path; null when none. */
 static SourceFile *find_same_source(const char *path)
 {
-	for (SourceFile *s = srcfiles->next; s != srcfiles; s = s->next) {
+	for (SourceFile *s = symbol_state.srcfiles->next; s != symbol_state.srcfiles; s = s->next) {
 		if (s->kind != SOURCE_FILE && s->kind != SOURCE_INCLUDE && s->kind != SOURCE_EXTLIB)
 			continue;
 		if (files_are_same(path, s))
@@ -85,7 +88,7 @@ SourceFile *add_srcfile(int kind, char *name, SourceFile *where, bool *already_i
 
 	struct stat sbuf;
 	int errno_val = 0;
-	char *path = find_source(name, &sbuf, &errno_val, kind == SOURCE_EXTLIB);
+	char *path = find_source_hook(name, &sbuf, &errno_val, kind == SOURCE_EXTLIB);
 	if (path == nullptr) {
 		if (errcode != nullptr) {
 			*errcode = errno_val;
@@ -186,7 +189,7 @@ int load_library(Instruction *file)
 		error_ln(file->source_line, _("can't open shared library `%s' for reading (%s)"), src, reason_text(errcode));
 		return -1;
 	}
-	load_ext(s->path);
+	load_library_hook(s->path);
 	return 0;
 }
 
@@ -211,11 +214,11 @@ void next_sourcefile()
 
 	do
 		sf = sf->next;
-	while (sf != srcfiles && sf->kind == SOURCE_EXTLIB);
+	while (sf != symbol_state.srcfiles && sf->kind == SOURCE_EXTLIB);
 	parse_state.sourcefile = sf;
 
 	lexer.lexptr = lexer.lexend = lexer.lexptr_begin = lexer.lexeme = lexer.thisline = nullptr;
-	if (sf == srcfiles)
+	if (sf == symbol_state.srcfiles)
 		return;
 	if (sf->lexptr_begin != nullptr) {
 		lexer.lexptr = sf->lexptr;
@@ -276,7 +279,7 @@ static bool open_source_file()
 {
 	SourceFile *sf = parse_state.sourcefile;
 	core_state.source = sf->name;
-	int fd = srcopen(sf);
+	int fd = open_source_hook(sf);
 	if (fd < 0) {
 		int e = errno;
 		const char *name = core_state.source;
@@ -331,7 +334,7 @@ static size_t keep_current_line()
 char *get_src_buf()
 {
 	SourceFile *sf = parse_state.sourcefile;
-	if (sf == srcfiles)
+	if (sf == symbol_state.srcfiles)
 		return nullptr;
 	SourceReader &reader = parse_state.reader;
 	if (reader.readfunc == nullptr)

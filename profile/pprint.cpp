@@ -7,7 +7,6 @@
  */
 #include "profile/pp_int.h"
 #include "interp/interp.h"
-#include "parser/parser.h"
 
 #include <cstring>
 

@@ -37,7 +37,7 @@ void set_prof_file(const char *file)
 void print_lib_list(FILE *fp)
 {
 	static bool printed_header = false;
-	for (SourceFile *s = srcfiles->next; s != srcfiles; s = s->next) {
+	for (SourceFile *s = symbol_state.srcfiles->next; s != symbol_state.srcfiles; s = s->next) {
 		if (s->kind != SOURCE_EXTLIB)
 			continue;
 		if (!printed_header) {

@@ -74,7 +74,7 @@ void forget_parameters()
 
 void forget_program()
 {
-	for (SourceFile *s = srcfiles->next, *next; s != srcfiles; s = next) {
+	for (SourceFile *s = symbol_state.srcfiles->next, *next; s != symbol_state.srcfiles; s = next) {
 		next = s->next;
 		efree(s->name);
 		efree(s->path);
@@ -82,7 +82,7 @@ void forget_program()
 		efree(s->line_offset);
 		efree(s);
 	}
-	srcfiles->next = srcfiles->prev = srcfiles;
+	symbol_state.srcfiles->next = symbol_state.srcfiles->prev = symbol_state.srcfiles;
 	forget_parameters();
 	Node **funcs = function_list(false);
 	for (Node **f = funcs; *f != nullptr; f++)
@@ -100,11 +100,10 @@ void forget_program()
 	code_block = nullptr;
 }
 
-
 int parse_text(std::string &text)
 {
 	reset_parser();
-	add_srcfile(SOURCE_CMDLINE, text.data(), srcfiles, nullptr, nullptr);
+	add_srcfile(SOURCE_CMDLINE, text.data(), symbol_state.srcfiles, nullptr, nullptr);
 	return parse_program(&code_block);
 }
 

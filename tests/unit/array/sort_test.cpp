@@ -169,15 +169,15 @@ struct UserSort : ::testing::Test {
 			Node *f = install_symbol(estrdup("cmp", 3), Node_func);
 			f->param_cnt = 4;
 		}
-		saved = run_state.interpret;
-		run_state.interpret = fake_interpret;
+		saved = eval_state.interpret;
+		eval_state.interpret = fake_interpret;
 		depth = stack_items();
 		victim = nullptr;
 		calls = 0;
 	}
 	void TearDown() override
 	{
-		run_state.interpret = saved;
+		eval_state.interpret = saved;
 		EXPECT_EQ(stack_items(), depth);
 	}
 };

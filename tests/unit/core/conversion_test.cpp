@@ -7,7 +7,7 @@
  * backslash escapes.
  */
 #include "core/awk.h"
-#include "interp/interp.h"
+#include "builtin/builtin.h"
 
 #include <gtest/gtest.h>
 
@@ -26,9 +26,10 @@ protected:
 	{
 		run_modes.do_flags = 0;
 		init_btowc_cache();
+		format_hook = format_tree;	/* as start-up connects it */
 		formats[0] = make_string("%.6g", 4);
 		formats[1] = make_string("%.2f", 4);
-		run_state.fmt_list = formats;
+		core_state.fmt_list = formats;
 		set_convfmt(0);
 	}
 	void TearDown() override
@@ -36,7 +37,7 @@ protected:
 		run_modes.do_flags = 0;
 		unref(formats[0]);
 		unref(formats[1]);
-		run_state.fmt_list = nullptr;
+		core_state.fmt_list = nullptr;
 	}
 	static void set_convfmt(int idx)
 	{

@@ -8,6 +8,7 @@
 #include "interp/interp.h"
 
 #include "array/array.h"
+#include "builtin/builtin.h"
 
 #include <gtest/gtest.h>
 
@@ -71,6 +72,7 @@ protected:
 	{
 		if (Nnull_string != nullptr)
 			return;
+		format_hook = format_tree;	/* as start-up connects it */
 		Nnull_string = make_string("", 0);
 		Nnull_string->flags = MALLOC | STRING | STRCUR | NUMCUR | NUMBER;
 		special_var(&CONVFMT_node, "%.6g");
@@ -83,7 +85,7 @@ protected:
 		set_ORS();
 		init_interpret();
 		static Node *scratch[16];
-		run_state.args_array = scratch;
+		eval_state.args_array = scratch;
 		core_state.currule = RULE_BEGIN;
 	}
 
@@ -92,7 +94,7 @@ protected:
 	{
 		c.add(Op_stop);
 		long depth = stack_items();
-		run_state.interpret(c.first);
+		eval_state.interpret(c.first);
 		EXPECT_EQ(stack_items(), depth + 1);
 		return POP();
 	}
@@ -256,7 +258,7 @@ TEST_F(Interp, AppendGrowsInPlace)
 	int moves = 0;
 	const char *last = nullptr;
 	for (int i = 0; i < 10000; i++) {
-		run_state.interpret(c.first);
+		eval_state.interpret(c.first);
 		Node *r = POP();
 		if (r->stptr != last)
 			moves++;
@@ -277,7 +279,7 @@ TEST_F(Interp, AppendToAFormattedNumberKeepsItsText)
 	c.push(str("a"));
 	c.add(Op_assign_concat)->memory = s;
 	c.add(Op_stop);
-	run_state.interpret(c.first);
+	eval_state.interpret(c.first);
 	special_var(&CONVFMT_node, "%d");
 	set_CONVFMT();
 	Node *v = force_string(s->var_value);
@@ -311,13 +313,13 @@ TEST_F(Interp, FormatsAcceptedByLint)
 
 TEST_F(Interp, StackGrowsByDoubling)
 {
-	long size = run_state.STACK_SIZE;
+	long size = eval_state.STACK_SIZE;
 	long depth = stack_items();
 	for (long i = 0; i < size + 3; i++)
 		PUSH(node_Boolean[0]);
-	EXPECT_EQ(run_state.STACK_SIZE, size * 2);
+	EXPECT_EQ(eval_state.STACK_SIZE, size * 2);
 	EXPECT_EQ(stack_items(), depth + size + 3);
-	run_state.stack_ptr -= size + 3;
+	eval_state.stack_ptr -= size + 3;
 }
 
 /* function f(x) { return x * 2 }, called with the given argument count. */
@@ -348,7 +350,7 @@ TEST_F(Interp, UserFunctionCallAndReturn)
 		call->func_node = f;
 		(call + 1)->arg_count = k.nargs;
 		EXPECT_EQ(number_of(c), k.want) << k.nargs << " arguments";
-		EXPECT_EQ(run_state.frame_ptr->func_node, nullptr);
+		EXPECT_EQ(eval_state.frame_ptr->func_node, nullptr);
 	}
 }
 
@@ -366,7 +368,7 @@ TEST_F(Interp, BareExitKeepsAnEarlierStatus)
 		Instruction *stop = c.add(Op_stop);
 		first->target_end = again;
 		second->target_end = stop;
-		run_state.interpret(c.first);
+		eval_state.interpret(c.first);
 		EXPECT_EQ(core_state.exit_val, with_value ? 0 : 3) << with_value;
 		EXPECT_TRUE(core_state.exiting);
 		core_state.exit_val = 0;

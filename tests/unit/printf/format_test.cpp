@@ -9,7 +9,6 @@
  * the run.
  */
 #include "builtin/builtin.h"
-#include "interp/interp.h"
 
 #include <gtest/gtest.h>
 
@@ -46,15 +45,16 @@ protected:
 	{
 		saved = core_state;
 		run_modes.do_flags = 0;
+		format_hook = format_tree;	/* as start-up connects it */
 		formats[0] = make_string("%.6g", 4);
-		run_state.fmt_list = formats;
+		core_state.fmt_list = formats;
 		core_state.CONVFMTidx = 0;
 		core_state.CONVFMT = formats[0]->stptr;
 	}
 	void TearDown() override
 	{
 		unref(formats[0]);
-		run_state.fmt_list = nullptr;
+		core_state.fmt_list = nullptr;
 		core_state = saved;
 	}
 	CoreState saved;

@@ -4,9 +4,10 @@
  * and traditional modes, the steps of start-up that read them (which
  * init_runtime, startup.cpp, runs at their places in the order), and the
  * parse and run of the program. The texts printed by -h, -C and
- * --version are in version.cpp.
+ * --version are in core/version.cpp. With startup.cpp this folder is the
+ * entry point, the top of the layers: it reaches every folder.
  */
-#include "core/awk.h"
+#include "main/startup.h"
 
 #include "debug/debug.h"
 #include "extension/ext.h"
@@ -167,7 +168,7 @@ static char *program_file_name(int argc, char **argv)
 
 static void add_source(int kind, char *name)
 {
-	add_srcfile(kind, name, srcfiles, nullptr, nullptr);
+	add_srcfile(kind, name, symbol_state.srcfiles, nullptr, nullptr);
 }
 
 static void add_program_file(int argc, char **argv)
@@ -365,7 +366,7 @@ static void set_binary_modes()
 static bool load_libraries()
 {
 	bool have_program = false;
-	for (SourceFile *s = srcfiles->next; s != srcfiles; s = s->next) {
+	for (SourceFile *s = symbol_state.srcfiles->next; s != symbol_state.srcfiles; s = s->next) {
 		if (s->kind == SOURCE_EXTLIB)
 			load_ext(s->path);
 		else if (s->kind != SOURCE_INCLUDE)
@@ -433,7 +434,7 @@ static void run_program()
 	if (do_debug())
 		debug_prog(code_block);
 	else
-		run_state.interpret(code_block);
+		eval_state.interpret(code_block);
 	if (do_pretty_print()) {
 		dump_prog(code_block);
 		dump_funcs();
