@@ -827,7 +827,7 @@ char *estrdup(const char *str, size_t len);
 using StackItem = Node *;
 
 /*
- * The evaluation state that every layer reaches, one record reached
+ * The evaluation state that every layer uses, one record reached
  * through eval_state (stack.cpp): the stack, the scratch list, the running
  * frame and the interpreter entry. The interpreter keeps the rest of its
  * state in run_state (interp/interp.h).
