@@ -5,6 +5,7 @@
  */
 #include "io/io_int.h"
 #include "array/array.h"
+#include "builtin/builtin.h"
 #include "regex/re.h"
 
 /* The target array was prepared by refill_begin; the pieces come in order. */
@@ -65,9 +66,7 @@ static Node *pop_array_arg(const char *message)
 static Node *split_result(Node *arr, long count)
 {
 	refill_end(arr);
-	Node *src = POP();
-	DEREF(src);
-	return make_number(static_cast<double>(count));
+	return number_in_cell(POP(), static_cast<double>(count));
 }
 
 Node *do_split(int nargs)
@@ -101,10 +100,10 @@ Node *do_split(int nargs)
 	Splitter parseit;
 	Node *fs;
 	CompiledRegex *rp = nullptr;
-	if ((sep->regex_flags & REGEX_FS_DEFAULT) != 0 && current_field_sep() != USING_FIELDWIDTHS && !RS_is_null) {
-		parseit = parse_field;
+	if ((sep->regex_flags & REGEX_FS_DEFAULT) != 0 && current_field_sep() != USING_FIELDWIDTHS && !io_state.RS_is_null) {
+		parseit = io_state.parse_field;
 		fs = force_string(FS_node->var_value);
-		rp = FS_regexp;
+		rp = io_state.FS_regexp;
 	} else {
 		fs = force_string(sep->regex_expr);
 		if (fs->stlen == 0) {

@@ -86,10 +86,10 @@ Instruction *append_rule(Instruction *pattern, Instruction *action)
 	} else {
 		rp = bcalloc(Op_rule, 3, 0);
 		rp->in_rule = RULE_MAIN;
-		rp->source_file = const_cast<char *>(source);
+		rp->source_file = const_cast<char *>(core_state.source);
 		ip = close_main_rule(rp, pattern, action);
 	}
-	list_append(rule_list, rp + 1);
+	list_append(symbol_state.rule_list, rp + 1);
 	Instruction *&block = parse_state.rule_block[parse_state.rule];
 	if (block == nullptr)
 		block = ip;
@@ -220,14 +220,14 @@ static void make_fixed_steps()
 int parse_program(Instruction **pcode)
 {
 	make_fixed_steps();
-	SourceFile *first = srcfiles->next;
-	while (first != srcfiles && first->kind == SOURCE_EXTLIB)
+	SourceFile *first = symbol_state.srcfiles->next;
+	while (first != symbol_state.srcfiles && first->kind == SOURCE_EXTLIB)
 		first = first->next;
 	parse_state.sourcefile = first;
 
 	lexer_begin_parse();
-	sourceline = 0;
-	source = nullptr;
+	core_state.sourceline = 0;
+	core_state.source = nullptr;
 	for (auto &block : parse_state.rule_block)
 		block = nullptr;
 	parse_state.errcount = 0;
@@ -237,11 +237,11 @@ int parse_program(Instruction **pcode)
 	int ret = yyparse();
 	*pcode = mk_program();
 	finish_code_hook(*pcode);
-	source = nullptr;
-	sourceline = 0;
+	core_state.source = nullptr;
+	core_state.sourceline = 0;
 	if (ret == 0)
 		check_funcs();
 
-	erealloc(args_array, Node **, (parse_state.max_args + 2) * sizeof(Node *), "parse_program");
+	erealloc(eval_state.args_array, Node **, (parse_state.max_args + 2) * sizeof(Node *), "parse_program");
 	return (ret != 0 || parse_state.errcount != 0) ? 1 : 0;
 }
