@@ -11,8 +11,6 @@
 
 #include <cstring>
 
-static_assert(Op_cond_exp == 114, "the printer knows opcodes 1 to 114");
-
 static long indent_level;
 static long rule_blocks_printed[RULE_KIND_COUNT];
 
@@ -373,60 +371,15 @@ static Instruction *pp_stop(Instruction *pc, bool)
 
 /* --------------------------------------------------------------- the walk */
 
-static const struct {
-	OpCode op;
-	PrintForm form;
-} statement_rows[] = {
-	{Op_exec_count, pp_exec_count},
-	{Op_pop, pp_pop_stmt},
-	{Op_store_var, pp_store_var},
-	{Op_store_sub, pp_store_sub},
-	{Op_assign_concat, pp_assign_concat},
-	{Op_store_field, pp_store_field},
-	{Op_K_print, pp_print}, {Op_K_printf, pp_print},
-	{Op_K_print_rec, pp_print_rec},
-	{Op_K_delete, pp_delete},
-	{Op_K_delete_loop, pp_delete_loop},
-	{Op_K_break, pp_keyword}, {Op_K_continue, pp_keyword}, {Op_K_next, pp_keyword},
-	{Op_K_nextfile, pp_keyword},
-	{Op_K_exit, pp_exit_return}, {Op_K_return, pp_exit_return},
-	{Op_K_case, pp_case}, {Op_K_default, pp_case},
-	{Op_K_if, pp_if},
-	{Op_K_else, pp_else},
-	{Op_K_while, pp_while},
-	{Op_K_do, pp_do},
-	{Op_K_for, pp_for},
-	{Op_K_arrayfor, pp_arrayfor},
-	{Op_K_switch, pp_switch},
-	{Op_rule, pp_rule},
-	{Op_stop, pp_stop},
-	/* markers and steps that have no text of their own */
-	{Op_cond_pair, pp_nothing}, {Op_and_final, pp_nothing}, {Op_or_final, pp_nothing},
-	{Op_no_op, pp_nothing}, {Op_jmp, pp_nothing}, {Op_jmp_true, pp_nothing}, {Op_jmp_false, pp_nothing},
-	{Op_get_record, pp_nothing}, {Op_newfile, pp_nothing}, {Op_arrayfor_init, pp_nothing},
-	{Op_arrayfor_incr, pp_nothing}, {Op_arrayfor_final, pp_nothing}, {Op_var_update, pp_nothing},
-	{Op_var_assign, pp_nothing}, {Op_field_assign, pp_nothing}, {Op_subscript_assign, pp_nothing},
-	{Op_after_beginfile, pp_nothing}, {Op_after_endfile, pp_nothing}, {Op_lint, pp_nothing},
-	{Op_atexit, pp_nothing},
-	/* never in a printed list */
-	{Op_old_ext_builtin, pp_bad}, {Op_func, pp_bad}, {Op_breakpoint, pp_bad}, {Op_token, pp_bad},
-	{Op_symbol, pp_bad}, {Op_list, pp_bad}, {Op_K_function, pp_bad},
-};
+/* An opcode's form, from the print column of the opcode list: prints pc
+ * and answers the instruction the form ended at. */
+using PrintForm = Instruction *(*)(Instruction *pc, bool in_for_header);
 
-static PrintForm form_of(OpCode op)
-{
-	static PrintForm forms[Op_final];
-	static bool built;
-	if (!built) {
-		for (const auto &row : statement_rows)
-			forms[row.op] = row.form;
-		for (int i = Op_illegal + 1; i < Op_final; i++)
-			if (forms[i] == nullptr)
-				forms[i] = pp_expression_form(static_cast<OpCode>(i));
-		built = true;
-	}
-	return forms[op];
-}
+static const PrintForm forms[] = {
+#define OPCODE_FORM(op, text, slots, handler, owns, print, list) pp_##print,
+	TESK_OPCODES(OPCODE_FORM)
+#undef OPCODE_FORM
+};
 
 /* The position follows the printing for the printer's own messages; the
  * run's position comes back after, for the messages that follow. */
@@ -437,12 +390,9 @@ void pprint(Instruction *start, Instruction *end, bool in_for_header)
 	for (Instruction *pc = start; pc != nullptr && pc != end; pc = pc->next) {
 		if (pc->source_line > 0)
 			sourceline = pc->source_line;
-		if (pc->opcode <= Op_illegal || pc->opcode > Op_cond_exp)
+		if (pc->opcode <= Op_illegal || pc->opcode >= Op_final)
 			cant_happen();
-		PrintForm form = form_of(pc->opcode);
-		if (form == nullptr)
-			cant_happen();
-		pc = form(pc, in_for_header);
+		pc = forms[pc->opcode](pc, in_for_header);
 		if (pc == end)
 			break;
 	}

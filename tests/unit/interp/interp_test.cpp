@@ -2,8 +2,9 @@
  * interp_test.cpp: the interpreter on hand-built instruction lists (stack
  * effects of arithmetic, comparison, logic, assignment and calls) and its
  * run-time helpers: value comparison, truth, exponentiation, the format
- * cache, stack growth, the line marks of the plain build and the
- * registration of execution hooks.
+ * cache, stack growth, the line marks of the plain build, the
+ * registration of execution hooks and the refusal of opcodes that have
+ * no handler.
  */
 #include "interp/interp.h"
 
@@ -13,6 +14,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <string>
 #include <vector>
 
 namespace {
@@ -22,8 +24,10 @@ struct Code {
 	std::vector<Instruction *> all;
 	Instruction *first = nullptr, *last = nullptr;
 
-	Instruction *add(OpCode op, int slots = 1)
+	Instruction *add(OpCode op, int slots = 0)
 	{
+		if (slots == 0)
+			slots = opcode_slots(op);
 		auto *i = static_cast<Instruction *>(calloc(slots, sizeof(Instruction)));
 		i->opcode = op;
 		all.push_back(i);
@@ -433,6 +437,30 @@ TEST_F(Interp, LineMarksBeforeLinelessCodeThatReports)
 		mark_line_records(c.first);
 		EXPECT_EQ(store->line_mark, 0);
 	}
+}
+
+using InterpDeathTest = Interp;
+
+/* The opcodes the loop has no handler for (parse-time ones and markers it never reaches) are refused by name. */
+TEST_F(InterpDeathTest, OpcodesWithoutHandlerAreRefused)
+{
+	static const struct { OpCode op; const char *name, *handler; } rows[] = {
+#define HANDLER_ROW(op, text, slots, handler, owns, print, list) {op, #op, #handler},
+		TESK_OPCODES(HANDLER_ROW)
+#undef HANDLER_ROW
+	};
+	int refused = 0;
+	for (const auto &row : rows) {
+		if (std::strcmp(row.handler, "bad") != 0)
+			continue;
+		Code c;
+		c.add(row.op);
+		c.add(Op_stop);
+		EXPECT_EXIT(interpret(c.first), testing::ExitedWithCode(2),
+			    std::string("don't know how to interpret `") + row.name + "'");
+		refused++;
+	}
+	EXPECT_GT(refused, 0);
 }
 
 bool hook_a(Instruction **) { return true; }
