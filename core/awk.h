@@ -179,8 +179,9 @@ enum { LINT_illegal, LINT_assign_in_cond, LINT_no_effect };
 /*
  * One instruction slot. The two operand words are named by what the
  * opcode keeps there; a wide instruction (two or three slots allocated
- * together) keeps its extra operands in the later slots, reached as
- * (pc + 1)->name. Which opcode uses which name is listed by each member.
+ * together, core/opcodes.h gives each opcode's width) keeps its extra
+ * operands in the later slots, reached through the accessors of
+ * core/instr.h. Which opcode uses which name is listed by each member.
  */
 struct Instruction {
 	Instruction *next;

@@ -95,7 +95,7 @@
 	X(Op_builtin,		nullptr,	1, builtin,		nothing,	builtin,	own)	\
 	X(Op_sub_builtin,	nullptr,	1, sub_builtin,		nothing,	sub_builtin,	own)	\
 	X(Op_ext_builtin,	nullptr,	2, ext_builtin,		nothing,	builtin,	own)	\
-	X(Op_old_ext_builtin,	nullptr,	1, ext_builtin,		nothing,	bad,		plain)	\
+	X(Op_old_ext_builtin,	nullptr,	2, ext_builtin,		nothing,	bad,		plain)	\
 	X(Op_in_array,		" in ",		1, in_array,		nothing,	in_array,	count)	\
 	X(Op_func_call,		nullptr,	2, func_call,		name,		func_call,	own)	\
 	X(Op_indirect_func_call, nullptr,	2, indirect_func_call,	name,		func_call,	own)	\

@@ -7,7 +7,7 @@
  */
 #include "debug/debug.h"
 #include "debug/debug_int.h"
-#include "interp/instr.h"
+#include "core/instr.h"
 #include "interp/interp.h"
 #include "io/io.h"
 #include "profile/profile.h"
