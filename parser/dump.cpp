@@ -6,6 +6,7 @@
  * translatable strings. The printing itself is the program printer's.
  */
 #include "parser/parse_int.h"
+#include "core/instr.h"
 #include "interp/interp.h"
 #include "profile/profile.h"
 
@@ -55,7 +56,7 @@ static int parms_shadow(Instruction *pc, void *found)
 	Node *func = pc->func_node;
 	if (func == nullptr || func->parms == nullptr)
 		return 0;
-	source = pc->source_file;
+	source = rule_source_file(pc);
 	sourceline = pc->source_line;
 	for (long i = 0; i < func->param_cnt; i++) {
 		if (lookup(func->parms[i]->vname) != nullptr) {
