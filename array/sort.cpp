@@ -5,6 +5,7 @@
  * through the interpreter with a call instruction pushed on the stack.
  */
 #include "array/variant.h"
+#include "core/instr.h"
 #include "builtin/builtin.h"
 #include "interp/interp.h"
 
@@ -159,7 +160,7 @@ static const SortOrder sort_order_table[] = {
  * Op_stop, made at its first sort and kept for the rest of the run. */
 struct UserCall {
 	UserCall *next;
-	Instruction code[3];
+	Instruction code[opcode_slots(Op_func_call) + 1];
 };
 
 static UserCall *user_calls;
@@ -175,9 +176,10 @@ static Instruction *user_call_code(Node *f)
 	code->opcode = Op_func_call;
 	code->func_name = nullptr;
 	code->func_node = f;
-	(code + 1)->arg_count = 4;
-	code->next = &code[2];
-	code[2].opcode = Op_stop;
+	call_arg_count(code) = 4;
+	Instruction *stop = code + opcode_slots(Op_func_call);
+	code->next = stop;
+	stop->opcode = Op_stop;
 	c->next = user_calls;
 	user_calls = c;
 	return code;

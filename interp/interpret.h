@@ -457,6 +457,7 @@ L_ext_builtin:
 
 	/* ------------------------------------------------ jumps and statements */
 L_jmp:
+	assert(pc->target_jmp != nullptr);
 	NEXT_AT(pc->target_jmp);
 
 L_jmp_true: {
@@ -465,6 +466,7 @@ L_jmp_true: {
 	release(t1);
 	if (!b)
 		NEXT();
+	assert(pc->target_jmp != nullptr);
 	RECORD_LINE_AT_JUMP();
 	NEXT_AT(pc->target_jmp);
 }
@@ -475,6 +477,7 @@ L_jmp_false: {
 	release(t1);
 	if (b)
 		NEXT();
+	assert(pc->target_jmp != nullptr);
 	RECORD_LINE_AT_JUMP();
 	NEXT_AT(pc->target_jmp);
 }
@@ -591,7 +594,7 @@ L_newfile:		NEXT_AT(op_newfile(pc));
 L_after_beginfile:	NEXT_AT(op_after_beginfile(pc));
 L_get_record:
 	/* The next record is most often in the buffer already. */
-	if (curfile != nullptr && (pc + 1)->line_filter == nullptr && read_buffered_record(curfile))
+	if (curfile != nullptr && get_record_line_filter(pc) == nullptr && read_buffered_record(curfile))
 		NEXT();
 	NEXT_AT(op_get_record(pc));
 L_after_endfile:	NEXT_AT(op_after_endfile(pc));
@@ -605,10 +608,10 @@ L_exit:			RECORD_LINE(); NEXT_AT(do_exit(pc));
 	/* ------------------------------------------------ bookkeeping */
 L_rule:
 	currule = (RuleKind) pc->in_rule;
-	source = pc->source_file;
+	source = rule_source_file(pc);
 	NEXT();
 L_func:
-	source = pc->source_file;
+	source = rule_source_file(pc);
 	NEXT();
 L_exec_count:
 	if (do_profile())
