@@ -7,6 +7,7 @@
  * of numbers. Statements, rules and functions are in pprint.cpp.
  */
 #include "profile/pp_int.h"
+#include "core/instr.h"
 #include "interp/interp.h"
 #include "parser/parser.h"
 #include "io/io.h"
@@ -528,7 +529,7 @@ static void push_call(OpCode type, const char *prefix, const char *name, long na
 
 Instruction *pp_builtin(Instruction *pc, bool)
 {
-	const char *name = pc->opcode == Op_builtin ? getfname(pc->builtin) : (pc + 1)->func_name;
+	const char *name = pc->opcode == Op_builtin ? getfname(pc->builtin) : ext_builtin_name(pc);
 	if (name == nullptr)
 		fatal(_("internal error: builtin with null fname"));
 	push_call(Op_builtin, "", name, pc->expr_count);
@@ -545,7 +546,7 @@ Instruction *pp_sub_builtin(Instruction *pc, bool)
 Instruction *pp_func_call(Instruction *pc, bool)
 {
 	bool indirect = pc->opcode == Op_indirect_func_call;
-	char *args = pp_list((pc + 1)->arg_count, "()", ", ");
+	char *args = pp_list(call_arg_count(pc), "()", ", ");
 	if (indirect)
 		pp_drop();
 	char *fname = pp_concat(indirect ? "@" : "", pc->func_name, "");
@@ -580,12 +581,12 @@ Instruction *pp_getline(Instruction *pc, bool)
 
 Instruction *pp_line_range(Instruction *pc, bool in_for_header)
 {
-	pprint(pc->next, (pc + 1)->left_end, in_for_header);
-	pprint((pc + 1)->left_end->next, (pc + 1)->right_end, in_for_header);
+	pprint(pc->next, range_left_end(pc), in_for_header);
+	pprint(range_left_end(pc)->next, range_right_end(pc), in_for_header);
 	Node *right = pp_pop();
 	Node *left = pp_pop();
 	push_joined(pc->opcode, left, ", ", right);
-	return (pc + 1)->right_end;
+	return range_right_end(pc);
 }
 
 Instruction *pp_cond_exp(Instruction *pc, bool in_for_header)

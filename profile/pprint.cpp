@@ -6,6 +6,7 @@
  * of expressions come from the forms in pp_expr.cpp.
  */
 #include "profile/pp_int.h"
+#include "core/instr.h"
 #include "interp/interp.h"
 #include "parser/parser.h"
 
@@ -266,7 +267,7 @@ static Instruction *pp_else(Instruction *pc, bool)
 
 static Instruction *pp_while(Instruction *pc, bool)
 {
-	Instruction *body = (pc + 1)->body_start;
+	Instruction *body = loop_body_start(pc);
 	indent(count_of(body));
 	std::fprintf(prof_fp, "%s (", op2str(pc->opcode));
 	pprint(pc->next, body, false);
@@ -280,8 +281,8 @@ static Instruction *pp_do(Instruction *pc, bool)
 {
 	indent(count_of(pc->next));
 	std::fprintf(prof_fp, "%s {\n", op2str(pc->opcode));
-	pprint_deeper(pc->next->next, (pc + 1)->cond_start);
-	pprint((pc + 1)->cond_start, pc->target_break, false);
+	pprint_deeper(pc->next->next, loop_cond_start(pc));
+	pprint(loop_cond_start(pc), pc->target_break, false);
 	indent(0);
 	write_popped("} while (%s)\n");
 	return pc->target_break;
@@ -289,8 +290,8 @@ static Instruction *pp_do(Instruction *pc, bool)
 
 static Instruction *pp_for(Instruction *pc, bool)
 {
-	Instruction *cond = (pc + 1)->cond_start;
-	Instruction *body = (pc + 1)->body_start;
+	Instruction *cond = loop_cond_start(pc);
+	Instruction *body = loop_body_start(pc);
 	indent(count_of(body));
 	std::fprintf(prof_fp, "%s (", op2str(pc->opcode));
 	pprint(pc->next, cond, true);
@@ -311,8 +312,8 @@ static Instruction *pp_for(Instruction *pc, bool)
 static Instruction *pp_arrayfor(Instruction *pc, bool)
 {
 	Node *array = pp_pop();
-	const char *var = pp_var_name((pc + 1)->cond_start->array_var);
-	Instruction *body = (pc + 1)->body_start;
+	const char *var = pp_var_name(forin_var(loop_cond_start(pc)));
+	Instruction *body = loop_body_start(pc);
 	indent(count_of(body));
 	std::fprintf(prof_fp, "%s (%s%s%s) {\n", op2str(pc->opcode), var, op2str(Op_in_array), array->pp_text);
 	pp_free(array);
@@ -324,9 +325,9 @@ static Instruction *pp_arrayfor(Instruction *pc, bool)
 static Instruction *pp_switch(Instruction *pc, bool)
 {
 	std::fprintf(prof_fp, "%s (", op2str(pc->opcode));
-	pprint(pc->next, (pc + 1)->case_start, false);
+	pprint(pc->next, switch_case_start(pc), false);
 	write_popped("%s) {\n");
-	pprint((pc + 1)->case_start, (pc + 1)->case_end, false);
+	pprint(switch_case_start(pc), switch_case_end(pc), false);
 	close_brace();
 	return pc->target_break;
 }
@@ -335,9 +336,9 @@ static Instruction *pp_switch(Instruction *pc, bool)
 
 static Instruction *pp_rule(Instruction *pc, bool)
 {
-	source = pc->source_file;
+	source = rule_source_file(pc);
 	long kind = pc->in_rule;
-	Instruction *action = (pc + 1)->action_start;
+	Instruction *action = rule_action_start(pc);
 	if (kind == RULE_MAIN) {
 		if (rule_blocks_printed[kind]++ == 0)
 			std::fputs(_("\t# Rule(s)\n\n"), prof_fp);
@@ -351,15 +352,15 @@ static Instruction *pp_rule(Instruction *pc, bool)
 				std::fprintf(prof_fp, " # %ld", count_of(action));
 			std::fputc('\n', prof_fp);
 		}
-		pprint_deeper(action->next, (pc + 1)->code_end);
+		pprint_deeper(action->next, rule_code_end(pc));
 	} else {
 		if (rule_blocks_printed[kind]++ == 0)
 			std::fprintf(prof_fp, _("\t# %s block(s)\n\n"), ruletab[kind]);
 		std::fprintf(prof_fp, "\t%s {\n", ruletab[kind]);
-		pprint_deeper(action, (pc + 1)->code_end);
+		pprint_deeper(action, rule_code_end(pc));
 	}
 	std::fputs("\t}\n\n", prof_fp);
-	return (pc + 1)->code_end;
+	return rule_code_end(pc);
 }
 
 static Instruction *pp_stop(Instruction *pc, bool)
