@@ -7,6 +7,7 @@
  * no handler.
  */
 #include "interp/interp.h"
+#include "core/instr.h"
 
 #include "array/array.h"
 
@@ -348,9 +349,9 @@ TEST_F(Interp, UserFunctionCallAndReturn)
 		Code c;
 		for (int i = 0; i < k.nargs; i++)
 			c.push(num(21));
-		Instruction *call = c.add(Op_func_call, 2);
+		Instruction *call = c.add(Op_func_call);
 		call->func_node = f;
-		(call + 1)->arg_count = k.nargs;
+		call_arg_count(call) = k.nargs;
 		EXPECT_EQ(number_of(c), k.want) << k.nargs << " arguments";
 		EXPECT_EQ(frame_ptr->func_node, nullptr);
 	}
@@ -362,11 +363,11 @@ TEST_F(Interp, BareExitKeepsAnEarlierStatus)
 	for (long with_value = 0; with_value <= 1; with_value++) {
 		Code c;
 		c.push(num(3));
-		Instruction *first = c.add(Op_K_exit, 2);
-		(first + 1)->expr_count = 1;
+		Instruction *first = c.add(Op_K_exit);
+		exit_expr_count(first) = 1;
 		Instruction *again = c.push(Nnull_string);
-		Instruction *second = c.add(Op_K_exit, 2);
-		(second + 1)->expr_count = with_value;
+		Instruction *second = c.add(Op_K_exit);
+		exit_expr_count(second) = with_value;
 		Instruction *stop = c.add(Op_stop);
 		first->target_end = again;
 		second->target_end = stop;
@@ -410,7 +411,7 @@ TEST_F(Interp, LineMarksBeforeLinelessCodeThatReports)
 		Instruction *cond = line(c.add(Op_jmp_false), 3);
 		line(c.add(Op_pop), 4);
 		Instruction *exit = c.add(Op_no_op);
-		c.add(Op_newfile, 2);
+		c.add(Op_newfile);
 		cond->target_jmp = exit;
 		mark_line_records(c.first);
 		EXPECT_EQ(cond->line_mark, 0);
