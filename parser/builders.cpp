@@ -160,9 +160,12 @@ Node *mk_rexp(Instruction *list)
 
 bool isnoeffect(OpCode type)
 {
-	if ((type >= Op_times && type <= Op_concat) || (type >= Op_equal && type <= Op_nomatch))
-		return true;
 	switch (type) {
+	case Op_times: case Op_times_i: case Op_quotient: case Op_quotient_i: case Op_mod: case Op_mod_i:
+	case Op_plus: case Op_plus_i: case Op_minus: case Op_minus_i: case Op_exp: case Op_exp_i:
+	case Op_concat:
+	case Op_equal: case Op_notequal: case Op_less: case Op_greater: case Op_leq: case Op_geq:
+	case Op_match: case Op_match_rec: case Op_nomatch:
 	case Op_subscript:
 	case Op_unary_minus:
 	case Op_field_spec:

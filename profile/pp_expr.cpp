@@ -159,11 +159,14 @@ int prec_level(OpCode type)
 
 bool is_binary(OpCode type)
 {
-	if ((type >= Op_times && type <= Op_concat) || (type >= Op_equal && type <= Op_match))
-		return true;
-	if (type == Op_assign || (type >= Op_assign_times && type <= Op_assign_concat))
-		return true;
 	switch (type) {
+	case Op_times: case Op_times_i: case Op_quotient: case Op_quotient_i: case Op_mod: case Op_mod_i:
+	case Op_plus: case Op_plus_i: case Op_minus: case Op_minus_i: case Op_exp: case Op_exp_i:
+	case Op_concat:
+	case Op_equal: case Op_notequal: case Op_less: case Op_greater: case Op_leq: case Op_geq:
+	case Op_match:
+	case Op_assign: case Op_assign_times: case Op_assign_quotient: case Op_assign_mod:
+	case Op_assign_plus: case Op_assign_minus: case Op_assign_exp: case Op_assign_concat:
 	case Op_and:
 	case Op_or:
 	case Op_nomatch:
@@ -198,7 +201,13 @@ static bool left_needs_parens(OpCode type, const Node *left)
 
 static bool is_comparison(OpCode type)
 {
-	return (type >= Op_equal && type <= Op_match) || type == Op_nomatch;
+	switch (type) {
+	case Op_equal: case Op_notequal: case Op_less: case Op_greater: case Op_leq: case Op_geq:
+	case Op_match: case Op_nomatch:
+		return true;
+	default:
+		return false;
+	}
 }
 
 /* Comparisons do not group with one another, so one inside another keeps its parentheses. */

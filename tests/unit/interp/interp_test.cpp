@@ -124,11 +124,13 @@ Node *input(const char *s)
 
 TEST_F(Interp, ArithmeticOperators)
 {
-	struct Case { OpCode op; double left, right, want; } cases[] = {
-		{ Op_plus, 2, 3, 5 }, { Op_minus, 2, 3, -1 }, { Op_times, 4, 2.5, 10 },
-		{ Op_quotient, 1, 4, 0.25 }, { Op_mod, 7, 3, 1 }, { Op_mod, -7, 3, -1 },
-		{ Op_exp, 2, 10, 1024 }, { Op_exp, 2, -2, 0.25 }, { Op_exp, 0, 0, 1 },
-		{ Op_exp, 3, 0.5, std::sqrt(3.0) },
+	/* each operator with its form that takes the right operand as a constant */
+	struct Case { OpCode op, op_i; double left, right, want; } cases[] = {
+		{ Op_plus, Op_plus_i, 2, 3, 5 }, { Op_minus, Op_minus_i, 2, 3, -1 },
+		{ Op_times, Op_times_i, 4, 2.5, 10 }, { Op_quotient, Op_quotient_i, 1, 4, 0.25 },
+		{ Op_mod, Op_mod_i, 7, 3, 1 }, { Op_mod, Op_mod_i, -7, 3, -1 },
+		{ Op_exp, Op_exp_i, 2, 10, 1024 }, { Op_exp, Op_exp_i, 2, -2, 0.25 },
+		{ Op_exp, Op_exp_i, 0, 0, 1 }, { Op_exp, Op_exp_i, 3, 0.5, std::sqrt(3.0) },
 	};
 	for (const Case &k : cases) {
 		Code c;
@@ -139,7 +141,7 @@ TEST_F(Interp, ArithmeticOperators)
 
 		Code ci;
 		ci.push(num(k.left));
-		ci.add(static_cast<OpCode>(k.op + 1))->memory = num(k.right);
+		ci.add(k.op_i)->memory = num(k.right);
 		EXPECT_DOUBLE_EQ(number_of(ci), k.want) << "constant form of " << opcode2str(k.op);
 	}
 }
