@@ -220,6 +220,18 @@ static void make_fixed_steps()
 	ip_atexit = instruction(Op_atexit, 0);
 }
 
+/* What the debugger's breakpoints, the printer and the line filter take
+ * for granted of each marker once a parse has succeeded: a main rule ends
+ * at its closing no-op, a function at its implicit return. */
+static void check_rule_markers()
+{
+	for (Instruction *entry = rule_list->next; entry != nullptr; entry = entry->next) {
+		[[maybe_unused]] Instruction *rp = rule_of_entry(entry);
+		assert(rp->opcode != Op_rule || rp->in_rule != RULE_MAIN || rule_code_end(rp)->opcode == Op_no_op);
+		assert(rp->opcode != Op_func || rule_code_end(rp)->opcode == Op_K_return);
+	}
+}
+
 int parse_program(Instruction **pcode)
 {
 	make_fixed_steps();
@@ -244,6 +256,8 @@ int parse_program(Instruction **pcode)
 	sourceline = 0;
 	if (ret == 0)
 		check_funcs();
+	if (ret == 0 && parse_state.errcount == 0)
+		check_rule_markers();
 
 	erealloc(args_array, Node **, (parse_state.max_args + 2) * sizeof(Node *), "parse_program");
 	return (ret != 0 || parse_state.errcount != 0) ? 1 : 0;
