@@ -10,6 +10,7 @@
 #include "parser/parser.h"
 #include "regex/re.h"
 
+#include <cassert>
 #include <cstring>
 
 Context *curr_ctxt;
@@ -38,6 +39,8 @@ static Instruction *new_block(long slots)
 
 Instruction *bcalloc(OpCode op, int size, int srcline)
 {
+	/* the accessors of core/instr.h reach no further than the opcode's width */
+	assert(size <= opcode_slots(op));
 	Instruction *cp;
 	if (size < 2) {
 		if (pool_list->free_list == nullptr) {
