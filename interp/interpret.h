@@ -55,7 +55,7 @@
 #define CHECK_SCALAR(t) do { if ((t)->type == Node_var_array) { RECORD_LINE(); scalar_context_fatal(t); } } while (0)
 #define LOOP_POP_SCALAR() ({ Node *t_ = POP(); CHECK_SCALAR(t_); t_; })
 #define LOOP_TOP_SCALAR() ({ Node *t_ = TOP(); CHECK_SCALAR(t_); t_; })
-#define LOOP_POP_NUMBER() ({ Node *t_ = LOOP_POP_SCALAR(); double d_ = force_number(t_)->numval; release(t_); d_; })
+#define LOOP_POP_NUMBER() ({ Node *n_ = LOOP_POP_SCALAR(); double v_ = force_number(n_)->numval; release(n_); v_; })
 
 /* Binary arithmetic on the two top items, or on the top and a constant;
  * a left number held by the stack alone takes the result in place. */
