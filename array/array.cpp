@@ -1,16 +1,16 @@
 /*
  * array.cpp: the array front end: the registry of variants and the
  * empty array that picks one at its first element, array copying, the
- * printable names of arrays, turning untyped variables into arrays, the
- * SUBSEP hook, subscript joining, and delete with the protection of the
- * array parameters of active calls; the unboxed numbers of elements, the
- * raw element access behind the in operator and element reads, the
- * for-in snapshots. The variants are in str_array.cpp, int_array.cpp
+ * printable names of arrays, turning untyped variables into arrays (and
+ * the fatal error of a typed pop that finds an array), the SUBSEP hook,
+ * subscript joining, and delete with the protection of the array
+ * parameters of active calls; the unboxed numbers of elements, the raw
+ * element access behind the in operator and element reads, the for-in
+ * snapshots. The variants are in str_array.cpp, int_array.cpp
  * and cint_array.cpp (with split's refill); sorted listing is in
  * sort.cpp.
  */
 #include "array/variant.h"
-#include "interp/interp.h"
 
 #include <cstring>
 
@@ -97,6 +97,9 @@ static void init_stand_ins()
 
 void array_init()
 {
+	make_array_hook = make_array;
+	null_array_hook = null_array;
+	assoc_list_hook = assoc_list;
 	init_stand_ins();
 	register_array_func(&str_array_func);
 	if (!do_bignum()) {
@@ -451,6 +454,12 @@ Node *force_array(Node *symbol, bool canfatal)
 	if (isparam)
 		fatal(_("attempt to use scalar parameter `%s' as an array"), symbol->vname);
 	fatal(_("attempt to use scalar `%s' as an array"), symbol->vname);
+}
+
+/* The typed pops of array.h refuse an array where a scalar is needed. */
+void scalar_context_fatal(Node *array)
+{
+	fatal(_("attempt to use array `%s' in a scalar context"), array_vname(array));
 }
 
 void set_SUBSEP()

@@ -2,53 +2,19 @@
  * array.h: the associative arrays. Every array is a Node_var_array whose
  * array_func names one of four variants (empty, string-keyed hash,
  * integer-keyed hash, compact non-negative integer); all code outside
- * array/ reaches elements through that method table, the inline helpers
- * below, and the sorted listing assoc_list. Also the SUBSEP hook,
- * subscript joining, delete, asort and asorti, the index snapshots that
- * for-in walks, and the refill of an array by split and patsplit.
+ * array/ reaches elements through that method table with its inline
+ * helpers (core/awk.h), the ones below, and the sorted listing
+ * assoc_list. Also the SUBSEP hook, subscript joining, delete, asort and
+ * asorti, the typed pops of the evaluation stack (an array where a
+ * scalar is needed is fatal), the index snapshots that for-in walks, and
+ * the refill of an array by split and patsplit.
  */
 #ifndef TESK_ARRAY_ARRAY_H
 #define TESK_ARRAY_ARRAY_H
 
 #include "core/awk.h"
 
-/*
- * A variant's method table. Every slot takes the array and one further
- * node and answers a pointer; null means none, false or nothing.
- */
-using ArrayFunc = Node **(*)(Node *array, Node *arg);
-
-struct ArrayMethods {
-	ArrayFunc init;		/* null array: read settings; else make it empty */
-	ArrayFunc type_test;	/* non-null when the subscript suits the variant */
-	ArrayFunc length;	/* a cell holding the array itself */
-	ArrayFunc lookup;	/* the value slot, made when absent */
-	ArrayFunc exists;	/* the value slot, or null */
-	ArrayFunc clear;
-	ArrayFunc remove;	/* the caller releases the value first */
-	ArrayFunc list;		/* arg: a scratch node whose flags are the LIST_* kind */
-	ArrayFunc copy;		/* arg: the (empty) new array */
-	ArrayFunc dump;
-	ArrayFunc store;	/* after a store: may keep a plain number unboxed */
-};
-
 extern const ArrayMethods null_array_func, str_array_func, int_array_func, cint_array_func;
-
-/* Kind bits of a list operation. */
-enum ListKind : uint32_t {
-	LIST_INDEX = 0x1,
-	LIST_VALUE = 0x2,
-	LIST_INDEX_NUM = 0x4,
-	LIST_INDEX_STR = 0x8,
-	LIST_VALUE_NUM = 0x10,
-	LIST_VALUE_STR = 0x20,
-	LIST_ASCENDING = 0x40,
-	LIST_DESCENDING = 0x80,
-	LIST_ONE_INDEX = 0x100
-};
-
-/* The listing contexts of assoc_list. */
-enum SortContext { SORT_FOR_IN = 1, SORT_ASORT = 2, SORT_ASORTI = 3 };
 
 /* ------------------------------------------------------------ front end */
 
@@ -57,6 +23,7 @@ extern const ArrayMethods *array_types[MAX_ARRAY_TYPES];
 extern int num_array_types;
 
 bool register_array_func(const ArrayMethods *table);
+/* Registers the variants, and the array hooks of the symbol tables (core/awk.h). */
 void array_init();
 Node *make_array();
 void null_array(Node *symbol);
@@ -83,18 +50,56 @@ inline Node **array_ok()
 }
 Node **null_length(Node *array, Node *arg);
 
-inline Node **assoc_lookup(Node *array, Node *subs) { return array->array_func->lookup(array, subs); }
-inline Node **assoc_exists(Node *array, Node *subs) { return array->array_func->exists(array, subs); }
-inline bool assoc_remove(Node *array, Node *subs) { return array->array_func->remove(array, subs) != nullptr; }
-inline void assoc_clear(Node *array) { array->array_func->clear(array, nullptr); }
-inline size_t assoc_length(Node *array) { return array->table_size; }
-inline bool assoc_empty(Node *array) { return array->table_size == 0; }
-
-/* The element's value, or null when absent. */
-inline Node *in_array(Node *array, Node *subs)
+/* Typed pops of the evaluation stack: an array where a scalar is needed is fatal. */
+[[noreturn]] void scalar_context_fatal(Node *array);
+inline Node *POP_SCALAR()
 {
-	Node **slot = array->array_func->exists(array, subs);
-	return slot != nullptr ? *slot : nullptr;
+	Node *t = POP();
+	if (t->type == Node_var_array)
+		scalar_context_fatal(t);
+	return t;
+}
+inline Node *TOP_SCALAR()
+{
+	Node *t = TOP();
+	if (t->type == Node_var_array)
+		scalar_context_fatal(t);
+	return t;
+}
+inline Node *POP_STRING() { return force_string(POP_SCALAR()); }
+inline Node *TOP_STRING() { return force_string(TOP_SCALAR()); }
+inline double POP_NUMBER()
+{
+	Node *t = POP_SCALAR();
+	double d = force_number(t)->numval;
+	DEREF(t);
+	return d;
+}
+inline double TOP_NUMBER() { return force_number(TOP_SCALAR())->numval; }
+
+/* A field is pushed as it stands in the record, its text borrowed; a
+ * popped value that a variable, element, field or parameter keeps past
+ * the statement owns its text, so such a field is copied here. */
+inline Node *POP_KEPT()
+{
+	Node *t = POP_SCALAR();
+	if ((t->flags & MALLOC) != 0)
+		return t;
+	Node *copy = r_dupnode(t);
+	DEREF(t);
+	return copy;
+}
+
+/* An untyped variable becomes an array; POP_ARRAY refuses a scalar. */
+inline Node *POP_ARRAY()
+{
+	Node *t = POP();
+	return t->type == Node_var_array ? t : force_array(t, true);
+}
+inline Node *POP_PARAM()
+{
+	Node *t = POP();
+	return t->type == Node_var_array ? t : force_array(t, false);
 }
 
 /* Whether the element exists; touches nothing (the in operator). */

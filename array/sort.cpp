@@ -2,12 +2,11 @@
  * sort.cpp: sorted listing of arrays (assoc_list) with the named orders
  * and user comparison functions, the string comparison they share, and
  * the built-ins asort and asorti. A user comparison function is run
- * through the interpreter with a call instruction pushed on the stack.
+ * through the interpreter (the interpret pointer, which interp/ sets)
+ * with a call instruction pushed on the stack.
  */
 #include "array/variant.h"
 #include "core/instr.h"
-#include "builtin/builtin.h"
-#include "interp/interp.h"
 
 #include <cctype>
 #include <cstring>

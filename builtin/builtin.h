@@ -9,10 +9,10 @@
 
 #include "core/awk.h"
 
-/* Shared conversions and the printf engine. */
+struct Redirection;
+
+/* The printf engine, and the conversion it shares. */
 Node *format_tree(const char *fmt_string, size_t n0, Node **the_args, long num_args);
-double double_to_int(double d);
-double nondec2awknum(char *str, size_t len);
 uint32_t double_to_uint32(double d);
 
 /* The printf statement's and sprintf's common part: pops nargs values
@@ -48,7 +48,6 @@ int localecategory_from_argument(Node *t);
 
 /* sub, gsub and gensub, told apart by flags (GSUB, GENSUB, LITERAL). */
 Node *do_sub(int nargs, unsigned int flags);
-int strncasecmpmbs(const char *s1, const char *s2, size_t n);
 /* Per byte of the text: 1 where a character starts (or a byte does not
  * convert), k at the k-th byte of a multibyte character. */
 void index_multibyte_buffer(const char *text, char *map, size_t length);

@@ -1,22 +1,16 @@
 /*
  * numeric.cpp: the arithmetic built-ins (int, sqrt, exp, log, sin, cos,
  * atan2), the bit built-ins on unsigned 32-bit operands (and, or, xor,
- * compl, lshift, rshift), strtonum, and the conversions shared with the
- * printf engine, substr, the lexer and text-to-number conversion:
- * double_to_int, double_to_uint32 and nondec2awknum.
+ * compl, lshift, rshift), strtonum, and double_to_uint32, which the
+ * printf engine shares. double_to_int and nondec2awknum are core's.
  */
 #include "builtin/builtin.h"
 
-#include "interp/interp.h"
+#include "array/array.h"
 
 #include <cctype>
 #include <cerrno>
 #include <cmath>
-
-double double_to_int(double d)
-{
-	return d >= 0 ? std::floor(d) : std::ceil(d);
-}
 
 /* Truncation, then reduction modulo 2^32 (so -1 is 4294967295); NaN and infinities give 0. */
 uint32_t double_to_uint32(double d)
@@ -28,35 +22,6 @@ uint32_t double_to_uint32(double d)
 		return (uint32_t) (int64_t) d;
 	double m = std::fmod(d, 4294967296.0);
 	return (uint32_t) (m < 0 ? m + 4294967296.0 : m);
-}
-
-/* Hexadecimal ("0x"), octal (leading '0') or decimal text of len bytes; str[len] must be writable. */
-double nondec2awknum(char *str, size_t len)
-{
-	double retval = 0;
-	if (len >= 2 && str[0] == '0' && (str[1] == 'x' || str[1] == 'X')) {
-		for (size_t i = 2; i < len && std::isxdigit((unsigned char) str[i]); i++) {
-			int c = (unsigned char) str[i];
-			int digit = std::isdigit(c) ? c - '0' : std::tolower(c) - 'a' + 10;
-			retval = retval * 16 + digit;
-		}
-		return retval;
-	}
-	if (len >= 1 && str[0] == '0') {
-		size_t i = 0;
-		for (; i < len && std::isdigit((unsigned char) str[i]); i++) {
-			if (str[i] == '8' || str[i] == '9')
-				break;
-			retval = retval * 8 + (str[i] - '0');
-		}
-		if (i >= len || (str[i] != '8' && str[i] != '9'))
-			return retval;
-	}
-	char save = str[len];
-	str[len] = '\0';
-	retval = std::strtod(str, nullptr);
-	str[len] = save;
-	return retval;
 }
 
 /* A new number of n taken as an unsigned 32-bit integer. */

@@ -5,6 +5,7 @@
  */
 #include "builtin/builtin.h"
 
+#include "array/array.h"
 #include "interp/interp.h"
 #include "io/io.h"
 

@@ -8,7 +8,6 @@
 #include "builtin/builtin.h"
 
 #include "array/array.h"
-#include "interp/interp.h"
 #include "io/io.h"
 
 #include <cerrno>

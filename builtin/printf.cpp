@@ -9,7 +9,7 @@
  */
 #include "builtin/builtin.h"
 
-#include "interp/interp.h"
+#include "array/array.h"
 #include "io/io.h"
 
 #include <cctype>

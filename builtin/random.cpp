@@ -7,7 +7,7 @@
  */
 #include "builtin/builtin.h"
 
-#include "interp/interp.h"
+#include "array/array.h"
 
 #include <ctime>
 

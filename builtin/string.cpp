@@ -1,15 +1,13 @@
 /*
  * string.cpp: the string built-ins index, length, substr, match, tolower,
- * toupper and isarray, and the case-insensitive comparison of multibyte
- * text strncasecmpmbs that sorting and value comparison share. In a
- * multibyte locale positions and lengths count characters, a byte that
+ * toupper and isarray (the case-insensitive comparison of multibyte text
+ * strncasecmpmbs, which sorting shares, is core's). In a multibyte locale positions and lengths count characters, a byte that
  * starts no character being one of its own (the character walks are
  * core's); the texts are searched and cut as bytes. Substitution is in
  * sub.cpp.
  */
 #include "builtin/builtin.h"
 #include "array/array.h"
-#include "interp/interp.h"
 #include "regex/re.h"
 
 #include <cctype>
@@ -501,45 +499,4 @@ Node *do_tolower(int)
 Node *do_toupper(int)
 {
 	return change_case(to_upper_row);
-}
-
-/* ---------------------------------------------- caseless comparison */
-
-/*
- * The character at text[*pos] for a comparison; a byte that does not
- * convert stands for itself, beyond every character, so that two
- * different such bytes never compare equal.
- */
-static long fold_char_at(const char *text, size_t *pos, size_t n, mbstate_t *mbs)
-{
-	unsigned char b = (unsigned char) text[*pos];
-	wint_t cached = btowc_cached(b);
-	if (cached != WEOF) {
-		(*pos)++;
-		return (long) std::towlower(cached);
-	}
-	wchar_t wc;
-	size_t count = std::mbrtowc(&wc, text + *pos, n - *pos, mbs);
-	if (count == 0 || count == (size_t) -1 || count == (size_t) -2) {
-		std::memset(mbs, 0, sizeof(*mbs));
-		(*pos)++;
-		return 0x110000L + b;
-	}
-	*pos += count;
-	return (long) std::towlower((wint_t) wc);
-}
-
-int strncasecmpmbs(const char *s1, const char *s2, size_t n)
-{
-	size_t i1 = 0, i2 = 0;
-	mbstate_t cs1, cs2;
-	std::memset(&cs1, 0, sizeof(cs1));
-	std::memset(&cs2, 0, sizeof(cs2));
-	while (i1 < n && i2 < n) {
-		long c1 = fold_char_at(s1, &i1, n, &cs1);
-		long c2 = fold_char_at(s2, &i2, n, &cs2);
-		if (c1 != c2)
-			return c1 < c2 ? -1 : 1;
-	}
-	return 0;
 }

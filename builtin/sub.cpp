@@ -6,7 +6,7 @@
  * regular-expression front end's (regex/re.h).
  */
 #include "builtin/builtin.h"
-#include "interp/interp.h"
+#include "array/array.h"
 #include "regex/re.h"
 
 #include <cctype>

@@ -1,10 +1,16 @@
 /*
  * awk.h: the records and names that every subsystem of tesk shares:
  * the value cell Node with its types and flags, the Instruction and its
- * opcodes, compilation contexts, the run modes, the special-variable
- * table row, and the global run state. Each subsystem's own functions
- * are declared in the header of its folder; the functions of the runtime
- * core (values, conversions, diagnostics) are declared here.
+ * opcodes, compilation contexts with their program sources, the run
+ * modes, the special-variable table row, the array method table, the
+ * evaluation stack, and the global run state. Each subsystem's own
+ * functions are declared in the header of its folder; the functions of
+ * the runtime core (values, conversions, diagnostics) are declared here.
+ *
+ * The runtime core is the lowest layer: it includes no other folder's
+ * header. Where it must reach a higher layer at run time it calls one of
+ * the hooks at the end of this file, which that layer registers at
+ * start-up.
  */
 #ifndef TESK_CORE_AWK_H
 #define TESK_CORE_AWK_H
@@ -16,17 +22,16 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <cwchar>
+#include <sys/stat.h>
 #include <sys/types.h>
 
 struct Node;
 struct Instruction;
 struct ArrayMethods;
 struct CompiledRegex;
-struct SourceFile;
 struct BreakPoint;
-struct InputBuffer;
-struct Redirection;
 struct ForInList;
 
 /* ---------------------------------------------------------------- types */
@@ -175,6 +180,15 @@ enum { GSUB = 1, GENSUB = 2, LITERAL = 4 };
 enum { CSUBSEP = 1, CLEADVAR = 2 };
 /* Lint kinds of Op_lint. */
 enum { LINT_illegal, LINT_assign_in_cond, LINT_no_effect };
+/* Redirection kinds (redir_type) of print, printf and getline, which io/ resolves. */
+enum RedirKind {
+	REDIR_OUTPUT = 1,
+	REDIR_APPEND = 2,
+	REDIR_PIPE_OUT = 3,
+	REDIR_PIPE_IN = 4,
+	REDIR_INPUT = 5,
+	REDIR_TWO_WAY = 6
+};
 
 /*
  * One instruction slot. The two operand words are named by what the
@@ -259,6 +273,28 @@ struct Instruction {
 
 /* --------------------------------------------------- contexts and pool */
 
+/* One program source, in its context's list; the parser reads them. */
+enum SourceKind { SOURCE_CMDLINE = 1, SOURCE_STDIN, SOURCE_FILE, SOURCE_INCLUDE, SOURCE_EXTLIB };
+
+struct SourceFile {
+	SourceFile *next, *prev;	/* circular list; the head lives in the Context */
+	int kind;
+	char *name;			/* as given; the text itself for SOURCE_CMDLINE */
+	char *path;			/* found by the path search; null for text and stdin */
+	time_t mtime;
+	struct stat file_status;
+	int line_count;
+	size_t buffer_size;
+	char *buf;
+	int *line_offset;		/* the debugger's line index */
+	int longest_line;
+	int fd;
+	void (*unload_func)();		/* old-style library loaded by extension() */
+	/* Lexer state of a source suspended by an @include. */
+	char *lexptr, *lexend, *lexeme, *lexptr_begin;
+	int lasttok;
+};
+
 struct InstructionPool {
 	Instruction *block_list;
 	Instruction *free_list;
@@ -297,9 +333,9 @@ enum DoFlag : uint32_t {
 
 /*
  * The run modes and the rest of the command line that other subsystems
- * read, set by start-up (main.cpp). The bits of do_flags are read through
- * the accessors below; the LINT hook and the debugger, which clears them
- * while it runs its own code, write them directly.
+ * read, set by start-up (main/main.cpp). The bits of do_flags are read
+ * through the accessors below; the LINT hook and the debugger, which
+ * clears them while it runs its own code, write them directly.
  */
 struct RunModes {
 	uint32_t do_flags = 0;			/* DoFlag bits */
@@ -356,7 +392,12 @@ extern Node *ARGC_node, *ARGIND_node, *ARGV_node, *BINMODE_node, *CONVFMT_node,
 extern char *OFS, *ORS, *OFMT, *CONVFMT;
 extern int OFSlen, ORSlen, OFMTidx, CONVFMTidx;
 extern bool IGNORECASE;
+/* The case-folding table of IGNORECASE for single-byte text (node.cpp);
+ * load_casetable adds the locale's letters, once, when IGNORECASE is set. */
 extern const char *casetable;
+void load_casetable();
+/* The formats that cached number texts were made with: stfmt indexes it. */
+extern Node **fmt_list;
 extern char *SUBSEP;
 extern size_t SUBSEPlen;
 
@@ -501,6 +542,12 @@ inline Node *make_string(const char *text, size_t length) { return make_str_node
 Node *r_make_number(double d);
 Node *r_dupnode(Node *v);
 void r_unref(Node *v);
+/* The variable's value made a string, and a copy of its text that the
+ * caller's cache holds in *held (the previous copy released): the
+ * variable's own text does not stay put, print reformats a number's
+ * text in place with OFMT. The assign hooks of OFS, ORS, SUBSEP, FS,
+ * RS and their like keep their texts so. */
+Node *hold_text(Node *var, Node **held);
 
 inline Node *dupnode(Node *v)
 {
@@ -561,6 +608,9 @@ inline bool double_to_bounded_int(double d, int64_t low, int64_t high, int64_t *
 	*result = static_cast<int64_t>(t);
 	return true;
 }
+
+/* Truncation toward zero. */
+inline double double_to_int(double d) { return d >= 0 ? __builtin_floor(d) : __builtin_ceil(d); }
 
 Node *r_force_number(Node *n);
 Node *r_format_val(const char *format, int index, Node *s);
@@ -628,43 +678,24 @@ inline size_t value_chars(Node *n)
 }
 const wchar_t *wstrstr(const wchar_t *haystack, size_t hs_len, const wchar_t *needle, size_t needle_len);
 const wchar_t *wcasestrstr(const wchar_t *haystack, size_t hs_len, const wchar_t *needle, size_t needle_len);
+/* Caseless comparison of the first n bytes of two multibyte texts. */
+int strncasecmpmbs(const char *s1, const char *s2, size_t n);
 bool is_ieee_magic_val(const char *val);
 double get_ieee_magic_val(char *val);
 void init_btowc_cache();
 extern wint_t btowc_cache[256];
 inline wint_t btowc_cached(unsigned char c) { return btowc_cache[c]; }
 int get_numbase(const char *s, bool use_locale);
+/* Hexadecimal ("0x"), octal (leading '0') or decimal text of len bytes; str[len] must be writable. */
+double nondec2awknum(char *str, size_t len);
 uintmax_t adjust_uint(uintmax_t n);
 
 /* ---------------------------------------- start-up state (globals.cpp) */
 
 extern struct lconv loc;		/* the locale's conventions, saved at start-up */
 
-/* -------------------------------------------------- start-up (startup.cpp) */
-
-/*
- * The steps of start-up that read the command line (main.cpp), which
- * init_runtime runs at their places in its order. A null step is left
- * out: the unit tests give none.
- */
-struct StartupSteps {
-	void (*after_locale)();		/* signals, program name, usage without arguments, descriptors 0 to 2 */
-	void (*read_command_line)();	/* options and modes, the debugger's hooks, the group list */
-	void (*before_interpreter)();	/* -v and -F values, extension libraries, --version, the program text */
-};
-
-/*
- * Brings up the runtime in start-up's order: the locale (the named one,
- * "" for the environment's), the values, the array variants, the symbol
- * tables, the output stream, the main context and the parser's state,
- * then the regex syntax, the special variables and the fields, then the
- * interpreter and its scratch list.
- */
-void init_runtime(const char *locale, const StartupSteps &steps);
-
 /* -------------------------------- platform helpers (posix/teskmisc.cpp) */
 
-struct stat;
 const char *tesk_name(const char *filespec);
 void os_arg_fixup(int *argcp, char ***argvp);
 int os_devopen(const char *name, int flag);
@@ -673,7 +704,8 @@ bool ispath(const char *file);
 bool isdirpunct(int c);
 void os_close_on_exec(int fd, const char *name, const char *what, const char *dir);
 bool os_isdir(int fd);
-bool os_isreadable(const InputBuffer *iobuf, bool *isdir);
+/* Whether an opened input (its descriptor and the file status kept with it) reads as records. */
+bool os_isreadable(int fd, const struct stat *file_status, bool *isdir);
 bool os_is_setuid();
 int os_setbinmode(int fd, int mode);
 void os_restore_mode(int fd);
@@ -722,6 +754,129 @@ inline void efree(void *p) { std::free(p); }
 /* A NUL-terminated copy of len bytes of str. */
 char *estrdup(const char *str, size_t len);
 
+/* ------------------------------------------- evaluation stack (stack.cpp) */
+
+/*
+ * The interpreter's evaluation stack, from which the built-ins (and the
+ * array built-ins below the interpreter) take their arguments; the typed
+ * pops are array/array.h's.
+ */
+
+/* One stack item: a value (one reference), a symbol, a slot address
+ * (a Node ** stored as a Node *), a frame marker, a for-in state or a
+ * saved instruction pointer. */
+using StackItem = Node *;
+
+extern StackItem *stack_bottom;
+extern StackItem *stack_ptr;
+extern StackItem *stack_top;
+extern long STACK_SIZE;
+
+/* Allocates the stack: 256 items, or TESK_STACKSIZE when that is above 0. */
+void init_stack();
+StackItem *grow_stack();
+
+inline void PUSH(Node *n)
+{
+	if (stack_ptr < stack_top)
+		*++stack_ptr = n;
+	else
+		*grow_stack() = n;
+}
+
+inline Node *POP() { return *stack_ptr--; }
+inline Node *TOP() { return *stack_ptr; }
+inline Node *PEEK(long i) { return *(stack_ptr - i); }
+inline void REPLACE(Node *n) { *stack_ptr = n; }
+inline long stack_items() { return stack_ptr - stack_bottom + 1; }
+inline bool stack_empty() { return stack_ptr < stack_bottom; }
+
+inline void PUSH_ADDRESS(Node **slot) { PUSH(reinterpret_cast<Node *>(slot)); }
+inline Node **POP_ADDRESS() { return reinterpret_cast<Node **>(POP()); }
+inline Node **TOP_ADDRESS() { return reinterpret_cast<Node **>(TOP()); }
+
+void PUSH_CODE(Instruction *pc);
+Instruction *POP_CODE();
+
+/* Scratch list sized by the parser: max_args + 2 entries. */
+extern Node **args_array;
+
+/* The running frame: a Node_frame, the main program's from start-up on. */
+extern Node *frame_ptr;
+
+/* Value slot of local j of a frame, or of a parameter symbol in the running frame. */
+inline Node *frame_local(Node *fp, long j) { return fp->stack[j]; }
+inline Node *param_local(Node *param) { return frame_ptr->stack[param->param_index]; }
+
+/* The frame that made the call running in fp; null for the main frame.
+ * Walks every active call, also when the active-call list is not kept. */
+inline Node *caller_frame(Node *fp)
+{
+	if (fp->func_node == nullptr)
+		return nullptr;
+	return stack_bottom[fp->marker_index];
+}
+
+/*
+ * The interpreter (interp/), which init_interpret sets to the plain or the
+ * hooked body. Sorting with a user comparison function enters it too.
+ */
+extern int (*interpret)(Instruction *code);
+
+/* ------------------------------------------------------------- arrays */
+
+/*
+ * Every array is reached through the method table of its variant (array/
+ * holds the variants and the front end); the symbol tables are arrays.
+ * Every slot takes the array and one further node and answers a pointer;
+ * null means none, false or nothing.
+ */
+using ArrayFunc = Node **(*)(Node *array, Node *arg);
+
+struct ArrayMethods {
+	ArrayFunc init;		/* null array: read settings; else make it empty */
+	ArrayFunc type_test;	/* non-null when the subscript suits the variant */
+	ArrayFunc length;	/* a cell holding the array itself */
+	ArrayFunc lookup;	/* the value slot, made when absent */
+	ArrayFunc exists;	/* the value slot, or null */
+	ArrayFunc clear;
+	ArrayFunc remove;	/* the caller releases the value first */
+	ArrayFunc list;		/* arg: a scratch node whose flags are the LIST_* kind */
+	ArrayFunc copy;		/* arg: the (empty) new array */
+	ArrayFunc dump;
+	ArrayFunc store;	/* after a store: may keep a plain number unboxed */
+};
+
+/* Kind bits of a list operation. */
+enum ListKind : uint32_t {
+	LIST_INDEX = 0x1,
+	LIST_VALUE = 0x2,
+	LIST_INDEX_NUM = 0x4,
+	LIST_INDEX_STR = 0x8,
+	LIST_VALUE_NUM = 0x10,
+	LIST_VALUE_STR = 0x20,
+	LIST_ASCENDING = 0x40,
+	LIST_DESCENDING = 0x80,
+	LIST_ONE_INDEX = 0x100
+};
+
+/* The listing contexts of assoc_list. */
+enum SortContext { SORT_FOR_IN = 1, SORT_ASORT = 2, SORT_ASORTI = 3 };
+
+inline Node **assoc_lookup(Node *array, Node *subs) { return array->array_func->lookup(array, subs); }
+inline Node **assoc_exists(Node *array, Node *subs) { return array->array_func->exists(array, subs); }
+inline bool assoc_remove(Node *array, Node *subs) { return array->array_func->remove(array, subs) != nullptr; }
+inline void assoc_clear(Node *array) { array->array_func->clear(array, nullptr); }
+inline size_t assoc_length(Node *array) { return array->table_size; }
+inline bool assoc_empty(Node *array) { return array->table_size == 0; }
+
+/* The element's value, or null when absent. */
+inline Node *in_array(Node *array, Node *subs)
+{
+	Node **slot = array->array_func->exists(array, subs);
+	return slot != nullptr ? *slot : nullptr;
+}
+
 /* ------------------------------------------ symbol tables (symbol.cpp) */
 
 extern Node *symbol_table, *func_table, *global_table, *param_table;
@@ -740,9 +895,15 @@ Node *remove_symbol(Node *symbol);
 bool destroy_symbol(Node *symbol);
 enum SymbolKind { FUNCTION = 1, VARIABLE = 2 };
 Node **get_symbols(SymbolKind what, bool sort);
-inline Node **variable_list() { return get_symbols(VARIABLE, true); }
+/* Brings the variables with update hooks (NR, FNR, NF) up to date (vars.cpp). */
+void update_global_values();
+/* The variables sorted by name, with current values. */
+inline Node **variable_list()
+{
+	update_global_values();
+	return get_symbols(VARIABLE, true);
+}
 inline Node **function_list(bool sort) { return get_symbols(FUNCTION, sort); }
-void print_vars(Node **table, int (*print_func)(FILE *, const char *, ...), FILE *fp);
 int foreach_func(Node **table, int (*pfunc)(Instruction *, void *), void *data);
 void load_symbols();
 void release_all_vars();
@@ -750,6 +911,8 @@ void release_all_vars();
 /* ------------------------- contexts and instruction pool (context.cpp) */
 
 extern Context *curr_ctxt;
+/* The current context's source list head (set by set_context). */
+extern SourceFile *srcfiles;
 extern InstructionPool *pool_list;
 extern Node *symbol_list;
 extern Instruction *rule_list;
@@ -782,7 +945,6 @@ void cmdline_fs(char *str);
 bool is_std_var(const char *name);
 bool is_off_limits_var(const char *name);
 const char *get_spec_varname(VarHook fptr);
-void update_global_values();
 
 /* The texts tesk prints about itself (version.cpp); each ends the process. */
 [[noreturn]] void usage(int status, FILE *fp);
@@ -790,6 +952,34 @@ extern const char version_string[];
 [[noreturn]] void copyleft();
 [[noreturn]] void version();
 [[noreturn]] void nostalgia();
+
+/* ------------------------------------------------ hooks of the layers above */
+
+/*
+ * The runtime core reaches the layers above it only through these, which
+ * those layers register at start-up: init_runtime (main/startup.cpp) or the
+ * init function named. A unit test of a lower layer sets the ones it
+ * needs.
+ */
+
+/* The printf engine (builtin/ format_tree), which number-to-text conversion uses. */
+extern Node *(*format_hook)(const char *format, size_t format_len, Node **args, long nargs);
+/* The record number in the current input file, which diagnostics show (io/); none: 0. */
+extern int64_t (*input_fnr_hook)();
+/* Jumps to the debugger's fatal return point when it is armed, else
+ * returns (debug/); tesk_exit tries it before ending the run. */
+extern void (*fatal_return_hook)(int status);
+/* Runs the extensions' exit handlers and unload functions (extension/, init_ext_api). */
+extern void (*exit_hook)(int status);
+/* Prints the version lines of the extensions, for --version (extension/, init_ext_api). */
+extern void (*version_hook)();
+/* Lets go of the compiled form of a regex node when its pool is freed (regex/ refree). */
+extern void (*regex_free_hook)(CompiledRegex *rp);
+/* The array front end that the symbol tables use (array/, array_init):
+ * make_array, null_array and assoc_list. */
+extern Node *(*make_array_hook)();
+extern void (*null_array_hook)(Node *symbol);
+extern Node **(*assoc_list_hook)(Node *array, const char *sort_str, int sort_ctxt, size_t *count);
 
 /* Message catalogs. */
 #include <libintl.h>

@@ -7,8 +7,6 @@
  * a stack with the main context at the bottom.
  */
 #include "core/awk.h"
-#include "parser/parser.h"
-#include "regex/re.h"
 
 #include <cassert>
 #include <cstring>
@@ -19,6 +17,7 @@ Node *symbol_list;
 Instruction *rule_list;
 SourceFile *srcfiles;
 void (*install_func)(Node *symbol);
+void (*regex_free_hook)(CompiledRegex *rp);
 int ctxt_level;
 
 enum { POOL_BLOCK_SLOTS = 127 };
@@ -74,7 +73,7 @@ static void free_regex_node(Node *m)
 {
 	if (m == nullptr)
 		return;
-	refree(m->regex_compiled);
+	regex_free_hook(m->regex_compiled);
 	unref(m->regex_expr);
 	unref(m->regex_text);
 	freenode(m);

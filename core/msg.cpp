@@ -7,10 +7,6 @@
  */
 #include "core/awk.h"
 
-#include "debug/debug.h"
-#include "extension/ext.h"
-#include "io/io.h"
-
 #include <cerrno>
 #include <csignal>
 #include <cstdarg>
@@ -19,6 +15,9 @@
 enum { EXIT_FATAL = 2 };
 
 void (*lintfunc)(const char *format, ...) = warning;
+int64_t (*input_fnr_hook)();
+void (*fatal_return_hook)(int status);
+void (*exit_hook)(int status);
 
 /* The interpreter's own source position of the latest message; never shown. */
 static const char *srcfile;
@@ -42,12 +41,13 @@ void err(bool is_fatal, const char *prefix, const char *format, va_list argp)
 			std::fputs(_("cmd. line:"), stderr);
 		std::fprintf(stderr, "%d: ", sourceline);
 	}
-	if (FNR > 0) {
+	int64_t fnr = input_fnr_hook != nullptr ? input_fnr_hook() : 0;
+	if (fnr > 0) {
 		std::fputc('(', stderr);
 		Node *file = FILENAME_node != nullptr ? FILENAME_node->var_value : nullptr;
 		if (file != nullptr && file->stptr != nullptr)
 			std::fprintf(stderr, "FILENAME=%.*s ", (int) file->stlen, file->stptr);
-		std::fprintf(stderr, "FNR=%ld) ", (long) FNR);
+		std::fprintf(stderr, "FNR=%ld) ", (long) fnr);
 	}
 	std::fprintf(stderr, "%s", prefix);
 	std::vfprintf(stderr, format, argp);
@@ -92,17 +92,15 @@ void r_fatal(const char *format, ...)
 
 void tesk_exit(int status)
 {
-	if (fatal_tag_valid > 0) {
-		exit_val = status;
-		std::longjmp(fatal_tag, 1);
-	}
+	if (fatal_return_hook != nullptr)
+		fatal_return_hook(status);
 	final_exit(status);
 }
 
 void final_exit(int status)
 {
-	run_ext_exit_handlers(status);
-	close_extensions();
+	if (exit_hook != nullptr)
+		exit_hook(status);
 	std::exit(status);
 }
 

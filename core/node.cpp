@@ -2,16 +2,14 @@
  * node.cpp: the value cell and its block allocator (nextfree, more_blocks),
  * making, sharing and releasing values, the number back end, and the
  * conversions between text and numbers (r_force_number, r_format_val),
- * backslash escapes, the non-decimal base test, the IEEE special texts,
- * number comparison, the characters of a text in a multibyte locale
- * (counts, prefixes, positions, the count a value keeps), and the
- * wide-character form of a value with its searches. The printf engine
- * behind r_format_val is the built-ins'.
+ * backslash escapes, the non-decimal base test and conversion, the IEEE
+ * special texts, number comparison, the case-folding table, the
+ * characters of a text in a multibyte locale (counts, prefixes,
+ * positions, the count a value keeps), and the wide-character form of a
+ * value with its searches and caseless comparison. The printf engine
+ * behind r_format_val is the built-ins', reached through format_hook.
  */
 #include "core/awk.h"
-
-#include "builtin/builtin.h"
-#include "interp/interp.h"
 
 #include <cctype>
 #include <cerrno>
@@ -234,6 +232,23 @@ void r_unref(Node *v)
 	freenode(v);
 }
 
+/* The variable's value as a string stored back, NUL-terminated. */
+static Node *string_value(Node *var)
+{
+	Node *v = force_string(var->var_value);
+	var->var_value = v;
+	v->stptr[v->stlen] = '\0';
+	return v;
+}
+
+Node *hold_text(Node *var, Node **held)
+{
+	Node *v = string_value(var);
+	unref(*held);
+	*held = make_string(v->stptr, v->stlen);
+	return *held;
+}
+
 /* ------------------------------------------------------- text to number */
 
 static bool is_hex_start(const char *cp, const char *cpend)
@@ -377,6 +392,35 @@ int get_numbase(const char *s, bool use_locale)
 	return 10;
 }
 
+/* Hexadecimal ("0x"), octal (leading '0') or decimal text of len bytes; str[len] must be writable. */
+double nondec2awknum(char *str, size_t len)
+{
+	double retval = 0;
+	if (len >= 2 && str[0] == '0' && (str[1] == 'x' || str[1] == 'X')) {
+		for (size_t i = 2; i < len && std::isxdigit((unsigned char) str[i]); i++) {
+			int c = (unsigned char) str[i];
+			int digit = std::isdigit(c) ? c - '0' : std::tolower(c) - 'a' + 10;
+			retval = retval * 16 + digit;
+		}
+		return retval;
+	}
+	if (len >= 1 && str[0] == '0') {
+		size_t i = 0;
+		for (; i < len && std::isdigit((unsigned char) str[i]); i++) {
+			if (str[i] == '8' || str[i] == '9')
+				break;
+			retval = retval * 8 + (str[i] - '0');
+		}
+		if (i >= len || (str[i] != '8' && str[i] != '9'))
+			return retval;
+	}
+	char save = str[len];
+	str[len] = '\0';
+	retval = std::strtod(str, nullptr);
+	str[len] = save;
+	return retval;
+}
+
 bool is_ieee_magic_val(const char *val)
 {
 	if (val[0] != '+' && val[0] != '-')
@@ -409,6 +453,8 @@ double get_ieee_magic_val(char *val)
 }
 
 /* ------------------------------------------------------- number to text */
+
+Node *(*format_hook)(const char *format, size_t format_len, Node **args, long nargs);
 
 static void adopt_text(Node *s, char *text, size_t len)
 {
@@ -445,10 +491,10 @@ Node *r_format_val(const char *format, int index, Node *s)
 		Node *dummy[2] = {nullptr, s};
 		Node *r;
 		if (t == val) {
-			r = format_tree("%.0f", 4, dummy, 2);
+			r = format_hook("%.0f", 4, dummy, 2);
 			s->stfmt = -1;
 		} else {
-			r = format_tree(format, fmt_list[index]->stlen, dummy, 2);
+			r = format_hook(format, fmt_list[index]->stlen, dummy, 2);
 			s->stfmt = index;
 		}
 		s->flags = oflags;
@@ -538,6 +584,38 @@ int parse_escape(const char **string_ptr)
 		warning(_("escape sequence `\\%c' treated as plain `%c'"), c, c);
 	}
 	return c;
+}
+
+/* ------------------------------------------------------ case folding */
+
+struct CaseTable {
+	char map[256];
+	CaseTable()
+	{
+		for (int c = 0; c < 256; c++)
+			map[c] = (char) c;
+		for (int c = 'A'; c <= 'Z'; c++)
+			map[c] = (char) (c - 'A' + 'a');
+		for (int c = 0xC0; c <= 0xDE; c++)
+			if (c != 0xD7)
+				map[c] = (char) (c + 0x20);
+	}
+};
+static CaseTable case_data;
+const char *casetable = case_data.map;
+
+void load_casetable()
+{
+	static bool loaded;
+	if (loaded || do_traditional())
+		return;
+	loaded = true;
+	const char *cp = setlocale(LC_CTYPE, nullptr);
+	if (cp == nullptr || std::strcmp(cp, "C") == 0 || std::strcmp(cp, "POSIX") == 0)
+		return;
+	for (int c = 128; c < 256; c++)
+		if (isalpha(c) && islower(c) && toupper(c) != c)
+			case_data.map[c] = (char) toupper(c);
 }
 
 /* ------------------------------------------------- characters of a text */
@@ -925,4 +1003,43 @@ const wchar_t *wstrstr(const wchar_t *haystack, size_t hs_len, const wchar_t *ne
 const wchar_t *wcasestrstr(const wchar_t *haystack, size_t hs_len, const wchar_t *needle, size_t needle_len)
 {
 	return search_wide(haystack, hs_len, needle, needle_len, true);
+}
+
+/*
+ * The character at text[*pos] for a comparison; a byte that does not
+ * convert stands for itself, beyond every character, so that two
+ * different such bytes never compare equal.
+ */
+static long fold_char_at(const char *text, size_t *pos, size_t n, mbstate_t *mbs)
+{
+	unsigned char b = (unsigned char) text[*pos];
+	wint_t cached = btowc_cached(b);
+	if (cached != WEOF) {
+		(*pos)++;
+		return (long) std::towlower(cached);
+	}
+	wchar_t wc;
+	size_t count = std::mbrtowc(&wc, text + *pos, n - *pos, mbs);
+	if (count == 0 || count == (size_t) -1 || count == (size_t) -2) {
+		std::memset(mbs, 0, sizeof(*mbs));
+		(*pos)++;
+		return 0x110000L + b;
+	}
+	*pos += count;
+	return (long) std::towlower((wint_t) wc);
+}
+
+int strncasecmpmbs(const char *s1, const char *s2, size_t n)
+{
+	size_t i1 = 0, i2 = 0;
+	mbstate_t cs1, cs2;
+	std::memset(&cs1, 0, sizeof(cs1));
+	std::memset(&cs2, 0, sizeof(cs2));
+	while (i1 < n && i2 < n) {
+		long c1 = fold_char_at(s1, &i1, n, &cs1);
+		long c2 = fold_char_at(s2, &i2, n, &cs2);
+		if (c1 != c2)
+			return c1 < c2 ? -1 : 1;
+	}
+	return 0;
 }

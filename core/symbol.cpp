@@ -4,11 +4,10 @@
  * parameters of the function being compiled, each an ordinary array
  * keyed by name. Lookup order, install and removal, the variable and
  * function lists of the dumps and the debugger, PROCINFO["identifiers"]
- * and the release of everything at exit. The arrays are in array/.
+ * and the release of everything at exit. The arrays are array/'s, made
+ * and listed through the array hooks.
  */
-#include "array/array.h"
 #include "core/awk.h"
-#include "parser/parser.h"
 
 #include <cstring>
 #include <initializer_list>
@@ -16,6 +15,9 @@
 Node *symbol_table, *func_table, *global_table, *param_table;
 bool installing_specials;
 long func_count, var_count;
+Node *(*make_array_hook)();
+void (*null_array_hook)(Node *symbol);
+Node **(*assoc_list_hook)(Node *array, const char *sort_str, int sort_ctxt, size_t *count);
 
 /* A name as a subscript for a search; a search keeps no reference to it. */
 struct NameKey {
@@ -34,8 +36,8 @@ struct NameKey {
 
 void init_symbol_table()
 {
-	global_table = make_array();
-	param_table = make_array();
+	global_table = make_array_hook();
+	param_table = make_array_hook();
 	installing_specials = true;
 	func_table = install_symbol(estrdup("FUNCTAB", 7), Node_var_array);
 	symbol_table = install_symbol(estrdup("SYMTAB", 6), Node_var_array);
@@ -65,7 +67,7 @@ Node *make_symbol(char *name, NodeType type)
 	r->type = type;
 	r->vname = name;
 	if (type == Node_var_array)
-		null_array(r);
+		null_array_hook(r);
 	else if (type == Node_var)
 		r->var_value = dupnode(Nnull_string);
 	return r;
@@ -228,14 +230,9 @@ static int compare_names(const void *p1, const void *p2)
 
 Node **get_symbols(SymbolKind what, bool sort)
 {
-	Node *table = symbol_table;
-	if (what == FUNCTION)
-		table = func_table;
-	else
-		update_global_values();
-
+	Node *table = what == FUNCTION ? func_table : symbol_table;
 	size_t n;
-	Node **list = assoc_list(table, "@unsorted", SORT_ASORTI, &n);
+	Node **list = assoc_list_hook(table, "@unsorted", SORT_ASORTI, &n);
 	Node **result;
 	emalloc(result, Node **, (n + 1) * sizeof(Node *), "get_symbols");
 	size_t count = 0;
@@ -251,22 +248,6 @@ Node **get_symbols(SymbolKind what, bool sort)
 	if (sort && count > 1)
 		qsort(result, count, sizeof(Node *), compare_names);
 	return result;
-}
-
-void print_vars(Node **table, int (*print_func)(FILE *, const char *, ...), FILE *fp)
-{
-	for (Node **p = table; *p != nullptr; p++) {
-		Node *r = *p;
-		if (r->type == Node_func || r->type == Node_ext_func)
-			continue;
-		print_func(fp, "%s: ", r->vname);
-		if (r->type == Node_var_array)
-			print_func(fp, "array, %ld elements\n", static_cast<long>(r->table_size));
-		else if (r->type == Node_var_new)
-			print_func(fp, "untyped variable\n");
-		else if (r->type == Node_var)
-			valinfo(r->var_value, print_func, fp);
-	}
 }
 
 int foreach_func(Node **table, int (*pfunc)(Instruction *, void *), void *data)
@@ -330,16 +311,16 @@ void load_symbols()
 		assoc_clear(sym_array);
 	else {
 		unref(sym_array);
-		sym_array = make_array();
+		sym_array = make_array_hook();
 		sym_array->vname = estrdup("identifiers", 11);
 		sym_array->parent_array = PROCINFO_node;
 		*aptr = sym_array;
 	}
 
-	Node *used = make_array();
+	Node *used = make_array_hook();
 	mark_array_uses(code_block, used);
 	size_t nf;
-	Node **funcs = assoc_list(func_table, "@unsorted", SORT_ASORTI, &nf);
+	Node **funcs = assoc_list_hook(func_table, "@unsorted", SORT_ASORTI, &nf);
 	for (size_t i = 0; i < nf; i++)
 		if (funcs[2 * i + 1]->type == Node_func)
 			mark_array_uses(funcs[2 * i + 1]->code_ptr, used);
@@ -349,7 +330,7 @@ void load_symbols()
 
 	for (Node *table : { func_table, symbol_table, global_table }) {
 		size_t n;
-		Node **list = assoc_list(table, "@unsorted", SORT_ASORTI, &n);
+		Node **list = assoc_list_hook(table, "@unsorted", SORT_ASORTI, &n);
 		for (size_t i = 0; i < n; i++) {
 			Node *text = identifier_kind(list[2 * i + 1], used);
 			if (text != nullptr) {

@@ -3,6 +3,13 @@
  * from, with defaults and the hooks of their owners; ENVIRON and
  * PROCINFO, built when the program first names them; ARGV and ARGC;
  * and the var=value assignments of -v and of ARGV operands, with -F.
+ *
+ * The table connects the layers by nature: its rows name the hooks of
+ * the interpreter, the input side and the arrays, and the assignments
+ * go through the parser's names and the interpreter's slots. So this
+ * file includes the headers of the layers above the core, and the build
+ * links it into the programs above every layer, beside start-up. Their
+ * nodes and the texts the hooks keep are globals.cpp's.
  */
 #include "array/array.h"
 #include "core/awk.h"
@@ -16,13 +23,6 @@
 #include <unistd.h>
 
 extern char **environ;
-
-Node *ARGC_node, *ARGIND_node, *ARGV_node, *BINMODE_node, *CONVFMT_node,
-	*ENVIRON_node, *ERRNO_node, *FIELDWIDTHS_node, *FILENAME_node, *FNR_node,
-	*FS_node, *FPAT_node, *IGNORECASE_node, *LINT_node, *PREC_node, *NF_node,
-	*NR_node, *OFMT_node, *OFS_node, *ORS_node, *PROCINFO_node, *RLENGTH_node,
-	*ROUNDMODE_node, *RS_node, *RSTART_node, *RT_node, *SUBSEP_node,
-	*TEXTDOMAIN_node;
 
 const char defpath[] = ".:/usr/local/share/awk";
 const char deflibpath[] = "/usr/local/lib/tesk";

@@ -5,12 +5,11 @@
  */
 #include "core/awk.h"
 
-#include "extension/ext.h"
-
 #include <cerrno>
 #include <cstring>
 
 const char version_string[] = "TAV Awk 4.1.0";
+void (*version_hook)();
 
 /* The extension table's version, shown by --version. */
 enum { API_MAJOR = 1, API_MINOR = 0 };
@@ -93,7 +92,8 @@ void copyleft()
 void version()
 {
 	std::printf("%s, API: %d.%d\n", version_string, API_MAJOR, API_MINOR);
-	print_ext_versions();
+	if (version_hook != nullptr)
+		version_hook();
 	print_notice();
 	finish_listing(stdout, EXIT_SUCCESS);
 }

@@ -5,7 +5,6 @@
  */
 #include "debug/debug_int.h"
 #include "core/instr.h"
-#include "interp/interp.h"
 
 #include <cassert>
 #include <cstring>

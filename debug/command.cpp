@@ -9,7 +9,6 @@
  * command does is in the other files of debug/.
  */
 #include "debug/debug_int.h"
-#include "interp/interp.h"
 #include "io/io.h"
 
 #include <cassert>

@@ -44,11 +44,21 @@ void reset_debug_state()
 	dbg.parser.repeat_idx = -1;
 }
 
+/* A fatal error while the debugger runs program or eval code comes back to it. */
+void return_to_fatal_tag(int status)
+{
+	if (fatal_tag_valid > 0) {
+		exit_val = status;
+		std::longjmp(fatal_tag, 1);
+	}
+}
+
 /* Before the environment can reach the program (ENVIRON, children), the restart state is taken out of it. */
 void init_debug()
 {
 	reset_debug_state();
 	register_exec_hook(debug_pre_execute, debug_post_execute);
+	frame_popped_hook = frame_popped;
 	dbg.restarting = take_restart_state();
 }
 

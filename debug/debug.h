@@ -1,6 +1,8 @@
 /*
- * debug.h: what the debugger offers the rest of tesk: the notices the
- * interpreter gives it while a program runs under it.
+ * debug.h: what the debugger offers the rest of tesk: its start-up, which
+ * registers its execution hooks and the hook through which the
+ * interpreter tells it of removed frames, the run of the program under
+ * it, and the fatal return point.
  */
 #ifndef TESK_DEBUG_DEBUG_H
 #define TESK_DEBUG_DEBUG_H
@@ -9,15 +11,13 @@
 
 #include <csetjmp>
 
-/* A function frame was removed while debugging. */
-void frame_popped();
-
-/* Start-up: register the debugger's hooks; run the program under it. */
 void init_debug();
 int debug_prog(Instruction *pc);
 
 /* The fatal return point, armed (depth above 0) while the debugger runs code. */
 extern jmp_buf fatal_tag;
 extern int fatal_tag_valid;
+/* tesk_exit's fatal_return_hook: jumps to the return point when it is armed, else returns. */
+void return_to_fatal_tag(int status);
 
 #endif

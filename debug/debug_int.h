@@ -231,6 +231,8 @@ bool check_watchpoint();
 void print_watch_item(TrackedItem *w);
 void display_all();
 void info_items(TrackedItem *list);
+/* A function frame was removed: its parameters' items go (frame_popped_hook). */
+void frame_popped();
 
 /* ------------------------------------------------ sources and listing */
 

@@ -5,7 +5,6 @@
  * function, to the debugger's stream or a file). The opcode, flag and
  * operator names come from interp/opnames.cpp.
  */
-#include "debug/debug.h"
 #include "debug/debug_int.h"
 #include "core/instr.h"
 #include "interp/interp.h"

@@ -6,7 +6,6 @@
  * removal of items of parameters when their function returns. Conditions
  * are compiled in eval.cpp, command lists are in cmdlist.cpp.
  */
-#include "debug/debug.h"
 #include "debug/debug_int.h"
 #include "array/array.h"
 #include "interp/interp.h"

@@ -8,7 +8,6 @@
  * RECORD_END, each of its fields with FIELD_END; the lines of a command
  * list are separated by LINE_SEP.
  */
-#include "debug/debug.h"
 #include "debug/debug_int.h"
 
 #include <algorithm>

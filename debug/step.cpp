@@ -6,7 +6,6 @@
  * return). Breakpoint records are in breakpoint.cpp, watch items in
  * items.cpp.
  */
-#include "debug/debug.h"
 #include "debug/debug_int.h"
 #include "core/instr.h"
 #include "interp/interp.h"

@@ -10,7 +10,6 @@
 #include "core/instr.h"
 
 #include "array/array.h"
-#include "interp/interp.h"
 #include "parser/parser.h"
 
 #include <cstring>

@@ -19,7 +19,8 @@ void update_ext_api();
  * nargs arguments on the stack; answers the result as a new value. */
 Node *ext_call(Instruction *pc, int nargs);
 
-/* The extension table and the end of a run. */
+/* The extension table and the end of a run; init_ext_api also registers
+ * the runtime core's exit and version hooks. */
 void init_ext_api();
 void print_ext_versions();
 void run_ext_exit_handlers(int exitval);

@@ -667,8 +667,17 @@ ExtensionApi api_impl = {
 	api_release_flattened_array,
 };
 
+/* The end of the run (final_exit): the exit handlers, then the old-style unload functions. */
+static void end_extensions(int status)
+{
+	run_ext_exit_handlers(status);
+	close_extensions();
+}
+
 void init_ext_api()
 {
+	exit_hook = end_extensions;
+	version_hook = print_ext_versions;
 	api_impl.option_flags[EXT_LINT] = do_lint() ? 1 : 0;
 	api_impl.option_flags[EXT_TRADITIONAL] = do_traditional() ? 1 : 0;
 	api_impl.option_flags[EXT_PROFILE] = do_profile() ? 1 : 0;

@@ -1,17 +1,15 @@
 /*
- * eval.cpp: the interpreter's run-time state: the evaluation stack and
- * its typed pops, the table of call frames with the rare steps of a call
- * (its binding and release are inline in frame.h), sub-array holds,
- * unwinding and the active-call list, saved execution states, value
- * comparison and truth, the interpreter's start-up and the registration
- * of execution hooks. The instruction loop itself is in interpret.cpp;
- * the special-variable hooks are in hooks.cpp.
+ * eval.cpp: the interpreter's run-time state: the table of call frames
+ * with the rare steps of a call (its binding and release are inline in
+ * frame.h), sub-array holds, unwinding and the active-call list, saved
+ * execution states, value comparison and truth, the interpreter's
+ * start-up and the registration of execution hooks. The instruction loop itself is in interpret.cpp;
+ * the special-variable hooks are in hooks.cpp; the evaluation stack is
+ * core/stack.cpp's and its typed pops are array/'s.
  */
 #include "interp/frame.h"
 
 #include "array/array.h"
-#include "builtin/builtin.h"
-#include "debug/debug.h"
 
 #include <cerrno>
 #include <climits>
@@ -22,89 +20,20 @@
 
 /* ------------------------------------------------------------- globals */
 
-StackItem *stack_bottom;
-StackItem *stack_ptr;
-StackItem *stack_top;
-long STACK_SIZE = 256;
-Node **args_array;
-
-Node *frame_ptr;
 Node **fcall_list;
 long fcall_count;
 long fcall_capacity;
 
 Node *node_Boolean[2];
 
-int exit_val;
-bool exiting;
-RuleKind currule;
-const char *source;
-int sourceline;
+void (*frame_popped_hook)();
 
-int (*interpret)(Instruction *code) = r_interpret;
 PreExecHook pre_execute[10];
 int num_exec_hook;
 PostExecHook post_execute;
 
 /* Newest saved state first, chained through next. */
 static ExecState exec_state_stack;
-
-/* ----------------------------------------------------- evaluation stack */
-
-/* Bytes for count stack items, or fatal when that does not fit a size. */
-static size_t stack_bytes(long count, const char *where)
-{
-	size_t bytes;
-	if (count <= 0 || __builtin_mul_overflow((size_t) count, sizeof(StackItem), &bytes) || bytes > LONG_MAX)
-		fatal(_("%s: %s: can't allocate %ld bytes of memory (%s)"), where, "stack_bottom", LONG_MAX, strerror(ENOMEM));
-	return bytes;
-}
-
-StackItem *grow_stack()
-{
-	long old = STACK_SIZE;
-	if (old > LONG_MAX / 2)
-		fatal(_("%s: %s: can't allocate %ld bytes of memory (%s)"), "grow_stack", "stack_bottom", LONG_MAX, strerror(ENOMEM));
-	size_t bytes = stack_bytes(old * 2, "grow_stack");
-	STACK_SIZE = old * 2;
-	erealloc(stack_bottom, StackItem *, bytes, "grow_stack");
-	stack_top = stack_bottom + STACK_SIZE - 1;
-	stack_ptr = stack_bottom + old;
-	return stack_ptr;
-}
-
-void PUSH_CODE(Instruction *pc)
-{
-	Node *r = getnode();
-	r->type = Node_instruction;
-	r->code_ptr = pc;
-	PUSH(r);
-}
-
-Instruction *POP_CODE()
-{
-	Node *r = POP();
-	Instruction *pc = r->code_ptr;
-	freenode(r);
-	return pc;
-}
-
-void scalar_context_fatal(Node *array)
-{
-	fatal(_("attempt to use array `%s' in a scalar context"), array_vname(array));
-}
-
-Node *POP_ARRAY()
-{
-	Node *t = POP();
-	return t->type == Node_var_array ? t : force_array(t, true);
-}
-
-Node *POP_PARAM()
-{
-	Node *t = POP();
-	return t->type == Node_var_array ? t : force_array(t, false);
-}
 
 /* --------------------------------------------------------------- frames */
 
@@ -229,13 +158,6 @@ void release_subarray_holds()
 	}
 }
 
-Node *caller_frame(Node *fp)
-{
-	if (fp->func_node == nullptr)
-		return nullptr;
-	return stack_bottom[fp->marker_index];
-}
-
 void free_arrayfor(Node *r)
 {
 	free_forin_list(r->for_list);
@@ -307,8 +229,8 @@ void pop_frame()
 	if (fcall_count > 1)
 		std::memmove(fcall_list + 1, fcall_list + 2, (fcall_count - 1) * sizeof(Node *));
 	fcall_count--;
-	if (do_debug())
-		frame_popped();
+	if (do_debug() && frame_popped_hook != nullptr)
+		frame_popped_hook();
 }
 
 void dump_fcall_stack(FILE *fp)
@@ -510,12 +432,7 @@ double calc_exp(double x, double y)
 
 void init_interpret()
 {
-	long newval = getenv_long("TESK_STACKSIZE");
-	if (newval > 0)
-		STACK_SIZE = newval;
-	emalloc(stack_bottom, StackItem *, stack_bytes(STACK_SIZE, "grow_stack"), "grow_stack");
-	stack_ptr = stack_bottom - 1;
-	stack_top = stack_bottom + STACK_SIZE - 1;
+	init_stack();
 
 	frame_ptr = getnode();
 	std::memset(frame_ptr, 0, sizeof(Node));

@@ -1,9 +1,10 @@
 /*
  * hooks.cpp: the special-variable hooks of the interpreter: the assign
  * hooks of IGNORECASE, BINMODE, OFS, ORS, OFMT, CONVFMT, LINT and
- * TEXTDOMAIN with the cache of number formats and the case-folding
- * table; the update hooks that copy the input counters into NR, FNR and
- * NF; and the routines by which the input side sets ERRNO.
+ * TEXTDOMAIN with the cache of number formats (the case-folding table
+ * and the current texts themselves are core's); the update hooks that
+ * copy the input counters into NR, FNR and NF; and the routines by which
+ * the input side sets ERRNO.
  */
 #include "interp/interp.h"
 
@@ -11,50 +12,13 @@
 #include "io/io.h"
 
 #include <cctype>
-#include <clocale>
 #include <cmath>
 #include <cstring>
 
-char *OFS, *ORS, *OFMT, *CONVFMT;
-int OFSlen, ORSlen, OFMTidx, CONVFMTidx;
-bool IGNORECASE;
 int BINMODE;
 char *TEXTDOMAIN;
-Node **fmt_list;
 static int format_slots;
 static int format_count;
-
-/* ------------------------------------------------------ case folding */
-
-struct CaseTable {
-	char map[256];
-	CaseTable()
-	{
-		for (int c = 0; c < 256; c++)
-			map[c] = (char) c;
-		for (int c = 'A'; c <= 'Z'; c++)
-			map[c] = (char) (c - 'A' + 'a');
-		for (int c = 0xC0; c <= 0xDE; c++)
-			if (c != 0xD7)
-				map[c] = (char) (c + 0x20);
-	}
-};
-static CaseTable case_data;
-const char *casetable = case_data.map;
-
-void load_casetable()
-{
-	static bool loaded;
-	if (loaded || do_traditional())
-		return;
-	loaded = true;
-	const char *cp = setlocale(LC_CTYPE, nullptr);
-	if (cp == nullptr || std::strcmp(cp, "C") == 0 || std::strcmp(cp, "POSIX") == 0)
-		return;
-	for (int c = 128; c < 256; c++)
-		if (isalpha(c) && islower(c) && toupper(c) != c)
-			case_data.map[c] = (char) toupper(c);
-}
 
 /* ------------------------------------------------------- assign hooks */
 
@@ -142,23 +106,6 @@ void set_BINMODE()
 		binmode_from_string(force_string(v));
 	else
 		BINMODE = 3;
-}
-
-/* The variable's value as a string stored back, NUL-terminated. */
-static Node *string_value(Node *var)
-{
-	Node *v = force_string(var->var_value);
-	var->var_value = v;
-	v->stptr[v->stlen] = '\0';
-	return v;
-}
-
-Node *hold_text(Node *var, Node **held)
-{
-	Node *v = string_value(var);
-	unref(*held);
-	*held = make_string(v->stptr, v->stlen);
-	return *held;
 }
 
 void set_OFS()

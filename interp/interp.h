@@ -1,103 +1,20 @@
 /*
- * interp.h: what the interpreter offers the rest of tesk: the evaluation
- * stack with its push and pop inlines, call frames and the active-call
- * list, saved execution states, the interpreter entry and its execution
- * hooks, value comparison and truth, the variable and field access used
- * by the instructions, the special-variable hooks (IGNORECASE, BINMODE,
- * LINT, CONVFMT, OFMT, OFS, ORS, TEXTDOMAIN, NR, FNR, NF, ERRNO), and the
- * handlers of the record-loop instructions that the input side supplies.
+ * interp.h: what the interpreter offers the rest of tesk: call frames
+ * and the active-call list, saved execution states, the interpreter
+ * bodies behind interpret and their execution hooks, value comparison
+ * and truth, the variable and field access used by the instructions,
+ * the special-variable hooks (IGNORECASE, BINMODE, LINT, CONVFMT, OFMT,
+ * OFS, ORS, TEXTDOMAIN, NR, FNR, NF, ERRNO), and the handlers of the
+ * record-loop instructions that the input side supplies. The evaluation
+ * stack is core/awk.h's, its typed pops array/array.h's.
  */
 #ifndef TESK_INTERP_INTERP_H
 #define TESK_INTERP_INTERP_H
 
 #include "core/awk.h"
 
-/* ------------------------------------------------------ evaluation stack */
-
-/* One stack item: a value (one reference), a symbol, a slot address
- * (a Node ** stored as a Node *), a frame marker, a for-in state or a
- * saved instruction pointer. */
-using StackItem = Node *;
-
-extern StackItem *stack_bottom;
-extern StackItem *stack_ptr;
-extern StackItem *stack_top;
-extern long STACK_SIZE;
-
-StackItem *grow_stack();
-
-inline void PUSH(Node *n)
-{
-	if (stack_ptr < stack_top)
-		*++stack_ptr = n;
-	else
-		*grow_stack() = n;
-}
-
-inline Node *POP() { return *stack_ptr--; }
-inline Node *TOP() { return *stack_ptr; }
-inline Node *PEEK(long i) { return *(stack_ptr - i); }
-inline void REPLACE(Node *n) { *stack_ptr = n; }
-inline long stack_items() { return stack_ptr - stack_bottom + 1; }
-inline bool stack_empty() { return stack_ptr < stack_bottom; }
-
-inline void PUSH_ADDRESS(Node **slot) { PUSH(reinterpret_cast<Node *>(slot)); }
-inline Node **POP_ADDRESS() { return reinterpret_cast<Node **>(POP()); }
-inline Node **TOP_ADDRESS() { return reinterpret_cast<Node **>(TOP()); }
-
-void PUSH_CODE(Instruction *pc);
-Instruction *POP_CODE();
-
-/* Typed pops: an array where a scalar is needed is fatal. */
-[[noreturn]] void scalar_context_fatal(Node *array);
-inline Node *POP_SCALAR()
-{
-	Node *t = POP();
-	if (t->type == Node_var_array)
-		scalar_context_fatal(t);
-	return t;
-}
-inline Node *TOP_SCALAR()
-{
-	Node *t = TOP();
-	if (t->type == Node_var_array)
-		scalar_context_fatal(t);
-	return t;
-}
-inline Node *POP_STRING() { return force_string(POP_SCALAR()); }
-inline Node *TOP_STRING() { return force_string(TOP_SCALAR()); }
-inline double POP_NUMBER()
-{
-	Node *t = POP_SCALAR();
-	double d = force_number(t)->numval;
-	DEREF(t);
-	return d;
-}
-inline double TOP_NUMBER() { return force_number(TOP_SCALAR())->numval; }
-
-/* A field is pushed as it stands in the record, its text borrowed; a
- * popped value that a variable, element, field or parameter keeps past
- * the statement owns its text, so such a field is copied here. */
-inline Node *POP_KEPT()
-{
-	Node *t = POP_SCALAR();
-	if ((t->flags & MALLOC) != 0)
-		return t;
-	Node *copy = r_dupnode(t);
-	DEREF(t);
-	return copy;
-}
-
-/* An untyped variable becomes an array; POP_ARRAY refuses a scalar. */
-Node *POP_ARRAY();
-Node *POP_PARAM();
-
-/* Scratch list sized by the parser: max_args + 2 entries. */
-extern Node **args_array;
-
 /* ------------------------------------------------------------ frames */
 
-extern Node *frame_ptr;
 extern Node **fcall_list;
 extern long fcall_count;
 extern long fcall_capacity;
@@ -105,16 +22,12 @@ extern long fcall_capacity;
 void free_arrayfor(Node *r);
 Instruction *unwind_stack(long depth);
 void push_frame(Node *fp);
+/* Takes the running call off the active-call list; the debugger hears of it. */
 void pop_frame();
+/* Told when a function frame is removed while debugging (debug/, init_debug). */
+extern void (*frame_popped_hook)();
 void dump_fcall_stack(FILE *fp);
 
-/* The frame that made the call running in fp; null for the main frame.
- * Walks every active call, also when the active-call list is not kept. */
-Node *caller_frame(Node *fp);
-
-/* Value slot of local j of a frame, or of a parameter symbol in the running frame. */
-inline Node *frame_local(Node *fp, long j) { return fp->stack[j]; }
-inline Node *param_local(Node *param) { return frame_ptr->stack[param->param_index]; }
 
 /* ---------------------------------------------------- execution states */
 
@@ -143,7 +56,6 @@ inline Node *make_boolean(bool b)
 using PreExecHook = bool (*)(Instruction **pc);
 using PostExecHook = void (*)(Instruction *pc);
 
-extern int (*interpret)(Instruction *code);
 int r_interpret(Instruction *code);
 int h_interpret(Instruction *code);
 void init_interpret();
@@ -194,18 +106,11 @@ void update_NF();
 void update_ERRNO_int(int errcode);
 void update_ERRNO_string(const char *text);
 void unset_ERRNO();
-void load_casetable();
-/* The variable's value made a string, and a copy of its text that the
- * caller's cache holds in *held (the previous copy released): the
- * variable's own text does not stay put, print reformats a number's
- * text in place with OFMT. */
-Node *hold_text(Node *var, Node **held);
 int fmt_index(Node *n);
 bool fmt_ok(Node *n);
 
 extern int BINMODE;
 extern char *TEXTDOMAIN;
-extern Node **fmt_list;
 
 /* ----------------------------------------------------------- name tables */
 

@@ -53,8 +53,8 @@
 
 /* Typed pops that record the line before an array in a scalar's place is fatal. */
 #define CHECK_SCALAR(t) do { if ((t)->type == Node_var_array) { RECORD_LINE(); scalar_context_fatal(t); } } while (0)
-#define LOOP_POP_SCALAR() ({ Node *t_ = POP(); CHECK_SCALAR(t_); t_; })
-#define LOOP_TOP_SCALAR() ({ Node *t_ = TOP(); CHECK_SCALAR(t_); t_; })
+#define LOOP_POP_SCALAR() ({ Node *s_ = POP(); CHECK_SCALAR(s_); s_; })
+#define LOOP_TOP_SCALAR() ({ Node *s_ = TOP(); CHECK_SCALAR(s_); s_; })
 #define LOOP_POP_NUMBER() ({ Node *n_ = LOOP_POP_SCALAR(); double v_ = force_number(n_)->numval; release(n_); v_; })
 
 /* Binary arithmetic on the two top items, or on the top and a constant;
@@ -73,7 +73,7 @@
 	NEXT(); \
 } while (0)
 
-#define DIVISOR(right, message) ({ double d_ = (right); if (d_ == 0) { RECORD_LINE(); fatal(message); } d_; })
+#define DIVISOR(right, message) ({ double divisor_ = (right); if (divisor_ == 0) { RECORD_LINE(); fatal(message); } divisor_; })
 
 /* Compound assignment: the slot on top, the right value below it. */
 #define ASSIGN_OP(expr, zero_check) do { \

@@ -18,7 +18,6 @@ bool field0_valid = true;
 int32_t NF = -1;
 int64_t NR, FNR;
 int32_t parse_high_water;
-Node *Null_field;
 
 int32_t nf_high_water;
 static long fields_room = 1;	/* slots allocated in fields_arr */

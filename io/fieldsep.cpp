@@ -7,7 +7,6 @@
  */
 #include "io/io_int.h"
 #include "array/array.h"
-#include "interp/interp.h"
 
 #include <cerrno>
 #include <climits>

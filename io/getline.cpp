@@ -76,11 +76,11 @@ static Node *next_operand(long *argv_index)
 	return nullptr;
 }
 
-int nextfile(InputBuffer **curfile, bool skipping)
+int nextfile(InputBuffer **current, bool skipping)
 {
 	static long argv_index = 1;
 	static bool files;
-	InputBuffer *iop = *curfile;
+	InputBuffer *iop = *current;
 
 	if (skipping) {
 		int errcode = 0;
@@ -88,14 +88,14 @@ int nextfile(InputBuffer **curfile, bool skipping)
 			errcode = iop->error_code;
 			iop_close(iop);
 		}
-		*curfile = nullptr;
+		*current = nullptr;
 		return errcode == 0 ? 1 : 0;
 	}
 	if (iop != nullptr) {
 		if ((iop->flags & IOP_AT_EOF) == 0)
 			return 0;
 		iop_close(iop);
-		*curfile = nullptr;
+		*current = nullptr;
 		return 1;
 	}
 
@@ -104,7 +104,7 @@ int nextfile(InputBuffer **curfile, bool skipping)
 		files = true;
 		set_FILENAME(dupnode(arg));
 		FNR = 0;
-		*curfile = open_main_input(arg);
+		*current = open_main_input(arg);
 		return static_cast<int>(++argv_index);
 	}
 	if (files)
@@ -124,16 +124,16 @@ int nextfile(InputBuffer **curfile, bool skipping)
 		int errcode = errno;
 		update_ERRNO_string("");
 		iop_close(iop);
-		*curfile = nullptr;
+		*current = nullptr;
 		fatal(_("cannot open file `%s' for reading (%s)"), "-", strerror(errcode));
 	}
-	*curfile = iop;
+	*current = iop;
 	return static_cast<int>(++argv_index);
 }
 
-void after_beginfile(InputBuffer **curfile)
+void after_beginfile(InputBuffer **current)
 {
-	InputBuffer *iop = *curfile;
+	InputBuffer *iop = *current;
 	if (iop == nullptr)
 		return;
 	find_input_parser(iop);
@@ -144,7 +144,7 @@ void after_beginfile(InputBuffer **curfile)
 	errno = 0;
 	update_ERRNO_int(errcode);
 	iop_close(iop);
-	*curfile = nullptr;
+	*current = nullptr;
 	if (errcode == EISDIR && !do_traditional()) {
 		warning(_("command line argument `%s' is a directory: skipped"), fname);
 		return;

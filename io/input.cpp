@@ -126,7 +126,7 @@ InputBuffer *iop_finish(InputBuffer *iop)
 {
 	bool isdir = false;
 	if (iop->fd != -1) {
-		if (os_isreadable(iop, &isdir))
+		if (os_isreadable(iop->fd, &iop->file_status, &isdir))
 			iop->valid = true;
 		else if (isdir)
 			iop->error_code = EISDIR;

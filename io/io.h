@@ -153,8 +153,8 @@ Node *in_PROCINFO(const char *first, const char *second, Node **full_idx);
 
 extern InputBuffer *curfile;
 
-int nextfile(InputBuffer **curfile, bool skipping);
-void after_beginfile(InputBuffer **curfile);
+int nextfile(InputBuffer **current, bool skipping);
+void after_beginfile(InputBuffer **current);
 int inrec(InputBuffer *iop, int *errcode);
 Node *do_getline(int into_variable, InputBuffer *iop);
 Node *do_getline_redir(int into_variable, int redir_type);
@@ -162,15 +162,7 @@ int remap_std_file(int oldfd);
 
 /* ------------------------------------------------------- redirections */
 
-enum RedirKind {
-	REDIR_OUTPUT = 1,
-	REDIR_APPEND = 2,
-	REDIR_PIPE_OUT = 3,
-	REDIR_PIPE_IN = 4,
-	REDIR_INPUT = 5,
-	REDIR_TWO_WAY = 6
-};
-
+/* The redirection kinds (REDIR_*) that instructions carry are core/awk.h's. */
 enum RedFlag : uint32_t {
 	RED_FILE = 0x1,
 	RED_PIPE = 0x2,

@@ -5,7 +5,6 @@
  */
 #include "io/io_int.h"
 #include "array/array.h"
-#include "interp/interp.h"
 #include "regex/re.h"
 
 /* The target array was prepared by refill_begin; the pieces come in order. */

@@ -16,7 +16,6 @@
 
 %code {
 #include "parser/parse_int.h"
-#include "io/io.h"
 
 #include <cstring>
 

@@ -10,8 +10,6 @@
 #include "core/instr.h"
 #include "parser/awkgram.h"
 #include "array/array.h"
-#include "builtin/builtin.h"
-#include "io/io.h"
 #include "regex/re.h"
 
 #include <cmath>
@@ -1229,12 +1227,18 @@ static Node *string_constant(Instruction *arg)
 	return ip->memory;
 }
 
-static void snode_gettext(Instruction *subn, BuiltinFunc fn, int nexp)
+/* Whether a call's row is the built-in of that word; the handlers are the run time's. */
+static bool is_builtin(const TokenRow &row, const char *word)
+{
+	return strcmp(row.name, word) == 0;
+}
+
+static void snode_gettext(Instruction *subn, const TokenRow &row, int nexp)
 {
 	Node *str1 = string_constant(subn->next);
 	if (str1 == nullptr)
 		return;
-	if (fn == do_dcgettext) {
+	if (is_builtin(row, "dcgettext")) {
 		if ((str1->flags & INTLSTR) != 0)
 			warning(_("use of dcgettext(_\"...\") is incorrect: remove leading underscore"));
 		else
@@ -1251,29 +1255,28 @@ static void snode_gettext(Instruction *subn, BuiltinFunc fn, int nexp)
 }
 
 /* The special handling of one built-in's arguments; false refuses the call. */
-static bool snode_special(Instruction *subn, Instruction *call, int nexp)
+static bool snode_special(Instruction *subn, Instruction *call, int nexp, const TokenRow &row)
 {
-	BuiltinFunc fn = call->builtin;
-	if (fn == do_length || fn == do_isarray) {
+	if (is_builtin(row, "length") || is_builtin(row, "isarray")) {
 		Instruction *arg = subn->next;
 		if (arg->next == arg->lasti && arg->next->opcode == Op_push)
 			arg->next->opcode = Op_push_arg;
-	} else if (fn == do_match) {
+	} else if (is_builtin(row, "match")) {
 		return snode_match(subn, nexp);
-	} else if (fn == do_split) {
+	} else if (is_builtin(row, "split")) {
 		snode_split(subn, call, nexp, FS_node, true);
-	} else if (fn == do_patsplit) {
+	} else if (is_builtin(row, "patsplit")) {
 		snode_split(subn, call, nexp, FPAT_node, false);
-	} else if (fn == do_close) {
+	} else if (is_builtin(row, "close")) {
 		return snode_close(nexp);
-	} else if (do_gen_pot() && (fn == do_dcgettext || fn == do_dcngettext)) {
-		snode_gettext(subn, fn, nexp);
-	} else if (fn == do_asort || fn == do_asorti) {
+	} else if (do_gen_pot() && (is_builtin(row, "dcgettext") || is_builtin(row, "dcngettext"))) {
+		snode_gettext(subn, row, nexp);
+	} else if (is_builtin(row, "asort") || is_builtin(row, "asorti")) {
 		Instruction *arg = subn->next;
 		push_array_if_var(arg, false);
 		if (nexp >= 2)
 			push_array_if_var(arg->lasti->next, true);
-	} else if (fn == do_index) {
+	} else if (is_builtin(row, "index")) {
 		if (second_arg(subn)->lasti->opcode == Op_match_rec)
 			fatal(_("index: regexp constant as second argument is not allowed"));
 	}
@@ -1298,12 +1301,12 @@ Instruction *snode(Instruction *subn, Instruction *r)
 		return snode_sub(subn, r, nexp, row.name);
 
 	r->builtin = row.ptr;
-	if (r->builtin == do_length && nexp == 0) {
+	if (is_builtin(row, "length") && nexp == 0) {
 		r->expr_count = 1;
 		Instruction *list = field0_arg(r->source_line);
 		return list_append(list, r);
 	}
-	if (subn != nullptr && !snode_special(subn, r, nexp))
+	if (subn != nullptr && !snode_special(subn, r, nexp, row))
 		return nullptr;
 	if (subn != nullptr) {
 		r->expr_count = count_expressions(&subn, false);

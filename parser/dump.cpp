@@ -1,29 +1,49 @@
 /*
  * dump.cpp: outputs that look at the parsed program as a whole: the dump
- * of the global variables (valinfo writes one scalar, shared with the
- * debugger), the printing of every user function, the lint check for
- * parameters that hide globals, and the message-template entries of the
- * translatable strings. The printing itself is the program printer's.
+ * of the global variables (print_vars, with valinfo writing one scalar,
+ * both shared with the debugger), the printing of every user function,
+ * the lint check for parameters that hide globals, and the
+ * message-template entries of the translatable strings. The printing
+ * itself is the program printer's, reached through the parser's hooks.
  */
 #include "parser/parse_int.h"
 #include "core/instr.h"
-#include "interp/interp.h"
-#include "profile/profile.h"
 
 #include <cerrno>
 #include <cstring>
+
+const char *(*flag_names_hook)(uint32_t flags);
+void (*print_string_hook)(int (*print_func)(FILE *, const char *, ...), FILE *fp, const char *in_str,
+			  size_t len, int delim, bool breaklines);
+void (*print_function_hook)(Instruction *pc);
 
 void valinfo(Node *n, int (*print_func)(FILE *, const char *, ...), FILE *fp)
 {
 	if (n == Nnull_string) {
 		print_func(fp, "uninitialized scalar\n");
 	} else if ((n->flags & STRING) != 0 || ((n->flags & STRCUR) != 0 && (n->flags & NUMBER) == 0)) {
-		pp_string_fp(print_func, fp, n->stptr, n->stlen, '"', false);
+		print_string_hook(print_func, fp, n->stptr, n->stlen, '"', false);
 		print_func(fp, "\n");
 	} else if ((n->flags & (NUMBER | NUMCUR)) != 0) {
 		print_func(fp, "%.17g\n", n->numval);
 	} else {
-		print_func(fp, "?? flags %s\n", flags2str(n->flags));
+		print_func(fp, "?? flags %s\n", flag_names_hook(n->flags));
+	}
+}
+
+void print_vars(Node **table, int (*print_func)(FILE *, const char *, ...), FILE *fp)
+{
+	for (Node **p = table; *p != nullptr; p++) {
+		Node *r = *p;
+		if (r->type == Node_func || r->type == Node_ext_func)
+			continue;
+		print_func(fp, "%s: ", r->vname);
+		if (r->type == Node_var_array)
+			print_func(fp, "array, %ld elements\n", static_cast<long>(r->table_size));
+		else if (r->type == Node_var_new)
+			print_func(fp, "untyped variable\n");
+		else if (r->type == Node_var)
+			valinfo(r->var_value, print_func, fp);
 	}
 }
 
@@ -46,7 +66,7 @@ void dump_funcs()
 {
 	Node **funcs = function_list(true);
 	for (Node **p = funcs; *p != nullptr; p++)
-		pp_func((*p)->code_ptr);
+		print_function_hook((*p)->code_ptr);
 	efree(funcs);
 }
 
@@ -97,7 +117,7 @@ static void print_reference()
 static void print_msg(const char *keyword, const char *str, size_t len)
 {
 	std::printf("%s ", keyword);
-	pp_string_fp(std::fprintf, stdout, str, len, '"', true);
+	print_string_hook(std::fprintf, stdout, str, len, '"', true);
 	std::printf("\n");
 }
 

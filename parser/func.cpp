@@ -8,9 +8,10 @@
 #include "parser/parse_int.h"
 #include "core/instr.h"
 #include "array/array.h"
-#include "interp/interp.h"
 
 #include <cstring>
+
+void (*finish_code_hook)(Instruction *code);
 
 /* --------------------------------------------------- function-use table */
 
@@ -136,7 +137,7 @@ Instruction *mk_function(Instruction *fi, Instruction *def)
 	rule_last_line(fi) = lexer.lastline;
 	fi->next = def->next;
 	bcfree(def);
-	mark_line_records(fi);
+	finish_code_hook(fi);
 	list_append(rule_list, rule_entry(fi));
 	func_use(thisfunc->vname, USE_DEFINITION);
 	remove_params(thisfunc);

@@ -8,8 +8,6 @@
  */
 #include "parser/parse_int.h"
 #include "parser/awkgram.h"
-#include "builtin/builtin.h"
-#include "io/io.h"
 
 #include <cctype>
 #include <climits>

@@ -1,8 +1,9 @@
 /*
  * parser.h: what the parser and code generator offer the rest of tesk:
- * program sources (SourceFile and its list), the keyword and built-in
- * table, the parse entry, user-function bookkeeping, deferred special
- * variables, the line-tagged parse diagnostics and the dumps. The
+ * the registration of program sources, the keyword and built-in table,
+ * the parse entry, user-function bookkeeping, deferred special
+ * variables, the line-tagged parse diagnostics and the dumps, and the
+ * hooks through which the parser reaches the layers above it. The
  * grammar, lexer and builders keep their own state in parser/parse_int.h.
  */
 #ifndef TESK_PARSER_PARSER_H
@@ -11,34 +12,10 @@
 #include "core/awk.h"
 
 #include <sys/stat.h>
-#include <ctime>
 
 /* ------------------------------------------------------ program sources */
 
-enum SourceKind { SOURCE_CMDLINE = 1, SOURCE_STDIN, SOURCE_FILE, SOURCE_INCLUDE, SOURCE_EXTLIB };
-
-struct SourceFile {
-	SourceFile *next, *prev;	/* circular list; the head lives in the Context */
-	int kind;
-	char *name;			/* as given; the text itself for SOURCE_CMDLINE */
-	char *path;			/* found by the path search; null for text and stdin */
-	time_t mtime;
-	struct stat file_status;
-	int line_count;
-	size_t buffer_size;
-	char *buf;
-	int *line_offset;		/* the debugger's line index */
-	int longest_line;
-	int fd;
-	void (*unload_func)();		/* old-style library loaded by extension() */
-	/* Lexer state of a source suspended by an @include. */
-	char *lexptr, *lexend, *lexeme, *lexptr_begin;
-	int lasttok;
-};
-
-/* The current context's source list head (set by set_context). */
-extern SourceFile *srcfiles;
-
+/* The sources themselves (SourceFile) and their list are core/awk.h's. */
 SourceFile *add_srcfile(int kind, char *name, SourceFile *where, bool *already_included, int *errcode);
 SourceFile *do_add_srcfile(int kind, char *name, char *path, SourceFile *where);
 
@@ -100,10 +77,37 @@ void print_included_from();
 /* ------------------------------------------- dumps and message template */
 
 void valinfo(Node *n, int (*print_func)(FILE *, const char *, ...), FILE *fp);
+/* Each variable of a symbol list with its value (valinfo); functions are skipped. */
+void print_vars(Node **table, int (*print_func)(FILE *, const char *, ...), FILE *fp);
 void dump_vars(const char *fname);
 void dump_funcs();
 void shadow_funcs();
 void dumpintlstr(const char *str, size_t len);
 void dumpintlstr2(const char *str1, size_t len1, const char *str2, size_t len2);
+
+/* ------------------------------------------------ hooks of the layers above */
+
+/*
+ * The parser reaches the run time and the printer only through these,
+ * which init_runtime (main/startup.cpp) registers before any source is
+ * added.
+ */
+
+/* The search for a program file along AWKPATH or a library along AWKLIBPATH (io/ find_source). */
+extern char *(*find_source_hook)(const char *src, struct stat *stb, int *errcode, bool is_extlib);
+/* Opens a program file for reading: a descriptor, or -1 (io/ srcopen). */
+extern int (*open_source_hook)(SourceFile *s);
+/* Loads the extension library of an @load at once (extension/ load_ext). */
+extern void (*load_library_hook)(const char *lib_name);
+/* Marks where the plain interpreter records lines in finished code: the
+ * program, and each function as it is defined (interp/ mark_line_records). */
+extern void (*finish_code_hook)(Instruction *code);
+/* The names of a value's flags, for a value the dump cannot show (interp/ flags2str). */
+extern const char *(*flag_names_hook)(uint32_t flags);
+/* Writes a string quoted for a dump or template (profile/ pp_string_fp). */
+extern void (*print_string_hook)(int (*print_func)(FILE *, const char *, ...), FILE *fp, const char *in_str,
+				 size_t len, int delim, bool breaklines);
+/* Prints one user function as source text, given its Op_func (profile/ pp_func). */
+extern void (*print_function_hook)(Instruction *pc);
 
 #endif

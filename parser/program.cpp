@@ -6,7 +6,6 @@
  */
 #include "parser/parse_int.h"
 #include "core/instr.h"
-#include "interp/interp.h"
 
 #include <climits>
 
@@ -16,7 +15,6 @@ const char *const ruletab[RULE_KIND_COUNT] = {
 #undef X
 };
 
-Instruction *code_block;
 Instruction *ip_end, *ip_endfile, *ip_beginfile, *ip_rec, *ip_newfile, *ip_atexit;
 ParserState parse_state;
 
@@ -251,7 +249,7 @@ int parse_program(Instruction **pcode)
 
 	int ret = yyparse();
 	*pcode = mk_program();
-	mark_line_records(*pcode);
+	finish_code_hook(*pcode);
 	source = nullptr;
 	sourceline = 0;
 	if (ret == 0)

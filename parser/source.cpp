@@ -3,16 +3,19 @@
  * them (command-line text, standard input, program files, include files,
  * extension libraries) with the duplicate checks, the @include and @load
  * directives, and the buffered reader that feeds the lexer source after
- * source. The path search itself is io/path.cpp.
+ * source. The path search itself is io/path.cpp's, and the loading of
+ * a library extension/'s, reached through the parser's hooks.
  */
 #include "parser/parse_int.h"
 #include "parser/awkgram.h"
-#include "extension/ext.h"
-#include "io/io.h"
 
 #include <cerrno>
 #include <cstring>
 #include <unistd.h>
+
+char *(*find_source_hook)(const char *src, struct stat *stb, int *errcode, bool is_extlib);
+int (*open_source_hook)(SourceFile *s);
+void (*load_library_hook)(const char *lib_name);
 
 static ssize_t read_one_line(int fd, void *buf, size_t size)
 {
@@ -85,7 +88,7 @@ SourceFile *add_srcfile(int kind, char *name, SourceFile *where, bool *already_i
 
 	struct stat sbuf;
 	int errno_val = 0;
-	char *path = find_source(name, &sbuf, &errno_val, kind == SOURCE_EXTLIB);
+	char *path = find_source_hook(name, &sbuf, &errno_val, kind == SOURCE_EXTLIB);
 	if (path == nullptr) {
 		if (errcode != nullptr) {
 			*errcode = errno_val;
@@ -186,7 +189,7 @@ int load_library(Instruction *file)
 		error_ln(file->source_line, _("can't open shared library `%s' for reading (%s)"), src, reason_text(errcode));
 		return -1;
 	}
-	load_ext(s->path);
+	load_library_hook(s->path);
 	return 0;
 }
 
@@ -276,7 +279,7 @@ static bool open_source_file()
 {
 	SourceFile *sf = parse_state.sourcefile;
 	source = sf->name;
-	int fd = srcopen(sf);
+	int fd = open_source_hook(sf);
 	if (fd < 0) {
 		int e = errno;
 		const char *name = source;

@@ -4,6 +4,11 @@
  * search of check_special, and the reverse lookup getfname. The lexer
  * decides token classes from it; the built-in call builder takes the
  * accepted argument counts and the implementing functions from it.
+ *
+ * The table connects the layers by nature: its rows name the built-ins
+ * of the run time (builtin/, io/, extension/, array/). So this file
+ * includes their headers, and the build links it into the programs above
+ * every layer, beside start-up.
  */
 #include "parser/parse_int.h"
 #include "parser/awkgram.h"

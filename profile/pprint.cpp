@@ -8,7 +8,6 @@
 #include "profile/pp_int.h"
 #include "core/instr.h"
 #include "interp/interp.h"
-#include "parser/parser.h"
 
 #include <cstring>
 

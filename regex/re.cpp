@@ -629,11 +629,11 @@ const char *research_lines(CompiledRegex *rp, char *text, size_t length, bool *u
 	return hit != nullptr && hit < end ? hit : nullptr;
 }
 
-bool reisstring(const char *text, size_t length, CompiledRegex *re, const char *buf)
+bool reisstring(const char *text, size_t length, CompiledRegex *re, const char *subject)
 {
 	if (re->has_metachar || re->registers.start == nullptr || re->registers.start[0] < 0)
 		return false;
-	return std::memcmp(buf + re->registers.start[0], text, length) == 0;
+	return std::memcmp(subject + re->registers.start[0], text, length) == 0;
 }
 
 /* ------------------------------------------------- regex nodes */

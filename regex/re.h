@@ -64,8 +64,8 @@ int research(CompiledRegex *rp, char *text, int start, size_t length, int flags)
 const char *research_lines(CompiledRegex *rp, char *text, size_t length, bool *undecided);
 /* The current compiled form of a regex node, compiled when needed; errors are fatal. */
 CompiledRegex *re_update(Node *t);
-/* True when the pattern has no metacharacter and its last match in buf equals text. */
-bool reisstring(const char *text, size_t length, CompiledRegex *re, const char *buf);
+/* True when the pattern has no metacharacter and its last match in subject equals text. */
+bool reisstring(const char *text, size_t length, CompiledRegex *re, const char *subject);
 
 /* Lets go of a compiled regular expression, freeing it with its last holder; none is allowed. */
 void refree(CompiledRegex *rp);

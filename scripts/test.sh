@@ -1,7 +1,7 @@
 #!/bin/sh
-# Builds and runs the whole test suite twice: an optimised build and a
-# build with AddressSanitizer and UndefinedBehaviorSanitizer, with the
-# leak check on.
+# Builds and runs the whole test suite twice: an optimised build, in
+# which every compiler warning is an error, and a build with
+# AddressSanitizer and UndefinedBehaviorSanitizer, with the leak check on.
 # Then runs each fuzz target for a few seconds from its corpus
 # (tests/fuzz/run.sh), so that a regression they catch fails here too.
 set -e
@@ -13,7 +13,7 @@ for variant in release asan; do
 	if [ "$variant" = asan ]; then
 		options="-DCMAKE_BUILD_TYPE=RelWithDebInfo -DTESK_SANITIZE=ON"
 	else
-		options="-DCMAKE_BUILD_TYPE=Release"
+		options="-DCMAKE_BUILD_TYPE=Release -DTESK_WERROR=ON"
 	fi
 	# shellcheck disable=SC2086
 	"$root/scripts/build.sh" "$dir" $options

@@ -7,9 +7,6 @@
  */
 #include "core/awk.h"
 
-#include "io/io.h"
-#include "parser/parser.h"
-
 #include <cctype>
 #include <cerrno>
 #include <climits>
@@ -95,12 +92,12 @@ bool os_isdir(int fd)
 	return fstat(fd, &sbuf) == 0 && S_ISDIR(sbuf.st_mode);
 }
 
-bool os_isreadable(const InputBuffer *iobuf, bool *isdir)
+bool os_isreadable(int fd, const struct stat *file_status, bool *isdir)
 {
 	*isdir = false;
-	if (iobuf->fd == -1)
+	if (fd == -1)
 		return false;
-	mode_t mode = iobuf->file_status.st_mode;
+	mode_t mode = file_status->st_mode;
 	if (S_ISREG(mode) || S_ISFIFO(mode) || S_ISCHR(mode) || S_ISSOCK(mode))
 		return true;
 	if (S_ISDIR(mode))

@@ -14,6 +14,7 @@
 #include "debug/debug.h"
 #include "interp/interp.h"
 #include "io/io.h"
+#include "main/startup.h"
 #include "regex/re.h"
 
 #include <sanitizer/lsan_interface.h>

@@ -1,13 +1,12 @@
 /*
  * helpers.h: the start-up the array tests share (values, the array
- * variants, symbol tables, a main context, the special variables and
- * the evaluation stack) and small helpers to fill and read arrays.
+ * variants, symbol tables, a main context and the evaluation stack) and
+ * small helpers to fill and read arrays.
  */
 #ifndef TESK_TESTS_ARRAY_HELPERS_H
 #define TESK_TESTS_ARRAY_HELPERS_H
 
 #include "array/array.h"
-#include "interp/interp.h"
 
 #include <gtest/gtest.h>
 

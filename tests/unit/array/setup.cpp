@@ -1,13 +1,54 @@
 /*
  * setup.cpp: brings up what the array tests run on, once, in the order
- * start-up uses.
+ * start-up uses: the runtime core and the array variants alone, without
+ * the layers above them. In their place stand the default CONVFMT and
+ * SUBSEP that the special-variable hooks would set, and, for number to
+ * text, the C library's formatting instead of the printf engine.
  */
 #include "helpers.h"
-#include "tests/unit/support/runtime.h"
+
+#include <clocale>
+#include <cstdio>
+
+static Node *format_with_library(const char *format, size_t, Node **args, long)
+{
+	char text[64];
+	int len = snprintf(text, sizeof(text), format, args[1]->numval);
+	return make_string(text, len);
+}
+
+enum { SCRATCH_ARGS = 16 };
 
 void test_startup()
 {
-	start_test_runtime();
+	static bool done;
+	if (done)
+		return;
+	done = true;
+	setlocale(LC_ALL, "C");
+	init_btowc_cache();
+	format_hook = format_with_library;
+
+	Nnull_string = make_str_node("", 0, 0);
+	Nnull_string->numval = 0.0;
+	Nnull_string->flags = MALLOC | STRING | STRCUR | NUMCUR | NUMBER;
+	array_init();
+	init_symbol_table();
+	output_fp = stdout;
+	push_context(new_context());
+
+	static Node *convfmt = make_string("%.6g", 4);
+	fmt_list = &convfmt;
+	CONVFMT = convfmt->stptr;
+	CONVFMTidx = 0;
+	SUBSEP = const_cast<char *>("\034");
+	SUBSEPlen = 1;
+
+	init_stack();
+	frame_ptr = getnode();
+	memset(frame_ptr, 0, sizeof(Node));
+	frame_ptr->type = Node_frame;
+	emalloc(args_array, Node **, SCRATCH_ARGS * sizeof(Node *), "test_startup");
 }
 
 namespace {

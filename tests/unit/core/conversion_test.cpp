@@ -7,7 +7,7 @@
  * backslash escapes.
  */
 #include "core/awk.h"
-#include "interp/interp.h"
+#include "builtin/builtin.h"
 
 #include <gtest/gtest.h>
 
@@ -26,6 +26,7 @@ protected:
 	{
 		run_modes.do_flags = 0;
 		init_btowc_cache();
+		format_hook = format_tree;	/* as start-up connects it */
 		formats[0] = make_string("%.6g", 4);
 		formats[1] = make_string("%.2f", 4);
 		fmt_list = formats;

@@ -10,6 +10,7 @@
 #include "core/instr.h"
 
 #include "array/array.h"
+#include "builtin/builtin.h"
 
 #include <gtest/gtest.h>
 
@@ -76,6 +77,7 @@ protected:
 	{
 		if (Nnull_string != nullptr)
 			return;
+		format_hook = format_tree;	/* as start-up connects it */
 		Nnull_string = make_string("", 0);
 		Nnull_string->flags = MALLOC | STRING | STRCUR | NUMCUR | NUMBER;
 		special_var(&CONVFMT_node, "%.6g");

@@ -9,7 +9,6 @@
  * the run.
  */
 #include "builtin/builtin.h"
-#include "interp/interp.h"
 
 #include <gtest/gtest.h>
 
@@ -45,6 +44,7 @@ protected:
 	void SetUp() override
 	{
 		run_modes.do_flags = 0;
+		format_hook = format_tree;	/* as start-up connects it */
 		formats[0] = make_string("%.6g", 4);
 		fmt_list = formats;
 		CONVFMTidx = 0;

@@ -6,7 +6,7 @@
 #ifndef TESK_TESTS_SUPPORT_RUNTIME_H
 #define TESK_TESTS_SUPPORT_RUNTIME_H
 
-#include "core/awk.h"
+#include "main/startup.h"
 
 inline void start_test_runtime()
 {

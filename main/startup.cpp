@@ -1,17 +1,24 @@
 /*
  * startup.cpp: the bring-up of the runtime in start-up's fixed order,
- * shared by main and the unit tests: the locale, the values, the array
+ * shared by main and the unit tests: the hooks through which the lower
+ * layers reach the higher ones, the locale, the values, the array
  * variants, the symbol tables, the main context, the parser's state, the
  * regex syntax, the special variables, the fields and the interpreter.
  * Reading the command line is main.cpp's; init_runtime runs its steps at
- * their places in the order.
+ * their places in the order. Like main, this file sits above every
+ * layer: it is built into the programs (and the unit tests that bring up
+ * the whole runtime), not into a layer's library.
  */
-#include "core/awk.h"
+#include "main/startup.h"
 
 #include "array/array.h"
+#include "builtin/builtin.h"
+#include "debug/debug.h"
+#include "extension/ext.h"
 #include "interp/interp.h"
 #include "io/io.h"
 #include "parser/parser.h"
+#include "profile/profile.h"
 #include "regex/re.h"
 
 #include <clocale>
@@ -54,6 +61,33 @@ static void init_start_locale(const char *locale)
 	textdomain("tesk");
 }
 
+static int64_t input_fnr()
+{
+	return FNR;
+}
+
+/*
+ * The hooks of the layers below, set before anything can call them. The
+ * others are registered by their owners' init functions: the array front
+ * end (array_init), the interpreter's entry (init_interpret), the
+ * extension table (init_ext_api) and the debugger (init_debug, when
+ * debugging).
+ */
+static void connect_layers()
+{
+	format_hook = format_tree;
+	input_fnr_hook = input_fnr;
+	fatal_return_hook = return_to_fatal_tag;
+	regex_free_hook = refree;
+	find_source_hook = find_source;
+	open_source_hook = srcopen;
+	load_library_hook = load_ext;
+	finish_code_hook = mark_line_records;
+	flag_names_hook = flags2str;
+	print_string_hook = pp_string_fp;
+	print_function_hook = pp_func;
+}
+
 static void run_step(void (*step)())
 {
 	if (step != nullptr)
@@ -65,6 +99,7 @@ enum { INITIAL_SCRATCH_ARGS = 16 };
 
 void init_runtime(const char *locale, const StartupSteps &steps)
 {
+	connect_layers();
 	init_start_locale(locale);
 	run_step(steps.after_locale);
 

@@ -4,9 +4,10 @@
  * and traditional modes, the steps of start-up that read them (which
  * init_runtime, startup.cpp, runs at their places in the order), and the
  * parse and run of the program. The texts printed by -h, -C and
- * --version are in version.cpp.
+ * --version are in core/version.cpp. With startup.cpp this folder is the
+ * entry point, the top of the layers: it reaches every folder.
  */
-#include "core/awk.h"
+#include "main/startup.h"
 
 #include "debug/debug.h"
 #include "extension/ext.h"
