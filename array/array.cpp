@@ -31,11 +31,7 @@ const ArrayMethods null_array_func = {
 	nullptr,
 };
 
-const ArrayMethods *array_types[MAX_ARRAY_TYPES];
-int num_array_types;
-
-char *SUBSEP;
-size_t SUBSEPlen;
+ArrayState array_state;
 
 Node **null_afunc(Node *symbol, Node *arg)
 {
@@ -52,10 +48,10 @@ Node **null_length(Node *symbol, Node *unused)
 /* The first element chooses the variant: the last registered that takes it. */
 static const ArrayMethods *choose_variant(Node *symbol, Node *subs)
 {
-	for (int i = num_array_types - 1; i >= 1; i--)
-		if (array_types[i]->type_test(symbol, subs) != nullptr)
-			return array_types[i];
-	return array_types[0];
+	for (int i = array_state.num_array_types - 1; i >= 1; i--)
+		if (array_state.array_types[i]->type_test(symbol, subs) != nullptr)
+			return array_state.array_types[i];
+	return array_state.array_types[0];
 }
 
 static Node **null_lookup(Node *symbol, Node *subs)
@@ -66,17 +62,17 @@ static Node **null_lookup(Node *symbol, Node *subs)
 
 static Node **null_dump(Node *symbol, Node *unused)
 {
-	fprintf(output_fp, "array `%s' is empty\n", make_aname(symbol));
+	fprintf(core_state.output_fp, "array `%s' is empty\n", make_aname(symbol));
 	return nullptr;
 }
 
 bool register_array_func(const ArrayMethods *afunc)
 {
-	if (afunc == nullptr || num_array_types == MAX_ARRAY_TYPES)
+	if (afunc == nullptr || array_state.num_array_types == MAX_ARRAY_TYPES)
 		return false;
 	if (afunc != &str_array_func && afunc->type_test == nullptr)
 		return false;
-	array_types[num_array_types++] = afunc;
+	array_state.array_types[array_state.num_array_types++] = afunc;
 	afunc->init(nullptr, nullptr);
 	return true;
 }
@@ -147,19 +143,14 @@ Node *copy_subarray(Node *sub, char *name, Node *parent)
 
 /* ------------------------------------------------- holds during sorting */
 
-/* Sub-arrays deleted while a user comparison function runs. */
-static Node **deferred;
-static size_t ndeferred, deferred_cap;
-int sort_hold_depth;
-
 static void defer_subarray(Node *sub)
 {
-	if (ndeferred == deferred_cap) {
-		deferred_cap = deferred_cap == 0 ? 8 : 2 * deferred_cap;
-		erealloc(deferred, Node **, deferred_cap * sizeof(Node *), "defer_subarray");
+	if (array_state.ndeferred == array_state.deferred_cap) {
+		array_state.deferred_cap = array_state.deferred_cap == 0 ? 8 : 2 * array_state.deferred_cap;
+		erealloc(array_state.deferred, Node **, array_state.deferred_cap * sizeof(Node *), "defer_subarray");
 	}
 	sub->parent_array = nullptr;
-	deferred[ndeferred++] = sub;
+	array_state.deferred[array_state.ndeferred++] = sub;
 }
 
 static void destroy_subarray(Node *sub)
@@ -176,7 +167,7 @@ static void destroy_subarray(Node *sub)
  */
 void free_subarray(Node *sub)
 {
-	if (sort_hold_depth > 0) {
+	if (array_state.sort_hold_depth > 0) {
 		sub->array_func->clear(sub, nullptr);
 		defer_subarray(sub);
 	} else
@@ -185,16 +176,15 @@ void free_subarray(Node *sub)
 
 void end_sort_hold()
 {
-	if (--sort_hold_depth > 0)
+	if (--array_state.sort_hold_depth > 0)
 		return;
-	while (ndeferred > 0)
-		destroy_subarray(deferred[--ndeferred]);
+	while (array_state.ndeferred > 0)
+		destroy_subarray(array_state.deferred[--array_state.ndeferred]);
 }
 
 /* ---------------------------------------------------- unboxed numbers */
 
 Node unboxed_number[2];
-LastLookup last_lookup;
 
 bool unboxable_with_text(const Node *v)
 {
@@ -218,9 +208,9 @@ static constexpr size_t UNBOX_MIN = 256;
  */
 Node **unbox_stored(Node *symbol, Node *subs)
 {
-	if (symbol->table_size < UNBOX_MIN || last_lookup.array != symbol || last_lookup.subs != subs)
+	if (symbol->table_size < UNBOX_MIN || array_state.last_lookup.array != symbol || array_state.last_lookup.subs != subs)
 		return nullptr;
-	const ElementRef &e = last_lookup.element;
+	const ElementRef &e = array_state.last_lookup.element;
 	Node *v = *e.slot;
 	if (v == nullptr || !unboxable(v) || do_debug())
 		return nullptr;
@@ -466,8 +456,8 @@ void set_SUBSEP()
 {
 	static Node *held;
 	Node *v = hold_text(SUBSEP_node, &held);
-	SUBSEP = v->stptr;
-	SUBSEPlen = v->stlen;
+	core_state.SUBSEP = v->stptr;
+	core_state.SUBSEPlen = v->stlen;
 }
 
 /* ---------------------------------------------------- joining values */
@@ -477,7 +467,7 @@ Node *concat_exp(int nargs, bool do_subsep)
 	if (nargs == 1)
 		return force_string(POP_SCALAR());
 
-	Node **argv = args_array;
+	Node **argv = eval_state.args_array;
 	size_t len = 0;
 	for (int i = 1; i <= nargs; i++) {
 		Node *r = POP();
@@ -491,7 +481,7 @@ Node *concat_exp(int nargs, bool do_subsep)
 		argv[i] = r;
 	}
 	if (do_subsep)
-		len += (nargs - 1) * SUBSEPlen;
+		len += (nargs - 1) * core_state.SUBSEPlen;
 
 	char *str;
 	emalloc(str, char *, len + 2, "concat_exp");
@@ -501,9 +491,9 @@ Node *concat_exp(int nargs, bool do_subsep)
 		if (r->stlen > 0)
 			memcpy(p, r->stptr, r->stlen);
 		p += r->stlen;
-		if (do_subsep && i > 1 && SUBSEPlen > 0) {
-			memcpy(p, SUBSEP, SUBSEPlen);
-			p += SUBSEPlen;
+		if (do_subsep && i > 1 && core_state.SUBSEPlen > 0) {
+			memcpy(p, core_state.SUBSEP, core_state.SUBSEPlen);
+			p += core_state.SUBSEPlen;
 		}
 		DEREF(r);
 	}
@@ -542,7 +532,7 @@ static bool refers_into(const Node *ref, const Node *symbol, int nsubs)
  */
 void adjust_fcall_stack(Node *symbol, int nsubs)
 {
-	for (Node *fp = frame_ptr; fp != nullptr && fp->func_node != nullptr; fp = caller_frame(fp)) {
+	for (Node *fp = eval_state.frame_ptr; fp != nullptr && fp->func_node != nullptr; fp = caller_frame(fp)) {
 		long pcount = fp->func_node->param_cnt;
 		for (long j = 0; j < pcount; j++) {
 			Node *local = frame_local(fp, j);
@@ -566,7 +556,7 @@ void do_delete(Node *symbol, int nsubs)
 		return;
 	}
 
-	Node **subs = stack_ptr - nsubs + 1;	/* the first written is deepest */
+	Node **subs = eval_state.stack_ptr - nsubs + 1;	/* the first written is deepest */
 	for (int i = 0; i < nsubs; i++) {
 		Node *sub = subs[i];
 		if (sub->type != Node_val) {

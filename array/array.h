@@ -6,8 +6,9 @@
  * helpers (core/awk.h), the ones below, and the sorted listing
  * assoc_list. Also the SUBSEP hook, subscript joining, delete, asort and
  * asorti, the typed pops of the evaluation stack (an array where a
- * scalar is needed is fatal), the index snapshots that for-in walks, and
- * the refill of an array by split and patsplit.
+ * scalar is needed is fatal), the index snapshots that for-in walks, the
+ * refill of an array by split and patsplit, and the arrays' state record
+ * array_state.
  */
 #ifndef TESK_ARRAY_ARRAY_H
 #define TESK_ARRAY_ARRAY_H
@@ -19,8 +20,6 @@ extern const ArrayMethods null_array_func, str_array_func, int_array_func, cint_
 /* ------------------------------------------------------------ front end */
 
 enum { MAX_ARRAY_TYPES = 10 };
-extern const ArrayMethods *array_types[MAX_ARRAY_TYPES];
-extern int num_array_types;
 
 bool register_array_func(const ArrayMethods *table);
 /* Registers the variants, and the array hooks of the symbol tables (core/awk.h). */
@@ -34,9 +33,7 @@ Node *force_array(Node *symbol, bool canfatal);
 void set_SUBSEP();
 Node *concat_exp(int nargs, bool do_subsep);
 void adjust_fcall_stack(Node *array, int nsubs);
-/* While sort_hold_depth is positive a deleted sub-array is emptied but its
- * node kept; end_sort_hold drops one hold and frees them after the last. */
-extern int sort_hold_depth;
+/* Drops one sort hold (array_state.sort_hold_depth); the last frees the deferred sub-arrays. */
 void end_sort_hold();
 void do_delete(Node *array, int nsubs);
 void do_delete_loop(Node *array, Node **lhs);
@@ -149,7 +146,6 @@ inline void freebucket(Bucket *b)
 
 /* The string hash shared with the parser's function table. */
 using HashFunc = size_t (*)(const char *text, size_t len, size_t hsize, size_t *code);
-extern HashFunc hash;
 size_t awk_hash(const char *text, size_t len, size_t hsize, size_t *code);
 size_t zub_hash_string(const char *text, size_t len, size_t hsize, size_t *code);
 uint32_t scramble(uint32_t x);
@@ -164,5 +160,76 @@ int cmp_strings(const Node *t1, const Node *t2);
 Node *do_asort(int nargs);
 Node *do_asorti(int nargs);
 
+/* ---------------------------------------------------------- array state */
+
+/* Where an element lives: its value slot (null when absent), the first
+ * word of an ElementSlot unless leaf names the compact leaf that holds it. */
+struct ElementRef {
+	Node **slot;
+	Node *leaf;
+};
+
+/* The slot the last lookup answered, for the store that follows it. */
+struct LastLookup {
+	const Node *array;
+	const Node *subs;
+	ElementRef element;
+};
+
+/* The compact leaf that held the last element found or placed, with the
+ * trees above it from the top entry's down: loops walk arrays in order.
+ * It is kept while the array's top table is the one it was found in. */
+struct LeafPath {
+	const Node *array;
+	const void *top;
+	Node *leaf;
+	Node *trees[8];
+	int depth;
+};
+
+struct UserCall;
+
+/*
+ * The mutable state of the arrays, one record reached through
+ * array_state: the registered variants, their settings, the element the
+ * last lookup found, the holds of a running sort and the refill of
+ * split. array_init fills it at start-up.
+ */
+struct ArrayState {
+	/* The variants, in registration order (array.cpp). */
+	const ArrayMethods *array_types[MAX_ARRAY_TYPES] = {};
+	int num_array_types = 0;
+
+	/* Settings read from the environment when the variants are registered. */
+	HashFunc hash = awk_hash;	/* AWK_HASH */
+	long STR_CHAIN_MAX = 2;
+	long INT_CHAIN_MAX = 2;
+	long NHAT = 10;
+	long long THRESHOLD = 1LL << 11;	/* 2^(NHAT+1) in 64 bits: NHAT may be 31 */
+
+	/* The last element found, for the store that follows, and the compact
+	 * leaf of the last one found or placed; forget_lookup drops both
+	 * wherever element storage is freed or moved. */
+	LastLookup last_lookup = {};
+	LeafPath last_leaf = {};
+
+	/* While sort_hold_depth is positive a deleted sub-array is emptied but
+	 * its node kept, in deferred, until the last hold ends (array.cpp). */
+	int sort_hold_depth = 0;
+	Node **deferred = nullptr;
+	size_t ndeferred = 0, deferred_cap = 0;
+	/* The calls of the user comparison functions, made at their first sort (sort.cpp). */
+	UserCall *user_calls = nullptr;
+
+	/* The array split refills, whether it may be compact, and the highest
+	 * element stored so far (cint_array.cpp). */
+	struct {
+		Node *array;
+		bool compact;
+		long filled;
+	} refilling = {};
+};
+
+extern ArrayState array_state;
 
 #endif

@@ -42,17 +42,13 @@ enum { TOP_ENTRIES = 32 };
 
 static void set_leaf_exponents();
 
-long NHAT = 10;
-/* 2^(NHAT+1) in 64 bits: NHAT may be 31. */
-long long THRESHOLD = 1LL << 11;
-
 static Node **cint_array_init(Node *symbol, Node *unused)
 {
 	if (symbol == nullptr) {
 		long v = getenv_long("NHAT");
 		if (v >= 2 && v <= 31)
-			NHAT = v;
-		THRESHOLD = 1LL << (NHAT + 1);
+			array_state.NHAT = v;
+		array_state.THRESHOLD = 1LL << (array_state.NHAT + 1);
 		set_leaf_exponents();
 	} else
 		null_array(symbol);
@@ -80,9 +76,9 @@ static Node **slots(const Node *n)
 static int cint_hash(long k)
 {
 	if (k == 0)
-		return static_cast<int>(NHAT);
+		return static_cast<int>(array_state.NHAT);
 	int b = 63 - __builtin_clzll(static_cast<unsigned long long>(k));
-	return b >= NHAT ? b + 1 : static_cast<int>(NHAT);
+	return b >= array_state.NHAT ? b + 1 : static_cast<int>(array_state.NHAT);
 }
 
 static Node *make_node(NodeType type)
@@ -160,8 +156,6 @@ static void free_leaf_tables(Node *leaf)
 
 /* ------------------------------------------------------------ finding */
 
-LeafPath last_leaf;
-
 /* Finds k below a tree, noting the way down in path. */
 static ElementRef tree_find(Node *tree, long k, LeafPath *path)
 {
@@ -189,7 +183,7 @@ static void remember_leaf(const Node *symbol, LeafPath *path)
 {
 	path->array = symbol;
 	path->top = symbol->nodes;
-	last_leaf = *path;
+	array_state.last_leaf = *path;
 }
 
 /* Finds k in the tree of entry h. */
@@ -207,9 +201,9 @@ static ElementRef cint_find(Node *symbol, long k, int h)
 /* The slot of k in the leaf of last_leaf, or null when k is beyond that leaf. */
 static Node **cached_slot(const Node *symbol, long k)
 {
-	if (last_leaf.array != symbol || last_leaf.top != symbol->nodes)
+	if (array_state.last_leaf.array != symbol || array_state.last_leaf.top != symbol->nodes)
 		return nullptr;
-	Node *leaf = last_leaf.leaf;
+	Node *leaf = array_state.last_leaf.leaf;
 	unsigned long off = static_cast<unsigned long>(k - leaf->array_base);
 	return off < leaf->array_size ? &slots(leaf)[off] : nullptr;
 }
@@ -218,11 +212,11 @@ static Node **cached_slot(const Node *symbol, long k)
 static ElementRef place_in_cached_leaf(Node *symbol, Node **slot)
 {
 	*slot = dupnode(Nnull_string);
-	last_leaf.leaf->table_size++;
-	for (int i = 0; i < last_leaf.depth; i++)
-		last_leaf.trees[i]->table_size++;
+	array_state.last_leaf.leaf->table_size++;
+	for (int i = 0; i < array_state.last_leaf.depth; i++)
+		array_state.last_leaf.trees[i]->table_size++;
 	symbol->table_size++;
-	return { slot, last_leaf.leaf };
+	return { slot, array_state.last_leaf.leaf };
 }
 
 /* ------------------------------------------------------------ lookup */
@@ -271,7 +265,7 @@ static ElementRef tree_place(Node *symbol, Node *tree, long k, long p, long base
 	long child_base = tree->array_base + i * size;
 	Node **child = &slots(tree)[i];
 	ElementRef e;
-	if (q > NHAT) {
+	if (q > array_state.NHAT) {
 		if (*child == nullptr)
 			*child = make_node(Node_array_tree);
 		e = tree_place(symbol, *child, k, q, child_base, added, path);
@@ -291,8 +285,8 @@ static long leaf_exponents[TOP_ENTRIES];
 static void set_leaf_exponents()
 {
 	for (int h = 0; h < TOP_ENTRIES; h++) {
-		long m = h - 1 > NHAT ? h - 1 : NHAT;
-		while (m >= NHAT)
+		long m = h - 1 > array_state.NHAT ? h - 1 : array_state.NHAT;
+		while (m >= array_state.NHAT)
 			m = (m + 1) / 2;
 		leaf_exponents[h] = m;
 	}
@@ -303,7 +297,7 @@ static bool fits_in_tree(const Node *symbol, int h)
 {
 	size_t xsize = symbol->xarray != nullptr ? symbol->xarray->table_size : 0;
 	long long in_tree = static_cast<long long>(symbol->table_size - xsize);
-	return static_cast<long long>(symbol->array_capacity) + (1LL << leaf_exponents[h]) - in_tree <= THRESHOLD;
+	return static_cast<long long>(symbol->array_capacity) + (1LL << leaf_exponents[h]) - in_tree <= array_state.THRESHOLD;
 }
 
 /* The slot of k in the tree of entry h, placed there when absent. */
@@ -318,7 +312,7 @@ static ElementRef cint_place(Node *symbol, long k, int h, bool *added)
 		*tree = make_node(Node_array_tree);
 	LeafPath path;
 	path.depth = 0;
-	ElementRef e = h == NHAT ? tree_place(symbol, *tree, k, NHAT, 0, added, &path)
+	ElementRef e = h == array_state.NHAT ? tree_place(symbol, *tree, k, array_state.NHAT, 0, added, &path)
 		: tree_place(symbol, *tree, k, h - 1, 1L << (h - 1), added, &path);
 	if (*added)
 		symbol->table_size++;
@@ -378,7 +372,7 @@ static ElementRef cint_element(Node *symbol, Node *subs, bool create)
 	Node **slot = cached_slot(symbol, k);
 	if (slot != nullptr) {
 		if (*slot != nullptr)
-			return { slot, last_leaf.leaf };
+			return { slot, array_state.last_leaf.leaf };
 		if (create && symbol->xarray == nullptr && fits_in_tree(symbol, cint_hash(k)))
 			return place_in_cached_leaf(symbol, slot);
 	}
@@ -508,7 +502,7 @@ static Node **cint_clear(Node *symbol, Node *unused)
 	size_t left = symbol->table_size - (symbol->xarray != nullptr ? symbol->xarray->table_size : 0);
 	free_xarray(symbol);
 	Node **top = top_table(symbol);
-	for (int j = static_cast<int>(NHAT); top != nullptr && left > 0 && j < TOP_ENTRIES; j++)
+	for (int j = static_cast<int>(array_state.NHAT); top != nullptr && left > 0 && j < TOP_ENTRIES; j++)
 		if (top[j] != nullptr) {
 			left -= top[j]->table_size;
 			tree_clear(top[j]);
@@ -564,7 +558,7 @@ static Node *tree_copy(const Node *tree, Node *newsymb)
 static Node **cint_copy(Node *symbol, Node *newsymb)
 {
 	Node **top = new_slots(TOP_ENTRIES, "cint_copy");
-	for (int j = static_cast<int>(NHAT); symbol->nodes != nullptr && j < TOP_ENTRIES; j++)
+	for (int j = static_cast<int>(array_state.NHAT); symbol->nodes != nullptr && j < TOP_ENTRIES; j++)
 		if (top_table(symbol)[j] != nullptr)
 			top[j] = tree_copy(top_table(symbol)[j], newsymb);
 	copy_xarray(symbol, newsymb);
@@ -612,7 +606,7 @@ static bool tree_walk(const Node *tree, TreeWalk *w)
 static void cint_walk(const Node *symbol, TreeWalk *w)
 {
 	Node **top = top_table(symbol);
-	int first = static_cast<int>(NHAT);
+	int first = static_cast<int>(array_state.NHAT);
 	for (int j = 0; top != nullptr && j < TOP_ENTRIES - first; j++) {
 		const Node *tree = top[w->descending ? TOP_ENTRIES - 1 - j : first + j];
 		if (tree != nullptr && !tree_walk(tree, w))
@@ -784,14 +778,6 @@ static void cint_remove_range(Node *symbol, long lo, long hi, size_t left)
 		settle_after_remove(symbol);
 }
 
-/* The array split refills, whether it may be compact, and the highest
- * element stored so far. */
-static struct {
-	Node *array;
-	bool compact;
-	long filled;
-} refilling;
-
 /* Piece values that a refill took out, kept for the pieces of the next. */
 static constexpr size_t SPARE_PIECES = 64;
 static Node *spare_pieces[SPARE_PIECES];
@@ -816,11 +802,11 @@ void refill_begin(Node *array)
 	adjust_fcall_stack(array, 0);
 	if (array->array_func != &cint_array_func || array->xarray != nullptr)
 		assoc_clear(array);
-	refilling.array = array;
+	array_state.refilling.array = array;
 	/* the variants are registered once, at start-up */
-	static const bool compact = num_array_types > 0 && array_types[num_array_types - 1] == &cint_array_func;
-	refilling.compact = compact;
-	refilling.filled = 0;
+	static const bool compact = array_state.num_array_types > 0 && array_state.array_types[array_state.num_array_types - 1] == &cint_array_func;
+	array_state.refilling.compact = compact;
+	array_state.refilling.filled = 0;
 }
 
 static Node *piece_value(const char *text, size_t len)
@@ -890,8 +876,8 @@ static void take_spare(Node **slot)
 /* The slot of k, placed in the tree whatever its room; a new one takes a spare piece. */
 [[gnu::noinline]] static Node **fill_slot(Node *symbol, long k)
 {
-	if (k > refilling.filled + 1)
-		cint_remove_range(symbol, refilling.filled + 1, k - 1, symbol->table_size);
+	if (k > array_state.refilling.filled + 1)
+		cint_remove_range(symbol, array_state.refilling.filled + 1, k - 1, symbol->table_size);
 	/* an empty array's first positive integer makes it compact */
 	if (symbol->array_func == &null_array_func)
 		symbol->array_func = &cint_array_func;
@@ -904,19 +890,19 @@ static void take_spare(Node **slot)
 
 void refill_set(Node *array, long k, const char *text, size_t len)
 {
-	if (array != refilling.array || k < 1 || !refilling.compact) {
+	if (array != array_state.refilling.array || k < 1 || !array_state.refilling.compact) {
 		set_by_lookup(array, k, text, len);
 		return;
 	}
-	Node **slot = k <= refilling.filled + 1 ? cached_slot(array, k) : nullptr;
+	Node **slot = k <= array_state.refilling.filled + 1 ? cached_slot(array, k) : nullptr;
 	if (slot == nullptr)
 		slot = fill_slot(array, k);
 	else if (*slot == nullptr) {
 		place_in_cached_leaf(array, slot);
 		take_spare(slot);
 	}
-	if (k > refilling.filled)
-		refilling.filled = k;
+	if (k > array_state.refilling.filled)
+		array_state.refilling.filled = k;
 	store_piece(slot, text, len);
 }
 
@@ -930,7 +916,7 @@ static bool trim_in_last_leaf(Node *array, long filled)
 	Node **slot = cached_slot(array, filled);
 	if (slot == nullptr)
 		return false;
-	Node *leaf = last_leaf.leaf;
+	Node *leaf = array_state.last_leaf.leaf;
 	size_t extra = array->table_size - static_cast<size_t>(filled);
 	size_t from = static_cast<size_t>(filled - leaf->array_base) + 1;
 	size_t found = 0;
@@ -938,11 +924,11 @@ static bool trim_in_last_leaf(Node *array, long filled)
 		found += slots(leaf)[i] != nullptr;
 	if (found < extra)
 		return false;
-	last_lookup.array = nullptr;	/* the leaf stays, its slots above go */
+	array_state.last_lookup.array = nullptr;	/* the leaf stays, its slots above go */
 	RangeRemoval r = { filled + 1, LONG_MAX, extra, true };
 	leaf_remove_range(array, leaf, &r);
-	for (int i = 0; i < last_leaf.depth; i++)
-		last_leaf.trees[i]->table_size -= extra;
+	for (int i = 0; i < array_state.last_leaf.depth; i++)
+		array_state.last_leaf.trees[i]->table_size -= extra;
 	array->table_size -= extra;
 	return true;
 }
@@ -950,27 +936,27 @@ static bool trim_in_last_leaf(Node *array, long filled)
 /* The elements above the last piece go, as if the array had been cleared. */
 void refill_end(Node *array)
 {
-	if (array != refilling.array)
+	if (array != array_state.refilling.array)
 		return;
-	refilling.array = nullptr;
+	array_state.refilling.array = nullptr;
 	if (array->array_func != &cint_array_func)
 		return;
-	if (refilling.filled == 0) {
+	if (array_state.refilling.filled == 0) {
 		assoc_clear(array);
 		return;
 	}
 	/* elements 1 .. filled are all there: the others are above, or 0 */
-	size_t filled = static_cast<size_t>(refilling.filled);
-	if (array->table_size > filled && !trim_in_last_leaf(array, refilling.filled))
-		cint_remove_range(array, refilling.filled + 1, LONG_MAX, array->table_size - filled);
+	size_t filled = static_cast<size_t>(array_state.refilling.filled);
+	if (array->table_size > filled && !trim_in_last_leaf(array, array_state.refilling.filled))
+		cint_remove_range(array, array_state.refilling.filled + 1, LONG_MAX, array->table_size - filled);
 	if (array->table_size > filled)
 		cint_remove_range(array, 0, 0, 1);
 }
 
 static Node **cint_dump(Node *symbol, Node *unused)
 {
-	fprintf(output_fp, "array `%s': compact integer, NHAT %ld, THRESHOLD %lld, %zu elements, capacity %zu\n",
-		make_aname(symbol), NHAT, THRESHOLD, symbol->table_size, symbol->array_capacity);
+	fprintf(core_state.output_fp, "array `%s': compact integer, NHAT %ld, THRESHOLD %lld, %zu elements, capacity %zu\n",
+		make_aname(symbol), array_state.NHAT, array_state.THRESHOLD, symbol->table_size, symbol->array_capacity);
 	if (symbol->xarray != nullptr)
 		symbol->xarray->array_func->dump(symbol->xarray, nullptr);
 	return nullptr;

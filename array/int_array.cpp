@@ -33,14 +33,12 @@ const ArrayMethods int_array_func = {
 	unbox_stored,
 };
 
-long INT_CHAIN_MAX = 2;
-
 static Node **int_array_init(Node *symbol, Node *unused)
 {
 	if (symbol == nullptr) {
 		long v = getenv_long("INT_CHAIN_MAX");
 		if (v > 0)
-			INT_CHAIN_MAX = v;
+			array_state.INT_CHAIN_MAX = v;
 	} else
 		null_array(symbol);
 	return array_ok();
@@ -227,7 +225,7 @@ static ElementRef int_element(Node *symbol, Node *subs, bool create)
 	symbol->table_size++;
 	size_t xsize = symbol->xarray != nullptr ? symbol->xarray->table_size : 0;
 	if ((symbol->flags & ARRAYMAXED) == 0
-	    && static_cast<long>((symbol->table_size - xsize) / symbol->array_size) > INT_CHAIN_MAX) {
+	    && static_cast<long>((symbol->table_size - xsize) / symbol->array_size) > array_state.INT_CHAIN_MAX) {
 		grow_int_table(symbol);
 		chain = int_hash(static_cast<uint32_t>(k), symbol->array_size);
 	}
@@ -488,12 +486,12 @@ const VariantRaw int_array_raw = { &int_array_func, int_element, int_keys };
 static Node **int_dump(Node *symbol, Node *unused)
 {
 	Bucket **table = buckets(symbol);
-	fprintf(output_fp, "array `%s': integer-keyed, INT_CHAIN_MAX %ld, %zu buckets, %zu elements\n",
-		make_aname(symbol), INT_CHAIN_MAX, symbol->array_size, symbol->table_size);
+	fprintf(core_state.output_fp, "array `%s': integer-keyed, INT_CHAIN_MAX %ld, %zu buckets, %zu elements\n",
+		make_aname(symbol), array_state.INT_CHAIN_MAX, symbol->array_size, symbol->table_size);
 	for (size_t i = 0; table != nullptr && i < symbol->array_size; i++)
 		for (Bucket *b = table[i]; b != nullptr; b = b->next)
 			for (size_t j = 0, n = pairs_in(b); j < n; j++)
-				fprintf(output_fp, "\t[%d]%s\n", b->i.key[j],
+				fprintf(core_state.output_fp, "\t[%d]%s\n", b->i.key[j],
 					b->i.pair[j].value->type == Node_var_array ? " (array)" : "");
 	if (symbol->xarray != nullptr)
 		symbol->xarray->array_func->dump(symbol->xarray, nullptr);

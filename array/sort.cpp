@@ -29,8 +29,8 @@ int cmp_strings(const Node *t1, const Node *t2)
 	size_t n = t1->stlen < t2->stlen ? t1->stlen : t2->stlen;
 	const unsigned char *a = reinterpret_cast<const unsigned char *>(t1->stptr);
 	const unsigned char *b = reinterpret_cast<const unsigned char *>(t2->stptr);
-	if (IGNORECASE) {
-		if (tesk_mb_cur_max > 1) {
+	if (core_state.IGNORECASE) {
+		if (core_state.tesk_mb_cur_max > 1) {
 			int ret = strncasecmpmbs(t1->stptr, t2->stptr, n);
 			if (ret != 0)
 				return ret;
@@ -134,7 +134,7 @@ static int sort_user_func(const void *p1, const void *p2)
 	PUSH(v1->type == Node_val ? dupnode(v1) : v1);
 	PUSH(dupnode(item_index(p2)));
 	PUSH(v2->type == Node_val ? dupnode(v2) : v2);
-	interpret(code);
+	eval_state.interpret(code);
 	Node *r = POP_SCALAR();
 	double d = force_number(r)->numval;
 	DEREF(r);
@@ -162,11 +162,9 @@ struct UserCall {
 	Instruction code[opcode_slots(Op_func_call) + 1];
 };
 
-static UserCall *user_calls;
-
 static Instruction *user_call_code(Node *f)
 {
-	for (UserCall *c = user_calls; c != nullptr; c = c->next)
+	for (UserCall *c = array_state.user_calls; c != nullptr; c = c->next)
 		if (c->code[0].func_node == f)
 			return c->code;
 	UserCall *c;
@@ -179,8 +177,8 @@ static Instruction *user_call_code(Node *f)
 	Instruction *stop = code + opcode_slots(Op_func_call);
 	code->next = stop;
 	stop->opcode = Op_stop;
-	c->next = user_calls;
-	user_calls = c;
+	c->next = array_state.user_calls;
+	array_state.user_calls = c;
 	return code;
 }
 
@@ -242,7 +240,7 @@ static Listing list_held(Node *symbol, const char *sort_str, int sort_ctxt)
 	Comparator cmp;
 	uint32_t kind;
 	Instruction *code = nullptr;
-	RuleKind save_rule = currule;
+	RuleKind save_rule = core_state.currule;
 	if (order != nullptr) {
 		cmp = order->comparator;
 		kind = order->kind;
@@ -254,7 +252,7 @@ static Listing list_held(Node *symbol, const char *sort_str, int sort_ctxt)
 		}
 	} else {
 		code = push_user_call(sort_str);
-		currule = RULE_NONE;
+		core_state.currule = RULE_NONE;
 		cmp = sort_user_func;
 		kind = LIST_INDEX | LIST_VALUE;
 		l.elem = 2;
@@ -269,14 +267,14 @@ static Listing list_held(Node *symbol, const char *sort_str, int sort_ctxt)
 	if (l.list != nullptr && cmp != nullptr && (kind & (LIST_ASCENDING | LIST_DESCENDING)) == 0) {
 		if (code != nullptr) {
 			hold_values(l.list, l.count, 1);
-			sort_hold_depth++;
+			array_state.sort_hold_depth++;
 			l.held = true;
 		}
 		qsort(l.list, l.count, l.elem * sizeof(Node *), cmp);
 	}
 	if (code != nullptr) {
 		POP_CODE();
-		currule = save_rule;
+		core_state.currule = save_rule;
 	}
 	return l;
 }

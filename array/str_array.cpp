@@ -54,9 +54,6 @@ size_t next_hash_size(Node *symbol, size_t size)
 	return 0;
 }
 
-long STR_CHAIN_MAX = 2;
-HashFunc hash = awk_hash;
-
 static size_t chain_of(uint32_t code, size_t hsize)
 {
 	return code < hsize ? code : code % hsize;
@@ -100,10 +97,10 @@ static Node **str_array_init(Node *symbol, Node *unused)
 	if (symbol == nullptr) {
 		long v = getenv_long("STR_CHAIN_MAX");
 		if (v > 0)
-			STR_CHAIN_MAX = v;
+			array_state.STR_CHAIN_MAX = v;
 		const char *h = getenv("AWK_HASH");
 		if (h != nullptr && strcmp(h, "zub") == 0)
-			hash = zub_hash_string;
+			array_state.hash = zub_hash_string;
 	} else
 		null_array(symbol);
 	return array_ok();
@@ -357,7 +354,7 @@ static ElementRef bucket_element(Bucket *b)
 {
 	symbol->table_size++;
 	if ((symbol->flags & ARRAYMAXED) == 0
-	    && static_cast<long>(symbol->table_size / symbol->array_size) > STR_CHAIN_MAX) {
+	    && static_cast<long>(symbol->table_size / symbol->array_size) > array_state.STR_CHAIN_MAX) {
 		grow_table(symbol);
 		chain = code % symbol->array_size;
 	}
@@ -378,7 +375,7 @@ static ElementRef bucket_element(Bucket *b)
 	if (symbol->nodes == nullptr)
 		grow_table(symbol);
 	size_t code;
-	size_t chain = hash(subs->stptr, subs->stlen, symbol->array_size, &code);
+	size_t chain = array_state.hash(subs->stptr, subs->stlen, symbol->array_size, &code);
 	Bucket *found = str_find(symbol, subs, static_cast<uint32_t>(code), chain);
 	if (found != nullptr)
 		return bucket_element(found);
@@ -400,7 +397,7 @@ static Node **str_remove(Node *symbol, Node *subs)
 	if (symbol->table_size == 0)
 		return nullptr;
 	subs = force_string(subs);
-	size_t chain = hash(subs->stptr, subs->stlen, symbol->array_size, nullptr);
+	size_t chain = array_state.hash(subs->stptr, subs->stlen, symbol->array_size, nullptr);
 	Bucket **prev = &buckets(symbol)[chain];
 	for (Bucket *b = *prev; b != nullptr; prev = &b->next, b = b->next) {
 		if (!same_key(b, subs->stptr, subs->stlen))
@@ -531,11 +528,11 @@ static Node **str_dump(Node *symbol, Node *unused)
 		if (len > longest)
 			longest = len;
 	}
-	fprintf(output_fp, "array `%s': string-keyed, STR_CHAIN_MAX %ld, %zu buckets, %zu elements, longest chain %zu\n",
-		make_aname(symbol), STR_CHAIN_MAX, symbol->array_size, symbol->table_size, longest);
+	fprintf(core_state.output_fp, "array `%s': string-keyed, STR_CHAIN_MAX %ld, %zu buckets, %zu elements, longest chain %zu\n",
+		make_aname(symbol), array_state.STR_CHAIN_MAX, symbol->array_size, symbol->table_size, longest);
 	for (size_t i = 0; table != nullptr && i < symbol->array_size; i++)
 		for (Bucket *b = table[i]; b != nullptr; b = b->next)
-			fprintf(output_fp, "\t[\"%.*s\"]%s\n", static_cast<int>(key_length(b)), key_text(b),
+			fprintf(core_state.output_fp, "\t[\"%.*s\"]%s\n", static_cast<int>(key_length(b)), key_text(b),
 				b->s.cell.value->type == Node_var_array ? " (array)" : "");
 	return nullptr;
 }

@@ -11,10 +11,6 @@
 
 #include "array/array.h"
 
-/* Settings read from the environment when the variants are registered. */
-extern long STR_CHAIN_MAX, INT_CHAIN_MAX, NHAT;
-extern long long THRESHOLD;
-
 /* The chain-table sizes of both hash variants. */
 extern const size_t hash_sizes[];
 extern const int num_hash_sizes;
@@ -67,13 +63,6 @@ inline Node *box_number(const Node *stand_in, double num)
 	return new_value_cell(flags, num);
 }
 
-/* Where an element lives: its value slot (null when absent), the first
- * word of an ElementSlot unless leaf names the compact leaf that holds it. */
-struct ElementRef {
-	Node **slot;
-	Node *leaf;
-};
-
 /* The number word beside a slot; in a leaf without one, null. */
 double *leaf_number(Node *leaf, Node **slot);
 inline double *number_word(const ElementRef &e)
@@ -91,39 +80,19 @@ inline Node **boxed_slot(const ElementRef &e)
 	return e.slot;
 }
 
-/* The slot the last lookup answered, for the store that follows it. */
-struct LastLookup {
-	const Node *array;
-	const Node *subs;
-	ElementRef element;
-};
-extern LastLookup last_lookup;
-
 inline Node **remember_lookup(Node *symbol, Node *subs, const ElementRef &e)
 {
-	last_lookup.array = symbol;
-	last_lookup.subs = subs;
-	last_lookup.element = e;
+	array_state.last_lookup.array = symbol;
+	array_state.last_lookup.subs = subs;
+	array_state.last_lookup.element = e;
 	return boxed_slot(e);
 }
-
-/* The compact leaf that held the last element found or placed, with the
- * trees above it from the top entry's down: loops walk arrays in order.
- * It is kept while the array's top table is the one it was found in. */
-struct LeafPath {
-	const Node *array;
-	const void *top;
-	Node *leaf;
-	Node *trees[8];
-	int depth;
-};
-extern LeafPath last_leaf;
 
 /* Called wherever element storage is freed or moved. */
 inline void forget_lookup()
 {
-	last_lookup.array = nullptr;
-	last_leaf.array = nullptr;
+	array_state.last_lookup.array = nullptr;
+	array_state.last_leaf.array = nullptr;
 }
 
 /* The store slot of the three variants: a plain number just stored

@@ -74,7 +74,7 @@ Node *do_system(int)
 		os_restore_mode(fileno(stdin));
 		int status = std::system(cmd->stptr);
 		ret = status == -1 ? -1 : (status >> 8) & 0xFF;
-		if ((BINMODE & 1) != 0)
+		if ((run_state.BINMODE & 1) != 0)
 			os_setbinmode(fileno(stdin), 1);
 		cmd->stptr[cmd->stlen] = save;
 	}

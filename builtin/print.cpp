@@ -33,7 +33,7 @@ void efwrite(const void *ptr, size_t size, size_t count, FILE *fp, const char *f
 		rp->output.flush_func(fp, rp->output.opaque);
 		if (rp->output.error_func(fp, rp->output.opaque) != 0)
 			write_failed(from, rp);
-	} else if (rp == nullptr && fp == stdout && output_is_tty) {
+	} else if (rp == nullptr && fp == stdout && core_state.output_is_tty) {
 		std::fflush(fp);
 		if (std::ferror(fp))
 			write_failed(from, rp);
@@ -63,16 +63,16 @@ static void pop_print_args(int nargs)
 		Node *t = POP();
 		if (t->type == Node_var_array) {
 			for (int j = 1; j < i; j++)
-				DEREF(args_array[j]);
+				DEREF(eval_state.args_array[j]);
 			scalar_context_fatal(t);
 		}
 		if ((t->flags & (NUMBER | STRING)) == NUMBER) {
-			if (OFMTidx == CONVFMTidx)
+			if (core_state.OFMTidx == core_state.CONVFMTidx)
 				t = force_string(t);
 			else
-				t = format_val(OFMT, OFMTidx, t);
+				t = format_val(core_state.OFMT, core_state.OFMTidx, t);
 		}
-		args_array[i] = t;
+		eval_state.args_array[i] = t;
 	}
 }
 
@@ -88,25 +88,25 @@ void do_print(int nargs, int redirtype)
 			scalar_context_fatal(target);
 		fp = redirect_stream(target, redirtype, &rp);
 	} else
-		fp = do_debug() ? output_fp : stdout;
+		fp = do_debug() ? core_state.output_fp : stdout;
 
 	pop_print_args(nargs);
 	if (target != nullptr)
 		DEREF(POP());
 	if (fp == nullptr) {
 		for (int i = nargs; i > 0; i--)
-			DEREF(args_array[i]);
+			DEREF(eval_state.args_array[i]);
 		return;
 	}
 	for (int i = nargs; i > 0; i--) {
-		Node *t = args_array[i];
+		Node *t = eval_state.args_array[i];
 		efwrite(t->stptr, 1, t->stlen, fp, "print", rp, false);
 		DEREF(t);
-		if (i != 1 && OFSlen > 0)
-			efwrite(OFS, 1, OFSlen, fp, "print", rp, false);
+		if (i != 1 && core_state.OFSlen > 0)
+			efwrite(core_state.OFS, 1, core_state.OFSlen, fp, "print", rp, false);
 	}
-	if (ORSlen > 0)
-		efwrite(ORS, 1, ORSlen, fp, "print", rp, true);
+	if (core_state.ORSlen > 0)
+		efwrite(core_state.ORS, 1, core_state.ORSlen, fp, "print", rp, true);
 	flush_two_way(rp, fp);
 }
 
@@ -117,12 +117,12 @@ static void print_line_plain(const Node *rec, FILE *fp)
 	errno = 0;
 	if (fwrite_unlocked(rec->stptr, 1, rec->stlen, fp) != rec->stlen)
 		write_failed("print", nullptr);
-	if (ORSlen == 1) {
-		if (putc_unlocked(ORS[0], fp) == EOF)
+	if (core_state.ORSlen == 1) {
+		if (putc_unlocked(core_state.ORS[0], fp) == EOF)
 			write_failed("print", nullptr);
-	} else if (ORSlen > 0 && fwrite_unlocked(ORS, 1, ORSlen, fp) != static_cast<size_t>(ORSlen))
+	} else if (core_state.ORSlen > 0 && fwrite_unlocked(core_state.ORS, 1, core_state.ORSlen, fp) != static_cast<size_t>(core_state.ORSlen))
 		write_failed("print", nullptr);
-	if (ORSlen > 0 && fp == stdout && output_is_tty) {
+	if (core_state.ORSlen > 0 && fp == stdout && core_state.output_is_tty) {
 		std::fflush(fp);
 		if (std::ferror(fp))
 			write_failed("print", nullptr);
@@ -138,12 +138,12 @@ void do_print_rec(int nargs, int redirtype)
 		fp = redirect_stream(TOP(), redirtype, &rp);
 		DEREF(POP());
 	} else
-		fp = output_fp;
+		fp = core_state.output_fp;
 	if (fp == nullptr)
 		return;
-	if (!field0_valid)
+	if (!io_state.field0_valid)
 		(void) get_field(0, nullptr);
-	Node *f0 = fields_arr[0];
+	Node *f0 = io_state.fields_arr[0];
 	if (do_lint() && f0 == Nnull_string)
 		lintwarn(_("reference to uninitialized field `$%d'"), 0);
 	if (rp == nullptr) {
@@ -151,7 +151,7 @@ void do_print_rec(int nargs, int redirtype)
 		return;
 	}
 	efwrite(f0->stptr, 1, f0->stlen, fp, "print", rp, false);
-	if (ORSlen > 0)
-		efwrite(ORS, 1, ORSlen, fp, "print", rp, true);
+	if (core_state.ORSlen > 0)
+		efwrite(core_state.ORS, 1, core_state.ORSlen, fp, "print", rp, true);
 	flush_two_way(rp, fp);
 }

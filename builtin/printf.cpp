@@ -253,11 +253,11 @@ struct Grouping {
 
 void group_start(Grouping *g, bool wanted)
 {
-	g->on = wanted && loc.grouping != nullptr && loc.grouping[0] > 0;
-	g->size = g->on ? loc.grouping[0] : 0;
-	g->next = g->on ? loc.grouping + 1 : nullptr;
+	g->on = wanted && core_state.loc.grouping != nullptr && core_state.loc.grouping[0] > 0;
+	g->size = g->on ? core_state.loc.grouping[0] : 0;
+	g->next = g->on ? core_state.loc.grouping + 1 : nullptr;
 	g->count = 0;
-	g->sep = g->on ? loc.thousands_sep[0] : '\0';
+	g->sep = g->on ? core_state.loc.thousands_sep[0] : '\0';
 }
 
 /* Called before each digit: a separator when the group is complete. */
@@ -281,7 +281,7 @@ void group_step(Grouping *g, Digits *d)
 
 bool locale_groups()
 {
-	return loc.thousands_sep != nullptr && loc.thousands_sep[0] != '\0';
+	return core_state.loc.thousands_sep != nullptr && core_state.loc.thousands_sep[0] != '\0';
 }
 
 /* ------------------------------------------------------------ conversions */
@@ -538,7 +538,7 @@ void conv_char(Call *c, Spec *sp, Node *arg, char)
 		(void) force_number(arg);
 	if ((arg->flags & NUMBER) != 0) {
 		uint32_t uval = double_to_uint32(arg->numval);
-		if (tesk_mb_cur_max > 1) {
+		if (core_state.tesk_mb_cur_max > 1) {
 			char mb[MB_LEN_MAX];
 			mbstate_t st;
 			std::memset(&st, 0, sizeof(st));
@@ -559,7 +559,7 @@ void conv_char(Call *c, Spec *sp, Node *arg, char)
 		pad_out(c, sp, "", 1, 1);
 		return;
 	}
-	size_t n = tesk_mb_cur_max > 1 ? char_byte_length(arg->stptr, arg->stlen) : 1;
+	size_t n = core_state.tesk_mb_cur_max > 1 ? char_byte_length(arg->stptr, arg->stlen) : 1;
 	pad_out(c, sp, arg->stptr, n, (long) n);
 }
 
@@ -572,7 +572,7 @@ void string_out(Call *c, const Spec *sp, Node *arg)
 		return;
 	}
 	size_t chars, nbytes;
-	if (tesk_mb_cur_max == 1) {
+	if (core_state.tesk_mb_cur_max == 1) {
 		chars = nbytes = sp->have_prec && (size_t) sp->prec < len ? (size_t) sp->prec : len;
 	} else if (sp->have_prec) {
 		chars = (size_t) sp->prec;
@@ -591,7 +591,7 @@ void string_out(Call *c, const Spec *sp, Node *arg)
  */
 void conv_string(Call *c, Spec *sp, Node *arg, char)
 {
-	bool current = (arg->flags & STRCUR) != 0 && (arg->stfmt == -1 || arg->stfmt == CONVFMTidx);
+	bool current = (arg->flags & STRCUR) != 0 && (arg->stfmt == -1 || arg->stfmt == core_state.CONVFMTidx);
 	if (current || (arg->flags & NUMCUR) == 0) {
 		string_out(c, sp, force_string(arg));
 		return;
@@ -1091,7 +1091,7 @@ Node *format_tree(const char *fmt_string, size_t n0, Node **the_args, long num_a
 
 size_t mbc_char_count(const char *ptr, size_t numbytes)
 {
-	return tesk_mb_cur_max == 1 ? numbytes : count_chars(ptr, numbytes);
+	return core_state.tesk_mb_cur_max == 1 ? numbytes : count_chars(ptr, numbytes);
 }
 
 size_t mbc_byte_count(const char *ptr, size_t numbytes, size_t numchars)
@@ -1108,24 +1108,24 @@ static void pop_printf_args(int nargs)
 		Node *t = POP();
 		if (t->type == Node_var_array) {
 			for (int j = i + 1; j < nargs; j++)
-				DEREF(args_array[j]);
+				DEREF(eval_state.args_array[j]);
 			scalar_context_fatal(t);
 		}
-		args_array[i] = t;
+		eval_state.args_array[i] = t;
 	}
-	args_array[0] = force_string(args_array[0]);
+	eval_state.args_array[0] = force_string(eval_state.args_array[0]);
 }
 
 static void release_printf_args(int nargs)
 {
 	for (int i = 0; i < nargs; i++)
-		DEREF(args_array[i]);
+		DEREF(eval_state.args_array[i]);
 }
 
 Node *printf_common(int nargs)
 {
 	pop_printf_args(nargs);
-	Node *r = format_tree(args_array[0]->stptr, args_array[0]->stlen, args_array, nargs);
+	Node *r = format_tree(eval_state.args_array[0]->stptr, eval_state.args_array[0]->stlen, eval_state.args_array, nargs);
 	release_printf_args(nargs);
 	return r;
 }
@@ -1166,13 +1166,13 @@ void do_printf(int nargs, int redirtype)
 		rp = open_target(PEEK(nargs), redirtype);
 		fp = rp != nullptr ? rp->output.fp : nullptr;
 	} else
-		fp = do_debug() ? output_fp : stdout;
+		fp = do_debug() ? core_state.output_fp : stdout;
 
 	/* The text is made in the statement's own buffer, taken for the call (a
 	 * failed write or format leaves it to the call) and given back after. */
 	pop_printf_args(nargs);
 	Call c;
-	call_init(&c, args_array[0]->stptr, args_array[0]->stlen, args_array, nargs);
+	call_init(&c, eval_state.args_array[0]->stptr, eval_state.args_array[0]->stlen, eval_state.args_array, nargs);
 	c.out = statement_out;
 	statement_out.buf = nullptr;
 	if (c.out.buf == nullptr) {

@@ -29,7 +29,7 @@ static double byte_index(const Node *s, const Node *t)
 {
 	const char *sp = s->stptr, *tp = t->stptr;
 	size_t l1 = s->stlen, l2 = t->stlen;
-	if (!IGNORECASE) {
+	if (!core_state.IGNORECASE) {
 		const void *hit = l2 == 1 ? std::memchr(sp, tp[0], l1) : memmem(sp, l1, tp, l2);
 		return hit == nullptr ? 0 : (double) (static_cast<const char *>(hit) - sp + 1);
 	}
@@ -95,9 +95,9 @@ Node *do_index(int)
 	double ret;
 	if (t->stlen == 0)
 		ret = 1;
-	else if (tesk_mb_cur_max == 1)
+	else if (core_state.tesk_mb_cur_max == 1)
 		ret = byte_index(s, t);
-	else if (!IGNORECASE)
+	else if (!core_state.IGNORECASE)
 		ret = t->stlen > s->stlen || one_byte_chars(s) ? byte_index(s, t) : char_position(s, t);
 	else if (one_byte_chars(s) && one_byte_chars(t))
 		ret = byte_index(s, t);
@@ -173,7 +173,7 @@ static bool substr_length(double d_length, size_t *length)
 /* Characters from a wide form converted back into a new text. */
 static Node *wide_substr(const Node *s, size_t indx, size_t length)
 {
-	char *buf = new_text(length * tesk_mb_cur_max + 2, "do_substr");
+	char *buf = new_text(length * core_state.tesk_mb_cur_max + 2, "do_substr");
 	mbstate_t mbs;
 	std::memset(&mbs, 0, sizeof(mbs));
 	char *cp = buf;
@@ -259,7 +259,7 @@ Node *do_substr(int nargs)
 		length = src_len - indx;
 	}
 	Node *r = src_len == t1->stlen ? make_string(t1->stptr + indx, length) : char_substr(t1, indx, length, src_len);
-	if (tesk_mb_cur_max > 1) {
+	if (core_state.tesk_mb_cur_max > 1) {
 		r->wstlen = length;
 		r->flags |= CHARCNT;
 	}
@@ -294,12 +294,12 @@ static Node *group_subscript(uint32_t i, const char *word)
 	char num[16];
 	int nlen = std::snprintf(num, sizeof(num), "%u", i);
 	size_t wlen = std::strlen(word);
-	size_t len = nlen + SUBSEPlen + wlen;
+	size_t len = nlen + core_state.SUBSEPlen + wlen;
 	char *buf;
 	emalloc(buf, char *, len + 2, "do_match");
 	std::memcpy(buf, num, nlen);
-	std::memcpy(buf + nlen, SUBSEP, SUBSEPlen);
-	std::memcpy(buf + nlen + SUBSEPlen, word, wlen);
+	std::memcpy(buf + nlen, core_state.SUBSEP, core_state.SUBSEPlen);
+	std::memcpy(buf + nlen + core_state.SUBSEPlen, word, wlen);
 	return make_str_node(buf, len, STR_ADOPT);
 }
 
@@ -343,7 +343,7 @@ Node *do_match(int nargs)
 	if (res >= 0) {
 		size_t start = (size_t) rp->registers.start[0];
 		size_t len = (size_t) (rp->registers.end[0] - rp->registers.start[0]);
-		bool by_chars = tesk_mb_cur_max > 1 && !one_byte_chars(t1);
+		bool by_chars = core_state.tesk_mb_cur_max > 1 && !one_byte_chars(t1);
 		if (by_chars)
 			span_to_chars(t1, &start, &len);
 		rstart = (double) (start + 1);
@@ -480,7 +480,7 @@ static Node *change_case(CaseChange &row)
 	force_string(t1);
 	const CaseChange &ready = case_table(row);
 	Node *t2;
-	if (tesk_mb_cur_max > 1) {
+	if (core_state.tesk_mb_cur_max > 1) {
 		t2 = change_chars(ready, t1->stptr, t1->stlen);
 	} else {
 		char *buf = new_text(t1->stlen + 2, "change_case");

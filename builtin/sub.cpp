@@ -111,7 +111,7 @@ static void parse_replacement(Replacement &r, EscapeRule escape)
 		erealloc(pieces, Piece *, pieces_size * sizeof(Piece), "do_sub");
 	}
 	r.map = nullptr;
-	if (tesk_mb_cur_max > 1 && r.len > 0) {
+	if (core_state.tesk_mb_cur_max > 1 && r.len > 0) {
 		if (r.len > map_size) {
 			map_size = r.len;
 			erealloc(map, char *, map_size, "do_sub");
@@ -232,7 +232,7 @@ static long substitute(CompiledRegex *rp, Node *target, Replacement &r, EscapeRu
 		scan = me;
 		if (ms == me && me < textlen) {
 			/* Step over one whole character, never into one. */
-			size_t step = tesk_mb_cur_max > 1 ? char_byte_length(text + me, textlen - me) : 1;
+			size_t step = core_state.tesk_mb_cur_max > 1 ? char_byte_length(text + me, textlen - me) : 1;
 			reserve(o, step);
 			append(o, text + me, step);
 			scan += step;

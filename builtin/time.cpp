@@ -276,7 +276,7 @@ Node *do_dcgettext(int nargs)
 	TextEnd ed{}, e1 = end_text(t1);
 	if (a.domain != nullptr)
 		ed = end_text(a.domain);
-	const char *domain = a.domain != nullptr ? a.domain->stptr : TEXTDOMAIN;
+	const char *domain = a.domain != nullptr ? a.domain->stptr : run_state.TEXTDOMAIN;
 	Node *r = catalog_answer(dcgettext(domain, t1->stptr, a.lc_cat));
 	if (a.domain != nullptr)
 		restore_text(ed);
@@ -296,7 +296,7 @@ Node *do_dcngettext(int nargs)
 	TextEnd ed{}, e1 = end_text(t1), e2 = end_text(t2);
 	if (a.domain != nullptr)
 		ed = end_text(a.domain);
-	const char *domain = a.domain != nullptr ? a.domain->stptr : TEXTDOMAIN;
+	const char *domain = a.domain != nullptr ? a.domain->stptr : run_state.TEXTDOMAIN;
 	Node *r = catalog_answer(dcngettext(domain, t1->stptr, t2->stptr, number, a.lc_cat));
 	if (a.domain != nullptr)
 		restore_text(ed);
@@ -315,7 +315,7 @@ Node *do_bindtextdomain(int nargs)
 	TextEnd ed{}, e1 = end_text(t1);
 	if (t2 != nullptr)
 		ed = end_text(t2);
-	const char *domain = t2 != nullptr ? t2->stptr : TEXTDOMAIN;
+	const char *domain = t2 != nullptr ? t2->stptr : run_state.TEXTDOMAIN;
 	/* No directory only asks for the current binding. */
 	const char *directory = t1->stlen > 0 ? t1->stptr : nullptr;
 	Node *r = catalog_answer(bindtextdomain(domain, directory));

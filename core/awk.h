@@ -11,12 +11,30 @@
  * header. Where it must reach a higher layer at run time it calls one of
  * the hooks at the end of this file, which that layer registers at
  * start-up.
+ *
+ * Each subsystem keeps its mutable state in records of its own, one
+ * instance each:
+ *   run_modes     RunModes       the run modes and command line (here)
+ *   core_state    CoreState      run status, source position, output
+ *                                stream, special-variable texts, locale (here)
+ *   eval_state    EvalState      the evaluation stack, the running frame and
+ *                                the interpreter entry (here)
+ *   symbol_state  SymbolState    symbol tables and contexts (here)
+ *   array_state   ArrayState     array/array.h
+ *   lexer         LexerState     parser/parse_int.h
+ *   parse_state   ParserState    parser/parse_int.h
+ *   run_state     RunState       interp/interp.h
+ *   io_state      IoState        io/io.h
+ *   ext_state     ExtensionState extension/ext.h
+ *   pp_state      PrinterState   profile/profile.h
+ *   dbg           DebuggerState  debug/debug_int.h
  */
 #ifndef TESK_CORE_AWK_H
 #define TESK_CORE_AWK_H
 
 #include "core/opcodes.h"
 
+#include <clocale>
 #include <cstdarg>
 #include <cstddef>
 #include <cstdint>
@@ -388,27 +406,12 @@ extern Node *ARGC_node, *ARGIND_node, *ARGV_node, *BINMODE_node, *CONVFMT_node,
 	*ROUNDMODE_node, *RS_node, *RSTART_node, *RT_node, *SUBSEP_node,
 	*TEXTDOMAIN_node;
 
-/* Current texts kept by the assignment hooks. */
-extern char *OFS, *ORS, *OFMT, *CONVFMT;
-extern int OFSlen, ORSlen, OFMTidx, CONVFMTidx;
-extern bool IGNORECASE;
 /* The case-folding table of IGNORECASE for single-byte text (node.cpp);
  * load_casetable adds the locale's letters, once, when IGNORECASE is set. */
 extern const char *casetable;
 void load_casetable();
-/* The formats that cached number texts were made with: stfmt indexes it. */
-extern Node **fmt_list;
-extern char *SUBSEP;
-extern size_t SUBSEPlen;
 
 /* ------------------------------------------------------ global run state */
-
-extern int exit_val;
-extern bool exiting;
-extern FILE *output_fp;
-extern bool output_is_tty;
-extern const char *source;
-extern int sourceline;
 
 /*
  * The kinds of rule, each with its name in ruletab: the kind of the rule
@@ -432,12 +435,54 @@ enum RuleKind : int {
 };
 
 extern const char *const ruletab[RULE_KIND_COUNT];
-extern RuleKind currule;
 extern Instruction *code_block;
-extern const char *myname;
-extern int tesk_mb_cur_max;
 extern Node *Nnull_string;
 extern Node *Null_field;
+
+/* The default lint function (diagnostics, below). */
+void warning(const char *format, ...) __attribute__((format(printf, 1, 2)));
+
+/*
+ * The run state that every subsystem reads, one record reached through
+ * core_state: how the run stands, where it is in the AWK source, the
+ * program's output stream, the texts of the special variables that
+ * output and conversions use, and the locale's facts. Each subsystem
+ * keeps the rest of its state in its own record: see the list at the top.
+ */
+struct CoreState {
+	/* How the run stands (set by the interpreter). */
+	int exit_val = 0;
+	bool exiting = false;		/* an exit statement ran */
+	RuleKind currule = RULE_NONE;	/* the running rule's kind */
+	/* The AWK source position that diagnostics and the debugger name: set
+	 * by the parser while parsing and by the interpreter while running. */
+	const char *source = nullptr;
+	int sourceline = 0;
+
+	/* The program's output stream; the debugger's outfile option moves it. */
+	FILE *output_fp = nullptr;
+	bool output_is_tty = false;
+	const char *myname = "tesk";	/* the program name, for diagnostics */
+	void (*lintfunc)(const char *format, ...) = warning;	/* or the fatal one */
+
+	/* Current texts kept by the assignment hooks; OFMTidx and CONVFMTidx
+	 * index fmt_list, the formats that cached number texts were made with
+	 * (a value's stfmt indexes it too), so that a cached text is known current. */
+	char *OFS = nullptr, *ORS = nullptr, *OFMT = nullptr, *CONVFMT = nullptr;
+	int OFSlen = 0, ORSlen = 0, OFMTidx = 0, CONVFMTidx = 0;
+	Node **fmt_list = nullptr;
+	bool IGNORECASE = false;
+	char *SUBSEP = nullptr;
+	size_t SUBSEPlen = 0;
+
+	/* The locale's facts, saved at start-up. */
+	int tesk_mb_cur_max = 1;	/* the most bytes per character */
+	bool text_utf8 = false;		/* the character set is UTF-8 */
+	wint_t btowc_cache[256] = {};	/* each byte's wide character, or WEOF */
+	struct lconv loc = {};		/* the conventions */
+};
+
+extern CoreState core_state;
 
 /* ------------------------------------------------------ block allocator */
 
@@ -578,9 +623,9 @@ extern int (*cmp_numbers)(const Node *, const Node *);
 
 inline Node *force_string(Node *v)
 {
-	if ((v->flags & STRCUR) != 0 && (v->stfmt == -1 || v->stfmt == CONVFMTidx))
+	if ((v->flags & STRCUR) != 0 && (v->stfmt == -1 || v->stfmt == core_state.CONVFMTidx))
 		return v;
-	return format_val(CONVFMT, CONVFMTidx, v);
+	return format_val(core_state.CONVFMT, core_state.CONVFMTidx, v);
 }
 
 inline Node *force_number(Node *v)
@@ -656,7 +701,6 @@ inline void append_text_forms(Node *t1, const Node *t2)
  * locale, and each byte that starts none, which is one character of its
  * own and kept as it is. A NUL byte is one character.
  */
-extern bool text_utf8;		/* the locale's character set is UTF-8 */
 size_t char_byte_length(const char *text, size_t left);	/* left > 0 */
 size_t count_chars(const char *text, size_t len);
 /* The bytes from the start of the text that are ASCII. */
@@ -672,7 +716,7 @@ size_t char_index(const char *text, size_t len, size_t offset, size_t *start = n
 size_t count_value_chars(Node *n);
 inline size_t value_chars(Node *n)
 {
-	if (tesk_mb_cur_max == 1)
+	if (core_state.tesk_mb_cur_max == 1)
 		return n->stlen;
 	return (n->flags & CHARCNT) != 0 ? n->wstlen : count_value_chars(n);
 }
@@ -683,16 +727,11 @@ int strncasecmpmbs(const char *s1, const char *s2, size_t n);
 bool is_ieee_magic_val(const char *val);
 double get_ieee_magic_val(char *val);
 void init_btowc_cache();
-extern wint_t btowc_cache[256];
-inline wint_t btowc_cached(unsigned char c) { return btowc_cache[c]; }
+inline wint_t btowc_cached(unsigned char c) { return core_state.btowc_cache[c]; }
 int get_numbase(const char *s, bool use_locale);
 /* Hexadecimal ("0x"), octal (leading '0') or decimal text of len bytes; str[len] must be writable. */
 double nondec2awknum(char *str, size_t len);
 uintmax_t adjust_uint(uintmax_t n);
-
-/* ---------------------------------------- start-up state (globals.cpp) */
-
-extern struct lconv loc;		/* the locale's conventions, saved at start-up */
 
 /* -------------------------------- platform helpers (posix/teskmisc.cpp) */
 
@@ -727,7 +766,6 @@ void msg(const char *format, ...) __attribute__((format(printf, 1, 2)));
 void warning(const char *format, ...) __attribute__((format(printf, 1, 2)));
 void error(const char *format, ...) __attribute__((format(printf, 1, 2)));
 [[noreturn]] void r_fatal(const char *format, ...) __attribute__((format(printf, 1, 2)));
-extern void (*lintfunc)(const char *format, ...);
 [[noreturn]] void tesk_exit(int status);
 [[noreturn]] void final_exit(int status);
 void set_loc(const char *file, int line);
@@ -737,7 +775,7 @@ void err(bool isfatal, const char *prefix, const char *format, va_list args);
 
 /* A fatal error at the caller's source position. */
 #define fatal(...) (set_loc(__FILE__, __LINE__), r_fatal(__VA_ARGS__))
-#define lintwarn(...) (set_loc(__FILE__, __LINE__), (*lintfunc)(__VA_ARGS__))
+#define lintwarn(...) (set_loc(__FILE__, __LINE__), (*core_state.lintfunc)(__VA_ARGS__))
 #define cant_happen() r_fatal("internal error line %d, file: %s", __LINE__, __FILE__)
 
 /* An allocation that is fatal when it fails. */
@@ -767,10 +805,25 @@ char *estrdup(const char *str, size_t len);
  * saved instruction pointer. */
 using StackItem = Node *;
 
-extern StackItem *stack_bottom;
-extern StackItem *stack_ptr;
-extern StackItem *stack_top;
-extern long STACK_SIZE;
+/*
+ * The evaluation state that every layer uses, one record reached
+ * through eval_state (stack.cpp): the stack, the scratch list, the running
+ * frame and the interpreter entry. The interpreter keeps the rest of its
+ * state in run_state (interp/interp.h).
+ */
+struct EvalState {
+	StackItem *stack_ptr = nullptr;		/* the top item; stack_bottom - 1 when empty */
+	StackItem *stack_bottom = nullptr;
+	StackItem *stack_top = nullptr;		/* the last item there is room for */
+	long STACK_SIZE = 256;
+	Node **args_array = nullptr;	/* scratch list sized by the parser: max_args + 2 entries */
+	Node *frame_ptr = nullptr;	/* the running frame: a Node_frame, the main program's from start-up on */
+	/* The interpreter (interp/), which init_interpret sets to the plain or
+	 * the hooked body. Sorting with a user comparison function enters it too. */
+	int (*interpret)(Instruction *code) = nullptr;
+};
+
+extern EvalState eval_state;
 
 /* Allocates the stack: 256 items, or TESK_STACKSIZE when that is above 0. */
 void init_stack();
@@ -778,18 +831,18 @@ StackItem *grow_stack();
 
 inline void PUSH(Node *n)
 {
-	if (stack_ptr < stack_top)
-		*++stack_ptr = n;
+	if (eval_state.stack_ptr < eval_state.stack_top)
+		*++eval_state.stack_ptr = n;
 	else
 		*grow_stack() = n;
 }
 
-inline Node *POP() { return *stack_ptr--; }
-inline Node *TOP() { return *stack_ptr; }
-inline Node *PEEK(long i) { return *(stack_ptr - i); }
-inline void REPLACE(Node *n) { *stack_ptr = n; }
-inline long stack_items() { return stack_ptr - stack_bottom + 1; }
-inline bool stack_empty() { return stack_ptr < stack_bottom; }
+inline Node *POP() { return *eval_state.stack_ptr--; }
+inline Node *TOP() { return *eval_state.stack_ptr; }
+inline Node *PEEK(long i) { return *(eval_state.stack_ptr - i); }
+inline void REPLACE(Node *n) { *eval_state.stack_ptr = n; }
+inline long stack_items() { return eval_state.stack_ptr - eval_state.stack_bottom + 1; }
+inline bool stack_empty() { return eval_state.stack_ptr < eval_state.stack_bottom; }
 
 inline void PUSH_ADDRESS(Node **slot) { PUSH(reinterpret_cast<Node *>(slot)); }
 inline Node **POP_ADDRESS() { return reinterpret_cast<Node **>(POP()); }
@@ -798,15 +851,9 @@ inline Node **TOP_ADDRESS() { return reinterpret_cast<Node **>(TOP()); }
 void PUSH_CODE(Instruction *pc);
 Instruction *POP_CODE();
 
-/* Scratch list sized by the parser: max_args + 2 entries. */
-extern Node **args_array;
-
-/* The running frame: a Node_frame, the main program's from start-up on. */
-extern Node *frame_ptr;
-
 /* Value slot of local j of a frame, or of a parameter symbol in the running frame. */
 inline Node *frame_local(Node *fp, long j) { return fp->stack[j]; }
-inline Node *param_local(Node *param) { return frame_ptr->stack[param->param_index]; }
+inline Node *param_local(Node *param) { return eval_state.frame_ptr->stack[param->param_index]; }
 
 /* The frame that made the call running in fp; null for the main frame.
  * Walks every active call, also when the active-call list is not kept. */
@@ -814,14 +861,8 @@ inline Node *caller_frame(Node *fp)
 {
 	if (fp->func_node == nullptr)
 		return nullptr;
-	return stack_bottom[fp->marker_index];
+	return eval_state.stack_bottom[fp->marker_index];
 }
-
-/*
- * The interpreter (interp/), which init_interpret sets to the plain or the
- * hooked body. Sorting with a user comparison function enters it too.
- */
-extern int (*interpret)(Instruction *code);
 
 /* ------------------------------------------------------------- arrays */
 
@@ -879,9 +920,30 @@ inline Node *in_array(Node *array, Node *subs)
 
 /* ------------------------------------------ symbol tables (symbol.cpp) */
 
-extern Node *symbol_table, *func_table, *global_table, *param_table;
-extern bool installing_specials;
-extern long func_count, var_count;
+/*
+ * The symbol tables and compilation contexts, one record reached through
+ * symbol_state (symbol.cpp, context.cpp).
+ */
+struct SymbolState {
+	Node *symbol_table = nullptr;	/* SYMTAB: the global variables */
+	Node *func_table = nullptr;	/* FUNCTAB: the functions */
+	Node *global_table = nullptr;	/* FUNCTAB and SYMTAB themselves */
+	Node *param_table = nullptr;	/* the parameters of the function being parsed */
+	bool installing_specials = false;	/* FUNCTAB and SYMTAB are being installed */
+	long func_count = 0, var_count = 0;
+
+	/* The context being compiled, its nesting, its instruction pools and
+	 * the lists of symbols and rules it owns. */
+	Context *curr_ctxt = nullptr;
+	int ctxt_level = 0;
+	SourceFile *srcfiles = nullptr;	/* the current context's source list head (set by set_context) */
+	InstructionPool *pool_list = nullptr;
+	Node *symbol_list = nullptr;
+	Instruction *rule_list = nullptr;
+	void (*install_func)(Node *symbol) = nullptr;	/* the context's hook, told of each new symbol */
+};
+
+extern SymbolState symbol_state;
 
 void init_symbol_table();
 Node *lookup(const char *name);
@@ -909,15 +971,6 @@ void load_symbols();
 void release_all_vars();
 
 /* ------------------------- contexts and instruction pool (context.cpp) */
-
-extern Context *curr_ctxt;
-/* The current context's source list head (set by set_context). */
-extern SourceFile *srcfiles;
-extern InstructionPool *pool_list;
-extern Node *symbol_list;
-extern Instruction *rule_list;
-extern void (*install_func)(Node *symbol);
-extern int ctxt_level;
 
 Instruction *bcalloc(OpCode op, int size, int srcline);
 void bcfree(Instruction *cp);

@@ -11,14 +11,7 @@
 #include <cassert>
 #include <cstring>
 
-Context *curr_ctxt;
-InstructionPool *pool_list;
-Node *symbol_list;
-Instruction *rule_list;
-SourceFile *srcfiles;
-void (*install_func)(Node *symbol);
 void (*regex_free_hook)(CompiledRegex *rp);
-int ctxt_level;
 
 enum { POOL_BLOCK_SLOTS = 127 };
 
@@ -31,8 +24,8 @@ static Instruction *new_block(long slots)
 	Instruction *block;
 	emalloc(block, Instruction *, (slots + 1) * sizeof(Instruction), "bcalloc");
 	slot_count(block) = slots;
-	next_block(block) = pool_list->block_list;
-	pool_list->block_list = block;
+	next_block(block) = symbol_state.pool_list->block_list;
+	symbol_state.pool_list->block_list = block;
 	return block;
 }
 
@@ -42,16 +35,16 @@ Instruction *bcalloc(OpCode op, int size, int srcline)
 	assert(size <= opcode_slots(op));
 	Instruction *cp;
 	if (size < 2) {
-		if (pool_list->free_list == nullptr) {
+		if (symbol_state.pool_list->free_list == nullptr) {
 			Instruction *block = new_block(POOL_BLOCK_SLOTS);
 			for (int i = 1; i <= POOL_BLOCK_SLOTS; i++) {
 				block[i].opcode = Op_illegal;
 				block[i].next = i < POOL_BLOCK_SLOTS ? &block[i + 1] : nullptr;
 			}
-			pool_list->free_list = &block[1];
+			symbol_state.pool_list->free_list = &block[1];
 		}
-		cp = pool_list->free_list;
-		pool_list->free_list = cp->next;
+		cp = symbol_state.pool_list->free_list;
+		symbol_state.pool_list->free_list = cp->next;
 		size = 1;
 	} else
 		cp = new_block(size) + 1;
@@ -64,8 +57,8 @@ Instruction *bcalloc(OpCode op, int size, int srcline)
 void bcfree(Instruction *cp)
 {
 	cp->opcode = Op_illegal;
-	cp->next = pool_list->free_list;
-	pool_list->free_list = cp;
+	cp->next = symbol_state.pool_list->free_list;
+	symbol_state.pool_list->free_list = cp;
 }
 
 /* Frees a regex node of a match or push instruction. */
@@ -143,41 +136,41 @@ Context *new_context()
 
 void set_context(Context *ctxt)
 {
-	pool_list = &ctxt->pool;
-	symbol_list = &ctxt->symbols;
-	rule_list = &ctxt->rules;
-	srcfiles = ctxt->sources;
-	install_func = ctxt->install_hook;
-	curr_ctxt = ctxt;
+	symbol_state.pool_list = &ctxt->pool;
+	symbol_state.symbol_list = &ctxt->symbols;
+	symbol_state.rule_list = &ctxt->rules;
+	symbol_state.srcfiles = ctxt->sources;
+	symbol_state.install_func = ctxt->install_hook;
+	symbol_state.curr_ctxt = ctxt;
 }
 
 void push_context(Context *ctxt)
 {
-	ctxt->prev = curr_ctxt;
-	if (curr_ctxt != nullptr) {
-		curr_ctxt->saved_line = sourceline;
-		curr_ctxt->saved_source = const_cast<char *>(source);
+	ctxt->prev = symbol_state.curr_ctxt;
+	if (symbol_state.curr_ctxt != nullptr) {
+		symbol_state.curr_ctxt->saved_line = core_state.sourceline;
+		symbol_state.curr_ctxt->saved_source = const_cast<char *>(core_state.source);
 	}
-	sourceline = 0;
-	source = nullptr;
+	core_state.sourceline = 0;
+	core_state.source = nullptr;
 	set_context(ctxt);
-	ctxt_level++;
+	symbol_state.ctxt_level++;
 }
 
 void pop_context()
 {
-	Context *ctxt = curr_ctxt->prev;
+	Context *ctxt = symbol_state.curr_ctxt->prev;
 	if (ctxt == nullptr)
 		fatal(_("can not pop main context"));
-	sourceline = ctxt->saved_line;
-	source = ctxt->saved_source;
+	core_state.sourceline = ctxt->saved_line;
+	core_state.source = ctxt->saved_source;
 	set_context(ctxt);
-	ctxt_level--;
+	symbol_state.ctxt_level--;
 }
 
 bool in_main_context()
 {
-	return ctxt_level == 1;
+	return symbol_state.ctxt_level == 1;
 }
 
 void append_symbol(Node *r)
@@ -185,8 +178,8 @@ void append_symbol(Node *r)
 	Node *cell = getnode();
 	memset(cell, 0, sizeof(*cell));
 	cell->cell_symbol = r;
-	cell->link = symbol_list->link;
-	symbol_list->link = cell;
+	cell->link = symbol_state.symbol_list->link;
+	symbol_state.symbol_list->link = cell;
 }
 
 void release_symbols(Node *symlist, bool keep_globals)

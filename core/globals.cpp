@@ -1,22 +1,18 @@
 /*
- * globals.cpp: the run-state globals that the runtime core owns: the run
- * modes, the output stream, the program name, the locale's character
- * length and conventions, the shared null value, and the state of the
- * command line that other subsystems read. Also the shared run state of
- * the layers above that the layers below read (the nodes of the special
- * variables and the current texts their hooks keep, the source position,
- * the exit status, the running rule and frame, the parsed program); its
- * owners set it. The other subsystems define their own globals.
+ * globals.cpp: the records of run state that the runtime core owns: the
+ * run modes and the rest of the command line that other subsystems read,
+ * the core state (run status, source position, output stream, special
+ * variable texts, locale facts), the symbol tables and contexts, and the
+ * shared null value. Also the shared run state of the layers above that
+ * the layers below read (the nodes of the special variables, the parsed
+ * program); its owners set it. The other subsystems define their own
+ * records; the evaluation state is stack.cpp's.
  */
 #include "core/awk.h"
 
-#include <clocale>
-
 RunModes run_modes;
-FILE *output_fp = nullptr;
-bool output_is_tty = false;
-const char *myname = "tesk";
-int tesk_mb_cur_max = 1;
+CoreState core_state;
+SymbolState symbol_state;
 Node *Nnull_string = nullptr;
 Node *Null_field;
 
@@ -27,19 +23,4 @@ Node *ARGC_node, *ARGIND_node, *ARGV_node, *BINMODE_node, *CONVFMT_node,
 	*ROUNDMODE_node, *RS_node, *RSTART_node, *RT_node, *SUBSEP_node,
 	*TEXTDOMAIN_node;
 
-char *OFS, *ORS, *OFMT, *CONVFMT;
-int OFSlen, ORSlen, OFMTidx, CONVFMTidx;
-bool IGNORECASE;
-Node **fmt_list;
-
-int exit_val;
-bool exiting;
-const char *source;
-int sourceline;
-RuleKind currule;
 Instruction *code_block;
-Node **args_array;
-Node *frame_ptr;
-int (*interpret)(Instruction *code);
-
-struct lconv loc;

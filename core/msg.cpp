@@ -14,7 +14,6 @@
 
 enum { EXIT_FATAL = 2 };
 
-void (*lintfunc)(const char *format, ...) = warning;
 int64_t (*input_fnr_hook)();
 void (*fatal_return_hook)(int status);
 void (*exit_hook)(int status);
@@ -32,14 +31,14 @@ void set_loc(const char *file, int line)
 /* The common writer: program, AWK source and input positions, kind, text. */
 void err(bool is_fatal, const char *prefix, const char *format, va_list argp)
 {
-	std::fflush(output_fp);
-	std::fprintf(stderr, "%s: ", myname);
-	if (sourceline > 0) {
-		if (source != nullptr)
-			std::fprintf(stderr, "%s:", source);
+	std::fflush(core_state.output_fp);
+	std::fprintf(stderr, "%s: ", core_state.myname);
+	if (core_state.sourceline > 0) {
+		if (core_state.source != nullptr)
+			std::fprintf(stderr, "%s:", core_state.source);
 		else
 			std::fputs(_("cmd. line:"), stderr);
-		std::fprintf(stderr, "%d: ", sourceline);
+		std::fprintf(stderr, "%d: ", core_state.sourceline);
 	}
 	int64_t fnr = input_fnr_hook != nullptr ? input_fnr_hook() : 0;
 	if (fnr > 0) {

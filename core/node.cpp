@@ -143,7 +143,7 @@ static size_t scan_escapes(char *text, size_t length)
 	std::memset(&cur_state, 0, sizeof(cur_state));
 
 	while (pf < end) {
-		if (tesk_mb_cur_max > 1) {
+		if (core_state.tesk_mb_cur_max > 1) {
 			size_t mblen = std::mbrlen(pf, end - pf, &cur_state);
 			if (mblen > 1 && mblen != (size_t) -1 && mblen != (size_t) -2) {
 				while (mblen-- > 0)
@@ -375,8 +375,8 @@ Node *r_force_number(Node *n)
 int get_numbase(const char *s, bool use_locale)
 {
 	int dec_point = '.';
-	if (use_locale && loc.decimal_point != nullptr && loc.decimal_point[0] != '\0')
-		dec_point = (unsigned char) loc.decimal_point[0];
+	if (use_locale && core_state.loc.decimal_point != nullptr && core_state.loc.decimal_point[0] != '\0')
+		dec_point = (unsigned char) core_state.loc.decimal_point[0];
 
 	if (s[0] != '0')
 		return 10;
@@ -494,7 +494,7 @@ Node *r_format_val(const char *format, int index, Node *s)
 			r = format_hook("%.0f", 4, dummy, 2);
 			s->stfmt = -1;
 		} else {
-			r = format_hook(format, fmt_list[index]->stlen, dummy, 2);
+			r = format_hook(format, core_state.fmt_list[index]->stlen, dummy, 2);
 			s->stfmt = index;
 		}
 		s->flags = oflags;
@@ -620,8 +620,6 @@ void load_casetable()
 
 /* ------------------------------------------------- characters of a text */
 
-bool text_utf8;
-
 namespace {
 
 /*
@@ -676,7 +674,7 @@ wchar_t utf8_decode(const unsigned char *p, size_t len)
 /* Bytes of a multibyte character through the C library; 1 for a NUL or a byte that starts none. */
 size_t locale_length(const char *text, size_t left)
 {
-	if (btowc_cache[(unsigned char) text[0]] != WEOF)
+	if (core_state.btowc_cache[(unsigned char) text[0]] != WEOF)
 		return 1;
 	mbstate_t mbs;
 	std::memset(&mbs, 0, sizeof(mbs));
@@ -731,7 +729,7 @@ inline size_t char_length_at(const char *text, size_t left)
 {
 	if ((unsigned char) text[0] < 0x80)
 		return 1;
-	return text_utf8 ? utf8_length(reinterpret_cast<const unsigned char *>(text), left) : locale_length(text, left);
+	return core_state.text_utf8 ? utf8_length(reinterpret_cast<const unsigned char *>(text), left) : locale_length(text, left);
 }
 
 /*
@@ -765,7 +763,7 @@ bool open_ended(const char *text, size_t len)
 {
 	if (len == 0 || (unsigned char) text[len - 1] < 0x80)
 		return false;
-	if (!text_utf8)
+	if (!core_state.text_utf8)
 		return true;
 	size_t stop = len > 6 ? len - 6 : 0;
 	for (size_t q = len; q-- > stop;) {
@@ -853,24 +851,22 @@ void keep_text_forms(Node *t1, const Node *t2)
 
 /* ----------------------------------------------------- wide-character form */
 
-wint_t btowc_cache[256];
-
 void init_btowc_cache()
 {
 	for (int i = 0; i < 256; i++)
-		btowc_cache[i] = std::btowc(i);
-	text_utf8 = tesk_mb_cur_max > 1 && std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
+		core_state.btowc_cache[i] = std::btowc(i);
+	core_state.text_utf8 = core_state.tesk_mb_cur_max > 1 && std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
 }
 
 wchar_t wide_char_at(const char *text, size_t left, size_t *len)
 {
 	unsigned char b = (unsigned char) text[0];
-	wint_t cached = btowc_cache[b];
+	wint_t cached = core_state.btowc_cache[b];
 	if (cached != WEOF) {
 		*len = 1;
 		return (wchar_t) cached;
 	}
-	if (text_utf8) {
+	if (core_state.text_utf8) {
 		*len = utf8_length(reinterpret_cast<const unsigned char *>(text), left);
 		if (*len > 1)
 			return utf8_decode(reinterpret_cast<const unsigned char *>(text), *len);
@@ -934,7 +930,7 @@ size_t wide_to_bytes(wchar_t wc, char *out, mbstate_t *mbs)
 		return 1;
 	}
 	uint32_t v = (uint32_t) wc;
-	if (!text_utf8 || v > 0x7FFFFFFF) {
+	if (!core_state.text_utf8 || v > 0x7FFFFFFF) {
 		size_t n = std::wcrtomb(out, wc, mbs);
 		return n == (size_t) -1 ? 0 : n;
 	}
@@ -954,7 +950,7 @@ size_t wide_to_bytes(wchar_t wc, char *out, mbstate_t *mbs)
 
 Node *wstr2str(Node *n)
 {
-	char *newval = static_cast<char *>(emalloc_real(n->wstlen * tesk_mb_cur_max + 2, "wstr2str", "newval", __FILE__, __LINE__));
+	char *newval = static_cast<char *>(emalloc_real(n->wstlen * core_state.tesk_mb_cur_max + 2, "wstr2str", "newval", __FILE__, __LINE__));
 	mbstate_t mbs;
 	std::memset(&mbs, 0, sizeof(mbs));
 	char *cp = newval;

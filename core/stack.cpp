@@ -10,10 +10,7 @@
 #include <climits>
 #include <cstring>
 
-StackItem *stack_bottom;
-StackItem *stack_ptr;
-StackItem *stack_top;
-long STACK_SIZE = 256;
+EvalState eval_state;
 
 /* Bytes for count stack items, or fatal when that does not fit a size. */
 static size_t stack_bytes(long count, const char *where)
@@ -28,23 +25,23 @@ void init_stack()
 {
 	long newval = getenv_long("TESK_STACKSIZE");
 	if (newval > 0)
-		STACK_SIZE = newval;
-	emalloc(stack_bottom, StackItem *, stack_bytes(STACK_SIZE, "grow_stack"), "grow_stack");
-	stack_ptr = stack_bottom - 1;
-	stack_top = stack_bottom + STACK_SIZE - 1;
+		eval_state.STACK_SIZE = newval;
+	emalloc(eval_state.stack_bottom, StackItem *, stack_bytes(eval_state.STACK_SIZE, "grow_stack"), "grow_stack");
+	eval_state.stack_ptr = eval_state.stack_bottom - 1;
+	eval_state.stack_top = eval_state.stack_bottom + eval_state.STACK_SIZE - 1;
 }
 
 StackItem *grow_stack()
 {
-	long old = STACK_SIZE;
+	long old = eval_state.STACK_SIZE;
 	if (old > LONG_MAX / 2)
 		fatal(_("%s: %s: can't allocate %ld bytes of memory (%s)"), "grow_stack", "stack_bottom", LONG_MAX, strerror(ENOMEM));
 	size_t bytes = stack_bytes(old * 2, "grow_stack");
-	STACK_SIZE = old * 2;
-	erealloc(stack_bottom, StackItem *, bytes, "grow_stack");
-	stack_top = stack_bottom + STACK_SIZE - 1;
-	stack_ptr = stack_bottom + old;
-	return stack_ptr;
+	eval_state.STACK_SIZE = old * 2;
+	erealloc(eval_state.stack_bottom, StackItem *, bytes, "grow_stack");
+	eval_state.stack_top = eval_state.stack_bottom + eval_state.STACK_SIZE - 1;
+	eval_state.stack_ptr = eval_state.stack_bottom + old;
+	return eval_state.stack_ptr;
 }
 
 void PUSH_CODE(Instruction *pc)

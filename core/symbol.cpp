@@ -12,9 +12,6 @@
 #include <cstring>
 #include <initializer_list>
 
-Node *symbol_table, *func_table, *global_table, *param_table;
-bool installing_specials;
-long func_count, var_count;
 Node *(*make_array_hook)();
 void (*null_array_hook)(Node *symbol);
 Node **(*assoc_list_hook)(Node *array, const char *sort_str, int sort_ctxt, size_t *count);
@@ -36,20 +33,20 @@ struct NameKey {
 
 void init_symbol_table()
 {
-	global_table = make_array_hook();
-	param_table = make_array_hook();
-	installing_specials = true;
-	func_table = install_symbol(estrdup("FUNCTAB", 7), Node_var_array);
-	symbol_table = install_symbol(estrdup("SYMTAB", 6), Node_var_array);
-	installing_specials = false;
+	symbol_state.global_table = make_array_hook();
+	symbol_state.param_table = make_array_hook();
+	symbol_state.installing_specials = true;
+	symbol_state.func_table = install_symbol(estrdup("FUNCTAB", 7), Node_var_array);
+	symbol_state.symbol_table = install_symbol(estrdup("SYMTAB", 6), Node_var_array);
+	symbol_state.installing_specials = false;
 }
 
 Node *lookup(const char *name)
 {
 	NameKey key(name);
-	Node *tables[] = { param_table, global_table, func_table, symbol_table };
+	Node *tables[] = { symbol_state.param_table, symbol_state.global_table, symbol_state.func_table, symbol_state.symbol_table };
 	for (Node *table : tables) {
-		if (table == global_table && (do_posix() || do_traditional()))
+		if (table == symbol_state.global_table && (do_posix() || do_traditional()))
 			continue;
 		if (table->table_size == 0)
 			continue;
@@ -76,10 +73,10 @@ Node *make_symbol(char *name, NodeType type)
 static Node *table_for(NodeType type)
 {
 	if (type == Node_param_list)
-		return param_table;
+		return symbol_state.param_table;
 	if (type == Node_func || type == Node_ext_func)
-		return func_table;
-	return installing_specials ? global_table : symbol_table;
+		return symbol_state.func_table;
+	return symbol_state.installing_specials ? symbol_state.global_table : symbol_state.symbol_table;
 }
 
 Node *install(char *name, Node *parm, NodeType type)
@@ -89,13 +86,13 @@ Node *install(char *name, Node *parm, NodeType type)
 	if (r == nullptr) {
 		r = make_symbol(name, type);
 		if (type == Node_func)
-			func_count++;
-		if (type != Node_ext_func && table != global_table)
-			var_count++;
+			symbol_state.func_count++;
+		if (type != Node_ext_func && table != symbol_state.global_table)
+			symbol_state.var_count++;
 	}
 
 	NameKey key(name);
-	Node *prev = type == Node_param_list ? in_array(param_table, &key.node) : nullptr;
+	Node *prev = type == Node_param_list ? in_array(symbol_state.param_table, &key.node) : nullptr;
 	if (prev != nullptr) {
 		/* the first parameter of a name stays the one found */
 		r->dup_next = prev->dup_next;
@@ -107,8 +104,8 @@ Node *install(char *name, Node *parm, NodeType type)
 		unref(*lhs);
 		*lhs = r;
 	}
-	if (install_func != nullptr)
-		install_func(r);
+	if (symbol_state.install_func != nullptr)
+		symbol_state.install_func(r);
 	return r;
 }
 
@@ -148,13 +145,13 @@ void install_params(Node *func)
 static bool remove_param(Node *p)
 {
 	NameKey key(p->vname);
-	Node *entry = in_array(param_table, &key.node);
+	Node *entry = in_array(symbol_state.param_table, &key.node);
 	if (entry == p) {
 		if (p->dup_next == nullptr) {
-			param_table->array_func->remove(param_table, &key.node);
+			symbol_state.param_table->array_func->remove(symbol_state.param_table, &key.node);
 		} else {
 			Node *subs = make_string(p->vname, strlen(p->vname));
-			*assoc_lookup(param_table, subs) = p->dup_next;
+			*assoc_lookup(symbol_state.param_table, subs) = p->dup_next;
 			unref(subs);
 		}
 		p->dup_next = nullptr;
@@ -177,7 +174,7 @@ void remove_params(Node *func)
 
 Node *remove_symbol(Node *r)
 {
-	Node *table = r->type == Node_func || r->type == Node_ext_func ? func_table : symbol_table;
+	Node *table = r->type == Node_func || r->type == Node_ext_func ? symbol_state.func_table : symbol_state.symbol_table;
 	NameKey key(r->vname);
 	/* another symbol of the same name is not this one */
 	if (in_array(table, &key.node) != r)
@@ -230,7 +227,7 @@ static int compare_names(const void *p1, const void *p2)
 
 Node **get_symbols(SymbolKind what, bool sort)
 {
-	Node *table = what == FUNCTION ? func_table : symbol_table;
+	Node *table = what == FUNCTION ? symbol_state.func_table : symbol_state.symbol_table;
 	size_t n;
 	Node **list = assoc_list_hook(table, "@unsorted", SORT_ASORTI, &n);
 	Node **result;
@@ -320,7 +317,7 @@ void load_symbols()
 	Node *used = make_array_hook();
 	mark_array_uses(code_block, used);
 	size_t nf;
-	Node **funcs = assoc_list_hook(func_table, "@unsorted", SORT_ASORTI, &nf);
+	Node **funcs = assoc_list_hook(symbol_state.func_table, "@unsorted", SORT_ASORTI, &nf);
 	for (size_t i = 0; i < nf; i++)
 		if (funcs[2 * i + 1]->type == Node_func)
 			mark_array_uses(funcs[2 * i + 1]->code_ptr, used);
@@ -328,7 +325,7 @@ void load_symbols()
 		unref(funcs[i]);
 	efree(funcs);
 
-	for (Node *table : { func_table, symbol_table, global_table }) {
+	for (Node *table : { symbol_state.func_table, symbol_state.symbol_table, symbol_state.global_table }) {
 		size_t n;
 		Node **list = assoc_list_hook(table, "@unsorted", SORT_ASORTI, &n);
 		for (size_t i = 0; i < n; i++) {
@@ -348,7 +345,7 @@ void load_symbols()
 
 void release_all_vars()
 {
-	assoc_clear(symbol_table);
-	assoc_clear(func_table);
-	assoc_clear(global_table);
+	assoc_clear(symbol_state.symbol_table);
+	assoc_clear(symbol_state.func_table);
+	assoc_clear(symbol_state.global_table);
 }

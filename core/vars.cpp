@@ -223,17 +223,17 @@ bool arg_assign(char *arg, bool initing)
 	if (cp == nullptr) {
 		if (!initing)
 			return false;
-		fprintf(stderr, _("%s: `%s' argument to `-v' not in `var=value' form\n\n"), myname, arg);
+		fprintf(stderr, _("%s: `%s' argument to `-v' not in `var=value' form\n\n"), core_state.myname, arg);
 		usage(1, stderr);
 	}
 
 	*cp++ = '\0';
-	const char *save_source = source;
-	int save_line = sourceline;
-	int64_t save_FNR = FNR;
-	source = nullptr;
-	sourceline = 0;
-	FNR = 0;
+	const char *save_source = core_state.source;
+	int save_line = core_state.sourceline;
+	int64_t save_FNR = io_state.FNR;
+	core_state.source = nullptr;
+	core_state.sourceline = 0;
+	io_state.FNR = 0;
 
 	bool assigned = legal_name(arg);
 	if (!assigned) {
@@ -252,9 +252,9 @@ bool arg_assign(char *arg, bool initing)
 		assign_variable(arg, assigned_value(cp));
 	}
 
-	FNR = save_FNR;
-	source = save_source;
-	sourceline = save_line;
+	io_state.FNR = save_FNR;
+	core_state.source = save_source;
+	core_state.sourceline = save_line;
 	if (!initing)
 		cp[-1] = '=';
 	return assigned;

@@ -55,8 +55,8 @@ void usage(int status, FILE *fp)
 	};
 	const char quote = '\'';
 
-	std::fprintf(fp, _("Usage: %s [POSIX or TAV style options] -f progfile [--] file ...\n"), myname);
-	std::fprintf(fp, _("Usage: %s [POSIX or TAV style options] [--] %cprogram%c file ...\n"), myname, quote, quote);
+	std::fprintf(fp, _("Usage: %s [POSIX or TAV style options] -f progfile [--] file ...\n"), core_state.myname);
+	std::fprintf(fp, _("Usage: %s [POSIX or TAV style options] [--] %cprogram%c file ...\n"), core_state.myname, quote, quote);
 	std::fputs(_("POSIX options:\t\tTAV long options: (standard)\n"), fp);
 	std::fputs(_("\t-f progfile\t\t--file=progfile\n"), fp);
 	std::fputs(_("\t-F fs\t\t\t--field-separator=fs\n"), fp);

@@ -12,7 +12,7 @@
 /* The Op_rule or Op_func of the rule or function of a file holding a line. */
 Instruction *find_rule(const char *src, long lineno)
 {
-	for (Instruction *entry = rule_list->next; entry != nullptr; entry = entry->next) {
+	for (Instruction *entry = symbol_state.rule_list->next; entry != nullptr; entry = entry->next) {
 		Instruction *rp = rule_of_entry(entry);
 		const char *file = rule_source_file(rp);
 		if (file != nullptr && std::strcmp(file, src) == 0
@@ -216,7 +216,7 @@ static BreakPoint *break_here(bool temporary)
 		return nullptr;
 	}
 	Instruction *pc = dbg.cur_pc;
-	const char *src = source;
+	const char *src = core_state.source;
 	if (dbg.cur_frame > 0) {
 		pc = find_frame(dbg.cur_frame - 1)->call_instr;
 		src = find_frame(dbg.cur_frame)->saved_source;
@@ -385,8 +385,8 @@ int do_clear(CmdArg *arg, int)
 			d_error(_("program not running."));
 			return 0;
 		}
-		long line = dbg.cur_frame > 0 ? find_frame(dbg.cur_frame - 1)->call_instr->source_line : sourceline;
-		const char *src = dbg.cur_frame > 0 ? find_frame(dbg.cur_frame)->saved_source : source;
+		long line = dbg.cur_frame > 0 ? find_frame(dbg.cur_frame - 1)->call_instr->source_line : core_state.sourceline;
+		const char *src = dbg.cur_frame > 0 ? find_frame(dbg.cur_frame)->saved_source : core_state.source;
 		SourceFile *s = src != nullptr ? source_find(src) : nullptr;
 		if (s != nullptr)
 			clear_line(s, line);

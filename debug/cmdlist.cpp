@@ -224,7 +224,7 @@ int do_print_f(CmdArg *arg, int)
 	if (setjmp(fatal_tag) == 0)
 		r = format_tree(format->stptr, format->stlen, values, n);
 	else
-		exit_val = 0;
+		core_state.exit_val = 0;
 	disarm_fatal_tag(saved);
 	if (r != nullptr) {
 		std::fwrite(r->stptr, 1, r->stlen, dbg.out_fp);

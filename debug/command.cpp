@@ -153,7 +153,7 @@ static Node *concat_args(CmdArg *list, int count)
 	size_t len = 0;
 	CmdArg *a = list;
 	for (int i = 0; i < count; i++, a = a->next)
-		len += force_string(a->a_node)->stlen + SUBSEPlen;
+		len += force_string(a->a_node)->stlen + core_state.SUBSEPlen;
 	char *str;
 	emalloc(str, char *, len + 2, "str");
 	char *p = str;
@@ -163,8 +163,8 @@ static Node *concat_args(CmdArg *list, int count)
 		std::memcpy(p, s->stptr, s->stlen);
 		p += s->stlen;
 		if (i < count - 1) {
-			std::memcpy(p, SUBSEP, SUBSEPlen);
-			p += SUBSEPlen;
+			std::memcpy(p, core_state.SUBSEP, core_state.SUBSEPlen);
+			p += core_state.SUBSEPlen;
 		}
 	}
 	*p = '\0';
@@ -264,7 +264,7 @@ static int read_line()
 			if (parser.quit_eofs++ == 0) {
 				if (errno != 0) {
 					std::fprintf(stderr, _("can't read command (%s)\n"), std::strerror(errno));
-					exit_val = 1;
+					core_state.exit_val = 1;
 				}
 				return '\n';
 			}

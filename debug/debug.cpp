@@ -48,7 +48,7 @@ void reset_debug_state()
 void return_to_fatal_tag(int status)
 {
 	if (fatal_tag_valid > 0) {
-		exit_val = status;
+		core_state.exit_val = status;
 		std::longjmp(fatal_tag, 1);
 	}
 }
@@ -202,7 +202,7 @@ bool prompt_yes_no(const char *message, char yes, bool dflt, FILE *fp)
 
 static SourceFile *first_program_file()
 {
-	for (SourceFile *s = srcfiles->next; s != srcfiles; s = s->next)
+	for (SourceFile *s = symbol_state.srcfiles->next; s != symbol_state.srcfiles; s = s->next)
 		if (s->kind == SOURCE_FILE || s->kind == SOURCE_INCLUDE)
 			return s;
 	return nullptr;
@@ -308,18 +308,18 @@ int do_run(CmdArg *, int)
 	dbg.prog_running = true;
 	fatal_tag_valid = 1;
 	if (setjmp(fatal_tag) == 0)
-		(void) interpret(code_block);
+		(void) eval_state.interpret(code_block);
 	fatal_tag_valid = 0;
 	dbg.prog_running = false;
 	std::fprintf(dbg.out_fp, _("Program exited %s with exit value: %d\n"),
-		(exiting || exit_val == 0) ? "normally" : "abnormally", exit_val);
+		(core_state.exiting || core_state.exit_val == 0) ? "normally" : "abnormally", core_state.exit_val);
 	dbg.need_restart = true;
 	return 0;
 }
 
 void close_all()
 {
-	(void) nextfile(&curfile, true);
+	(void) nextfile(&io_state.curfile, true);
 	bool lost = false;
 	(void) close_io(&lost);
 	if (dbg.cur_srcfile != nullptr && dbg.cur_srcfile->fd > -1) {
@@ -344,5 +344,5 @@ int do_quit(CmdArg *, int)
 	dbg.options.do_trace = 0;
 	if (dbg.options.do_save_options && dbg.input_from_tty)
 		save_options(options_file);
-	std::exit(exit_val);
+	std::exit(core_state.exit_val);
 }

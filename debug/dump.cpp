@@ -265,7 +265,7 @@ Instruction *print_instruction(Instruction *pc, PrintFunc pf, FILE *fp, bool in_
 	else
 		pf(fp, "[      :%p] %-20.20s: ", address(pc), opcode2str(pc->opcode));
 	if (dbg.prog_running && !in_dump)
-		dbg.dump.param_func = frame_ptr->func_node;
+		dbg.dump.param_func = eval_state.frame_ptr->func_node;
 	print_operands(pc, pf, fp);
 	return pc;
 }

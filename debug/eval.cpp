@@ -19,7 +19,7 @@
 /* Runs code to its Op_stop and pops what it leaves; null after a fatal error. */
 static Node *run_code(Instruction *code)
 {
-	(void) interpret(code);
+	(void) eval_state.interpret(code);
 	return POP();
 }
 
@@ -34,7 +34,7 @@ Node *execute_code(Instruction *code, long own_depth)
 	run_modes.do_flags &= DF_DEBUG;
 	long saved_depth = dbg.code_depth;
 	dbg.code_depth = own_depth;
-	long depth = (stack_ptr - stack_bottom) + 1;
+	long depth = (eval_state.stack_ptr - eval_state.stack_bottom) + 1;
 	jmp_buf saved_tag;
 	arm_fatal_tag(saved_tag);
 	Node *volatile r = nullptr;
@@ -45,8 +45,8 @@ Node *execute_code(Instruction *code, long own_depth)
 	disarm_fatal_tag(saved_tag);
 	dbg.code_depth = saved_depth;
 	run_modes.do_flags = saved_flags;
-	if (exit_val != 0) {
-		exit_val = 0;
+	if (core_state.exit_val != 0) {
+		core_state.exit_val = 0;
 		if (r != nullptr)
 			unref(r);
 		return nullptr;
@@ -77,7 +77,7 @@ bool pre_execute_code(Instruction **pi)
 		return false;
 	case Op_K_return:
 		/* a function the code called returns as usual; a return written in the code itself may not */
-		if (ei->next == nullptr || fcall_count > dbg.code_depth)
+		if (ei->next == nullptr || run_state.fcall_count > dbg.code_depth)
 			return true;
 		d_error(_("`return' not allowed in current context; statement ignored"));
 		DEREF(POP_SCALAR());
@@ -115,7 +115,7 @@ static bool parse_in_context(Node *func, char *text, void (*hook)(Node *), Conte
 	*ctxt = new_context();
 	(*ctxt)->install_hook = hook;
 	push_context(*ctxt);
-	(void) add_srcfile(SOURCE_CMDLINE, text, srcfiles, nullptr, nullptr);
+	(void) add_srcfile(SOURCE_CMDLINE, text, symbol_state.srcfiles, nullptr, nullptr);
 	uint32_t saved_flags = run_modes.do_flags;
 	run_modes.do_flags = 0;
 	int ret = parse_program(code);
@@ -202,7 +202,7 @@ int parse_condition(int kind, int number, char *text)
 		return -1;
 	/* a global is watched in every frame: its condition names globals only */
 	bool in_frame = (w->flags & ITEM_PARAMETER) != 0 && dbg.prog_running;
-	Node *func = in_frame ? find_frame(fcall_count - w->frame_depth)->func_node : nullptr;
+	Node *func = in_frame ? find_frame(run_state.fcall_count - w->frame_depth)->func_node : nullptr;
 	return set_condition(&w->cndn, func, text);
 }
 
@@ -211,10 +211,10 @@ bool condition_triggered(StopCondition *cndn)
 	if (cndn->code == nullptr)
 		return true;
 	/* the parameters it names exist only in a frame of their function */
-	if (cndn->func != nullptr && frame_ptr->func_node != cndn->func)
+	if (cndn->func != nullptr && eval_state.frame_ptr->func_node != cndn->func)
 		return false;
 	push_context(cndn->ctxt);
-	Node *r = execute_code(cndn->code, fcall_count);
+	Node *r = execute_code(cndn->code, run_state.fcall_count);
 	pop_context();
 	if (r == nullptr)
 		return false;
@@ -335,7 +335,7 @@ int do_eval(CmdArg *arg, int)
 		code->next = bcalloc(Op_stop, 1, 0);
 	}
 	/* called as a function, @eval runs one frame deeper */
-	Node *r = execute_code(code, f != nullptr ? fcall_count : fcall_count + 1);
+	Node *r = execute_code(code, f != nullptr ? run_state.fcall_count : run_state.fcall_count + 1);
 	if (r != nullptr)
 		unref(r);
 	if (widened.extra > 0)

@@ -13,7 +13,7 @@
 
 Node *find_frame(long num)
 {
-	return num == 0 ? frame_ptr : fcall_list[num];
+	return num == 0 ? eval_state.frame_ptr : run_state.fcall_list[num];
 }
 
 static void print_function_head(Node *func)
@@ -37,8 +37,8 @@ void print_frame(Node *func, const char *src, int srcline)
 static void frame_place(long k, const char **src, int *line)
 {
 	if (k == 0) {
-		*src = source;
-		*line = sourceline;
+		*src = core_state.source;
+		*line = core_state.sourceline;
 	} else {
 		*src = find_frame(k)->saved_source;
 		*line = find_frame(k - 1)->call_instr->source_line;
@@ -80,20 +80,20 @@ int do_backtrace(CmdArg *arg, int)
 {
 	if (!require_running())
 		return 0;
-	long first = 0, last = fcall_count;
+	long first = 0, last = run_state.fcall_count;
 	if (arg != nullptr && arg->type == ARG_INT) {
 		long count = arg->a_int;
 		if (count >= 0) {
-			last = count - 1 < fcall_count ? count - 1 : fcall_count;
+			last = count - 1 < run_state.fcall_count ? count - 1 : run_state.fcall_count;
 		} else {
-			first = fcall_count + count + 1;
+			first = run_state.fcall_count + count + 1;
 			if (first < 0)
 				first = 0;
 		}
 	}
 	for (long k = first; k <= last; k++)
 		print_numbered_frame(k);
-	if (last < fcall_count)
+	if (last < run_state.fcall_count)
 		std::fprintf(dbg.out_fp, _("More stack frames follow ...\n"));
 	return 0;
 }
@@ -103,7 +103,7 @@ int do_frame(CmdArg *arg, int)
 	if (!require_running())
 		return 0;
 	if (arg != nullptr && arg->type == ARG_INT) {
-		if (arg->a_int < 0 || arg->a_int > fcall_count) {
+		if (arg->a_int < 0 || arg->a_int > run_state.fcall_count) {
 			d_error(_("invalid frame number"));
 			return 0;
 		}
@@ -121,8 +121,8 @@ static int move_frame(CmdArg *arg, int direction)
 	dbg.cur_frame += direction * n;
 	if (dbg.cur_frame < 0)
 		dbg.cur_frame = 0;
-	else if (dbg.cur_frame > fcall_count)
-		dbg.cur_frame = fcall_count;
+	else if (dbg.cur_frame > run_state.fcall_count)
+		dbg.cur_frame = run_state.fcall_count;
 	print_cur_frame_and_sourceline();
 	return 0;
 }
@@ -134,7 +134,7 @@ int do_down(CmdArg *arg, int) { return move_frame(arg, -1); }
 
 static Node *find_param(const char *name, long num)
 {
-	if (num < 0 || num > fcall_count)
+	if (num < 0 || num > run_state.fcall_count)
 		return nullptr;
 	Node *frame = find_frame(num);
 	Node *func = frame->func_node;
@@ -465,7 +465,7 @@ void info_condition_and_commands(const StopCondition *cndn, const StoredCommand 
 
 static void info_sources()
 {
-	for (SourceFile *s = srcfiles->next; s != srcfiles; s = s->next) {
+	for (SourceFile *s = symbol_state.srcfiles->next; s != symbol_state.srcfiles; s = s->next) {
 		bool named = s->kind == SOURCE_FILE || s->kind == SOURCE_INCLUDE;
 		std::fprintf(dbg.out_fp, _("Source file (lines): %s (%d)\n"), named ? s->name : "cmd. line", s->line_count);
 	}
@@ -475,7 +475,7 @@ static void info_frame()
 {
 	std::fprintf(dbg.out_fp, _("Current frame: "));
 	print_numbered_frame(dbg.cur_frame);
-	if (dbg.cur_frame < fcall_count) {
+	if (dbg.cur_frame < run_state.fcall_count) {
 		std::fprintf(dbg.out_fp, _("Called by frame: "));
 		print_numbered_frame(dbg.cur_frame + 1);
 	}

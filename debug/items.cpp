@@ -37,7 +37,7 @@ TrackedItem *add_item(TrackedItem *list, ArgType kind, Node *symbol, const char 
 		d->sname = estrdup(name, std::strlen(name));
 	if (is_param) {
 		d->flags |= ITEM_PARAMETER;
-		d->frame_depth = fcall_count - dbg.cur_frame;
+		d->frame_depth = run_state.fcall_count - dbg.cur_frame;
 	}
 	if (kind == ARG_FIELD)
 		d->flags |= ITEM_FIELD;
@@ -125,7 +125,7 @@ static TrackedItem *do_add_item(TrackedItem *list, CmdArg *arg)
 
 static bool out_of_frame(const TrackedItem *d)
 {
-	return (d->flags & ITEM_PARAMETER) != 0 && d->frame_depth != fcall_count - dbg.cur_frame;
+	return (d->flags & ITEM_PARAMETER) != 0 && d->frame_depth != run_state.fcall_count - dbg.cur_frame;
 }
 
 /* ------------------------------------------------ display */
@@ -448,7 +448,7 @@ static void drop_out_of_scope(TrackedItem *list)
 	TrackedItem *d = list->prev;
 	while (d != list) {
 		TrackedItem *older = d->prev;
-		if ((d->flags & ITEM_PARAMETER) != 0 && d->frame_depth > fcall_count) {
+		if ((d->flags & ITEM_PARAMETER) != 0 && d->frame_depth > run_state.fcall_count) {
 			if (list == &dbg.watch_list)
 				std::fprintf(dbg.out_fp, _("Watchpoint %d deleted because parameter is out of scope.\n"),
 					d->number);

@@ -139,8 +139,8 @@ static bool owned_output_name()
 
 static void use_stream(FILE *fp, const char *name, bool owned)
 {
-	output_fp = fp;
-	output_is_tty = os_isatty(fileno(fp));
+	core_state.output_fp = fp;
+	core_state.output_is_tty = os_isatty(fileno(fp));
 	dbg.options.output_file = owned ? estrdup(name, std::strlen(name)) : const_cast<char *>(name);
 }
 
@@ -169,9 +169,9 @@ static FILE *open_dev_name(const char *name)
 
 void set_tesk_output(const char *file)
 {
-	if (output_fp != stdout) {
-		if (output_fp != stderr)
-			std::fclose(output_fp);
+	if (core_state.output_fp != stdout) {
+		if (core_state.output_fp != stderr)
+			std::fclose(core_state.output_fp);
 		if (owned_output_name())
 			efree(dbg.options.output_file);
 		use_stream(stdout, "/dev/stdout", false);

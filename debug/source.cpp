@@ -26,14 +26,14 @@ SourceFile *source_find(const char *name)
 	}
 	if (dbg.cur_srcfile != nullptr && std::strcmp(dbg.cur_srcfile->name, name) == 0)
 		return dbg.cur_srcfile;
-	for (SourceFile *s = srcfiles->next; s != srcfiles; s = s->next)
+	for (SourceFile *s = symbol_state.srcfiles->next; s != symbol_state.srcfiles; s = s->next)
 		if (listable(s) && std::strcmp(s->name, name) == 0)
 			return s;
 	struct stat sb;
 	int errcode = 0;
 	char *path = find_source(name, &sb, &errcode, false);
 	if (path != nullptr) {
-		for (SourceFile *s = srcfiles->next; s != srcfiles; s = s->next)
+		for (SourceFile *s = symbol_state.srcfiles->next; s != symbol_state.srcfiles; s = s->next)
 			if (listable(s) && files_are_same(path, s)) {
 				efree(path);
 				return s;
@@ -132,7 +132,7 @@ static const char *line_mark(SourceFile *s, int line, bool marks)
 	if (!marks)
 		return "";
 	bool bp = line_has_breakpoint(s, line);
-	bool cur = dbg.prog_running && source != nullptr && std::strcmp(source, s->name) == 0 && line == sourceline;
+	bool cur = dbg.prog_running && core_state.source != nullptr && std::strcmp(core_state.source, s->name) == 0 && line == core_state.sourceline;
 	return bp && cur ? ":b=>" : cur ? "  =>" : bp ? ":b  " : "";
 }
 

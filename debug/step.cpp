@@ -33,27 +33,27 @@ static bool count_down()
 
 static void take_position()
 {
-	dbg.stop.frame_depth = fcall_count;
-	dbg.stop.sourceline = sourceline;
-	dbg.stop.source = source;
+	dbg.stop.frame_depth = run_state.fcall_count;
+	dbg.stop.sourceline = core_state.sourceline;
+	dbg.stop.source = core_state.source;
 }
 
 /* Same depth: another file or line counts. */
 static bool line_changed()
 {
-	if (!same_source(source, dbg.stop.source)) {
+	if (!same_source(core_state.source, dbg.stop.source)) {
 		take_position();
 		return count_down();
 	}
-	if (sourceline == dbg.stop.sourceline)
+	if (core_state.sourceline == dbg.stop.sourceline)
 		return false;
-	dbg.stop.sourceline = sourceline;
+	dbg.stop.sourceline = core_state.sourceline;
 	return count_down();
 }
 
 static bool check_step(Instruction **)
 {
-	if (fcall_count != dbg.stop.frame_depth) {
+	if (run_state.fcall_count != dbg.stop.frame_depth) {
 		take_position();
 		dbg.stop.show_frame = true;
 		return count_down();
@@ -68,30 +68,30 @@ static bool check_stepi(Instruction **)
 
 static bool check_next(Instruction **)
 {
-	if (fcall_count < dbg.stop.frame_depth) {
+	if (run_state.fcall_count < dbg.stop.frame_depth) {
 		take_position();
 		dbg.stop.show_frame = true;
 		return count_down();
 	}
-	if (fcall_count > dbg.stop.frame_depth)
+	if (run_state.fcall_count > dbg.stop.frame_depth)
 		return false;
 	return line_changed();
 }
 
 static bool check_nexti(Instruction **)
 {
-	if (fcall_count < dbg.stop.frame_depth) {
-		dbg.stop.frame_depth = fcall_count;
+	if (run_state.fcall_count < dbg.stop.frame_depth) {
+		dbg.stop.frame_depth = run_state.fcall_count;
 		dbg.stop.show_frame = true;
 	}
-	if (fcall_count != dbg.stop.frame_depth)
+	if (run_state.fcall_count != dbg.stop.frame_depth)
 		return false;
 	return count_down();
 }
 
 static bool check_finish(Instruction **)
 {
-	if (fcall_count != dbg.stop.frame_depth)
+	if (run_state.fcall_count != dbg.stop.frame_depth)
 		return false;
 	dbg.stop.show_frame = true;
 	return true;
@@ -99,15 +99,15 @@ static bool check_finish(Instruction **)
 
 static bool check_until(Instruction **)
 {
-	if (fcall_count < dbg.stop.frame_depth) {
+	if (run_state.fcall_count < dbg.stop.frame_depth) {
 		dbg.stop.show_frame = true;
 		return true;
 	}
-	if (fcall_count != dbg.stop.frame_depth)
+	if (run_state.fcall_count != dbg.stop.frame_depth)
 		return false;
 	if (dbg.stop.target != nullptr && dbg.stop.target == dbg.cur_pc)
 		return true;
-	return dbg.stop.sourceline > 0 && same_source(source, dbg.stop.source) && sourceline > dbg.stop.sourceline;
+	return dbg.stop.sourceline > 0 && same_source(core_state.source, dbg.stop.source) && core_state.sourceline > dbg.stop.sourceline;
 }
 
 /* The closing return of the function a frame runs. */
@@ -118,13 +118,13 @@ static Instruction *closing_return(Node *frame)
 
 static bool check_return(Instruction **pc)
 {
-	if (fcall_count == dbg.stop.frame_depth) {
+	if (run_state.fcall_count == dbg.stop.frame_depth) {
 		dbg.stop.show_frame = true;
 		return true;
 	}
-	if (fcall_count > dbg.stop.frame_depth) {
-		assert(frame_ptr->func_node != nullptr);	/* deeper than the request: inside a function */
-		*pc = closing_return(frame_ptr);
+	if (run_state.fcall_count > dbg.stop.frame_depth) {
+		assert(eval_state.frame_ptr->func_node != nullptr);	/* deeper than the request: inside a function */
+		*pc = closing_return(eval_state.frame_ptr);
 	}
 	return false;
 }
@@ -153,7 +153,7 @@ static bool check_breakpoint(Instruction **pc)
 /* The stop report, then commands until one resumes the program. */
 static void next_command()
 {
-	if (source == nullptr) {
+	if (core_state.source == nullptr) {
 		clear_request();
 		return;
 	}
@@ -173,17 +173,17 @@ static void next_command()
 			print_watch_item(w);
 		}
 		if (dbg.stop.show_frame) {
-			print_frame(frame_ptr->func_node, source, sourceline);
+			print_frame(eval_state.frame_ptr->func_node, core_state.source, core_state.sourceline);
 			std::fprintf(dbg.out_fp, "\n");
 			dbg.stop.show_frame = false;
 		}
-		print_lines(source, sourceline, 1);
+		print_lines(core_state.source, core_state.sourceline, 1);
 		display_all();
 	}
-	dbg.listing.last_printed_line = sourceline - dbg.options.list_size / 2;
+	dbg.listing.last_printed_line = core_state.sourceline - dbg.options.list_size / 2;
 	if (dbg.listing.last_printed_line < 0)
 		dbg.listing.last_printed_line = 0;
-	SourceFile *s = source_find(source);
+	SourceFile *s = source_find(core_state.source);
 	if (s != nullptr && s != dbg.cur_srcfile) {
 		if (dbg.cur_srcfile->fd > -1) {
 			close(dbg.cur_srcfile->fd);
@@ -288,7 +288,7 @@ void debug_post_execute(Instruction *pc)
 		clear_request();
 		break;
 	case Op_K_return:
-		if (dbg.stop.command == CMD_FINISH && fcall_count == dbg.stop.frame_depth && dbg.stop.show_return) {
+		if (dbg.stop.command == CMD_FINISH && run_state.fcall_count == dbg.stop.frame_depth && dbg.stop.show_return) {
 			std::fprintf(dbg.out_fp, "Returned value = ");
 			valinfo(TOP(), std::fprintf, dbg.out_fp);
 			dbg.stop.show_return = false;
@@ -328,7 +328,7 @@ static int next_step(CmdArg *arg, int cmd)
 		dbg.stop.check = check_next;
 		break;
 	default:
-		dbg.stop.frame_depth = fcall_count;
+		dbg.stop.frame_depth = run_state.fcall_count;
 		dbg.stop.check = check_nexti;
 		break;
 	}
@@ -365,11 +365,11 @@ int do_finish(CmdArg *, int cmd)
 {
 	if (!require_running())
 		return 0;
-	if (dbg.cur_frame == fcall_count) {
+	if (dbg.cur_frame == run_state.fcall_count) {
 		std::fprintf(dbg.out_fp, _("'finish' not meaningful in the outermost frame main()\n"));
 		return 0;
 	}
-	dbg.stop.frame_depth = fcall_count - dbg.cur_frame - 1;
+	dbg.stop.frame_depth = run_state.fcall_count - dbg.cur_frame - 1;
 	std::fprintf(dbg.out_fp, _("Run till return from "));
 	print_numbered_frame(dbg.cur_frame);
 	dbg.stop.check = check_finish;
@@ -417,8 +417,8 @@ static bool until_function(Node *f)
 static bool until_place(CmdArg *arg)
 {
 	if (arg == nullptr) {
-		dbg.stop.source = source;
-		dbg.stop.sourceline = sourceline;
+		dbg.stop.source = core_state.source;
+		dbg.stop.sourceline = core_state.sourceline;
 		return true;
 	}
 	if (arg->type == ARG_INT)
@@ -445,7 +445,7 @@ int do_until(CmdArg *arg, int cmd)
 	dbg.stop.sourceline = 0;
 	if (!until_place(arg))
 		return 0;
-	dbg.stop.frame_depth = fcall_count - dbg.cur_frame;
+	dbg.stop.frame_depth = run_state.fcall_count - dbg.cur_frame;
 	dbg.stop.check = check_until;
 	dbg.stop.command = cmd;
 	return 1;
@@ -460,7 +460,7 @@ int do_return(CmdArg *arg, int cmd)
 		std::fprintf(dbg.out_fp, _("'return' not meaningful in the outermost frame main()\n"));
 		return 0;
 	}
-	dbg.stop.frame_depth = fcall_count - dbg.cur_frame - 1;
+	dbg.stop.frame_depth = run_state.fcall_count - dbg.cur_frame - 1;
 	dbg.stop.target = closing_return(frame);
 	dbg.stop.command = cmd;
 	dbg.stop.check = check_return;

@@ -98,7 +98,7 @@ Node *do_ext(int nargs)
 
 	Node *result = nullptr;
 	bool already = false;
-	SourceFile *s = add_srcfile(SOURCE_EXTLIB, name->stptr, srcfiles, &already, nullptr);
+	SourceFile *s = add_srcfile(SOURCE_EXTLIB, name->stptr, symbol_state.srcfiles, &already, nullptr);
 	if (s != nullptr)
 		result = load_old_ext(s, init != nullptr ? init->stptr : nullptr,
 				      fini != nullptr ? fini->stptr : nullptr, name);
@@ -265,9 +265,9 @@ Node *get_actual_argument(int i, bool optional, bool want_array)
 
 void close_extensions()
 {
-	if (srcfiles == nullptr)
+	if (symbol_state.srcfiles == nullptr)
 		return;
-	for (SourceFile *s = srcfiles->next; s != srcfiles; s = s->next) {
+	for (SourceFile *s = symbol_state.srcfiles->next; s != symbol_state.srcfiles; s = s->next) {
 		if (s->kind != SOURCE_EXTLIB || s->unload_func == nullptr)
 			continue;
 		/* forgotten first, so that a fatal error inside it cannot call it again */

@@ -10,6 +10,18 @@
 
 #include "core/awk.h"
 
+struct ExitHandler;
+struct VersionEntry;
+
+/* The extension interface's mutable state, one record reached through ext_state (teskapi.cpp). */
+struct ExtensionState {
+	int call_depth = 0;		/* extension calls running: arguments are fetched only inside one */
+	ExitHandler *list_head = nullptr;	/* the exit handlers, newest first */
+	VersionEntry *vi_head = nullptr;	/* the version texts libraries registered, newest first */
+};
+
+extern ExtensionState ext_state;
+
 void load_ext(const char *lib_name);
 Node *do_ext(int nargs);
 

@@ -16,8 +16,7 @@
 #include <cstring>
 #include <initializer_list>
 
-/* Extension calls running now: arguments can be fetched only inside one. */
-static int call_depth;
+ExtensionState ext_state;
 
 /* ------------------------------------------------------ value crossing */
 
@@ -128,9 +127,9 @@ Node *ext_call(Instruction *pc, int nargs)
 	ApiFunction func = reinterpret_cast<ApiFunction>(reinterpret_cast<void (*)()>(pc->builtin));
 	ApiValue result;
 	std::memset(&result, 0, sizeof(result));
-	call_depth++;
+	ext_state.call_depth++;
 	ApiValue *answer = (*func)(nargs, &result);
-	call_depth--;
+	ext_state.call_depth--;
 	Node *r = awk_value_to_node(answer);
 	return r != nullptr ? r : dupnode(Nnull_string);
 }
@@ -165,7 +164,6 @@ struct ExitHandler {
 	void *data;
 	ExitHandler *next;
 };
-static ExitHandler *list_head;
 
 static void api_awk_atexit(ExtId, void (*handler)(void *data, int exit_status), void *data)
 {
@@ -175,17 +173,17 @@ static void api_awk_atexit(ExtId, void (*handler)(void *data, int exit_status), 
 	emalloc(p, ExitHandler *, sizeof(ExitHandler), "api_awk_atexit");
 	p->handler = handler;
 	p->data = data;
-	p->next = list_head;
-	list_head = p;
+	p->next = ext_state.list_head;
+	ext_state.list_head = p;
 }
 
 void run_ext_exit_handlers(int exitval)
 {
 	/* each entry leaves the list before its handler runs, so a fatal
 	 * error inside a handler goes on with the later ones */
-	while (list_head != nullptr) {
-		ExitHandler *p = list_head;
-		list_head = p->next;
+	while (ext_state.list_head != nullptr) {
+		ExitHandler *p = ext_state.list_head;
+		ext_state.list_head = p->next;
 		(*p->handler)(p->data, exitval);
 		efree(p);
 	}
@@ -195,7 +193,6 @@ struct VersionEntry {
 	const char *text;
 	VersionEntry *next;
 };
-static VersionEntry *vi_head;
 
 static void api_register_ext_version(ExtId, const char *version)
 {
@@ -204,13 +201,13 @@ static void api_register_ext_version(ExtId, const char *version)
 	VersionEntry *info;
 	emalloc(info, VersionEntry *, sizeof(VersionEntry), "register_ext_version");
 	info->text = version;
-	info->next = vi_head;
-	vi_head = info;
+	info->next = ext_state.vi_head;
+	ext_state.vi_head = info;
 }
 
 void print_ext_versions()
 {
-	for (VersionEntry *p = vi_head; p != nullptr; p = p->next)
+	for (VersionEntry *p = ext_state.vi_head; p != nullptr; p = p->next)
 		std::printf("%s\n", p->text);
 }
 
@@ -236,7 +233,7 @@ static void api_lintwarn(ExtId, const char *format, ...)
 {
 	va_list args;
 	va_start(args, format);
-	if (lintfunc == r_fatal)
+	if (core_state.lintfunc == r_fatal)
 		err(true, _("fatal: "), format, args);
 	else
 		err(false, _("warning: "), format, args);
@@ -266,7 +263,7 @@ static ApiBool api_get_argument(ExtId, size_t index, ValueType wanted, ApiValue 
 	if (result == nullptr)
 		return false;
 	std::memset(result, 0, sizeof(*result));
-	if (call_depth == 0 || index > INT32_MAX)
+	if (ext_state.call_depth == 0 || index > INT32_MAX)
 		return false;
 	int i = static_cast<int>(index);
 	Node *arg = get_argument(i);
@@ -319,7 +316,7 @@ static void adopt_array(Node *symbol, Node *array)
 static ApiBool api_set_argument(ExtId, size_t index, ArrayHandle array)
 {
 	Node *given = static_cast<Node *>(array);
-	if (call_depth == 0 || index > INT32_MAX || !is_fresh_array(given))
+	if (ext_state.call_depth == 0 || index > INT32_MAX || !is_fresh_array(given))
 		return false;
 	int i = static_cast<int>(index);
 	Node *arg = get_argument(i);

@@ -20,39 +20,25 @@
 
 /* ------------------------------------------------------------- globals */
 
-Node **fcall_list;
-long fcall_count;
-long fcall_capacity;
-
+RunState run_state;
 Node *node_Boolean[2];
 
 void (*frame_popped_hook)();
 
-PreExecHook pre_execute[10];
-int num_exec_hook;
-PostExecHook post_execute;
-
-/* Newest saved state first, chained through next. */
-static ExecState exec_state_stack;
-
 /* --------------------------------------------------------------- frames */
-
-FrameSlot *frame_slots;
-long frame_slot_count;
-long call_depth;
 
 FrameSlot *grow_frame_slot(long d, long n)
 {
-	if (d > frame_slot_count) {
-		long count = frame_slot_count == 0 ? 16 : 2 * frame_slot_count;
+	if (d > run_state.frame_slot_count) {
+		long count = run_state.frame_slot_count == 0 ? 16 : 2 * run_state.frame_slot_count;
 		if (count < d)
 			count = d;
-		erealloc(frame_slots, FrameSlot *, count * sizeof(FrameSlot), "setup_frame");
-		for (long i = frame_slot_count; i < count; i++)
-			frame_slots[i] = { nullptr, nullptr, -1 };
-		frame_slot_count = count;
+		erealloc(run_state.frame_slots, FrameSlot *, count * sizeof(FrameSlot), "setup_frame");
+		for (long i = run_state.frame_slot_count; i < count; i++)
+			run_state.frame_slots[i] = { nullptr, nullptr, -1 };
+		run_state.frame_slot_count = count;
 	}
-	FrameSlot *slot = &frame_slots[d - 1];
+	FrameSlot *slot = &run_state.frame_slots[d - 1];
 	if (slot->frame == nullptr) {
 		slot->frame = getnode();
 		std::memset(slot->frame, 0, sizeof(Node));
@@ -71,7 +57,7 @@ FrameSlot *grow_frame_slot(long d, long n)
 
 void release_frame_slot(long d)
 {
-	FrameSlot *slot = &frame_slots[d - 1];
+	FrameSlot *slot = &run_state.frame_slots[d - 1];
 	for (long j = 0; j < slot->capacity; j++)
 		freenode(slot->locals[j]);
 	efree(slot->locals);
@@ -133,27 +119,23 @@ struct SubarrayHold {
 	long owner;	/* frame_depth of the frame it waits in */
 };
 
-static SubarrayHold *holds;
-long subarray_holds;
-static long holds_cap;
-
 void take_subarray_hold(StackItem *waiting)
 {
-	if (subarray_holds == holds_cap) {
-		holds_cap = holds_cap == 0 ? 8 : 2 * holds_cap;
-		erealloc(holds, SubarrayHold *, holds_cap * sizeof(SubarrayHold), "setup_frame");
+	if (run_state.subarray_holds == run_state.holds_cap) {
+		run_state.holds_cap = run_state.holds_cap == 0 ? 8 : 2 * run_state.holds_cap;
+		erealloc(run_state.holds, SubarrayHold *, run_state.holds_cap * sizeof(SubarrayHold), "setup_frame");
 	}
-	holds[subarray_holds++] = { waiting - stack_bottom, frame_depth(frame_ptr) };
-	sort_hold_depth++;
+	run_state.holds[run_state.subarray_holds++] = { waiting - eval_state.stack_bottom, frame_depth(eval_state.frame_ptr) };
+	array_state.sort_hold_depth++;
 }
 
 void release_subarray_holds()
 {
-	while (subarray_holds > 0) {
-		const SubarrayHold &h = holds[subarray_holds - 1];
-		if (stack_ptr - stack_bottom >= h.floor || frame_depth(frame_ptr) > h.owner)
+	while (run_state.subarray_holds > 0) {
+		const SubarrayHold &h = run_state.holds[run_state.subarray_holds - 1];
+		if (eval_state.stack_ptr - eval_state.stack_bottom >= h.floor || frame_depth(eval_state.frame_ptr) > h.owner)
 			return;
-		subarray_holds--;
+		run_state.subarray_holds--;
 		end_sort_hold();
 	}
 }
@@ -169,12 +151,12 @@ void free_arrayfor(Node *r)
 
 Instruction *unwind_stack(long depth)
 {
-	StackItem *bound = stack_bottom + depth;
+	StackItem *bound = eval_state.stack_bottom + depth;
 	Instruction *cp = nullptr;
 
-	if (stack_empty() || stack_ptr < bound)
+	if (stack_empty() || eval_state.stack_ptr < bound)
 		return nullptr;
-	while (stack_ptr >= bound) {
+	while (eval_state.stack_ptr >= bound) {
 		Node *r = POP();
 		if (r == nullptr)
 			break;
@@ -211,37 +193,37 @@ Instruction *unwind_stack(long depth)
 
 void push_frame(Node *fp)
 {
-	fcall_count++;
-	if (fcall_list == nullptr) {
-		fcall_capacity = 10;
-		emalloc(fcall_list, Node **, (fcall_capacity + 1) * sizeof(Node *), "push_frame");
-	} else if (fcall_count == fcall_capacity) {
-		fcall_capacity *= 2;
-		erealloc(fcall_list, Node **, (fcall_capacity + 1) * sizeof(Node *), "push_frame");
+	run_state.fcall_count++;
+	if (run_state.fcall_list == nullptr) {
+		run_state.fcall_capacity = 10;
+		emalloc(run_state.fcall_list, Node **, (run_state.fcall_capacity + 1) * sizeof(Node *), "push_frame");
+	} else if (run_state.fcall_count == run_state.fcall_capacity) {
+		run_state.fcall_capacity *= 2;
+		erealloc(run_state.fcall_list, Node **, (run_state.fcall_capacity + 1) * sizeof(Node *), "push_frame");
 	}
-	if (fcall_count > 1)
-		std::memmove(fcall_list + 2, fcall_list + 1, (fcall_count - 1) * sizeof(Node *));
-	fcall_list[1] = fp;
+	if (run_state.fcall_count > 1)
+		std::memmove(run_state.fcall_list + 2, run_state.fcall_list + 1, (run_state.fcall_count - 1) * sizeof(Node *));
+	run_state.fcall_list[1] = fp;
 }
 
 void pop_frame()
 {
-	if (fcall_count > 1)
-		std::memmove(fcall_list + 1, fcall_list + 2, (fcall_count - 1) * sizeof(Node *));
-	fcall_count--;
+	if (run_state.fcall_count > 1)
+		std::memmove(run_state.fcall_list + 1, run_state.fcall_list + 2, (run_state.fcall_count - 1) * sizeof(Node *));
+	run_state.fcall_count--;
 	if (do_debug() && frame_popped_hook != nullptr)
 		frame_popped_hook();
 }
 
 void dump_fcall_stack(FILE *fp)
 {
-	if (fcall_count == 0)
+	if (run_state.fcall_count == 0)
 		return;
 	std::fprintf(fp, _("\n\t# Function Call Stack:\n\n"));
 	long k = 0;
-	std::fprintf(fp, "\t# %3ld. %s\n", k++, frame_ptr->func_node->vname);
-	for (long i = 1; i < fcall_count; i++)
-		std::fprintf(fp, "\t# %3ld. %s\n", k++, fcall_list[i]->func_node->vname);
+	std::fprintf(fp, "\t# %3ld. %s\n", k++, eval_state.frame_ptr->func_node->vname);
+	for (long i = 1; i < run_state.fcall_count; i++)
+		std::fprintf(fp, "\t# %3ld. %s\n", k++, run_state.fcall_list[i]->func_node->vname);
 	std::fprintf(fp, "\t# %3ld. -- main --\n", k);
 }
 
@@ -253,18 +235,18 @@ void push_exec_state(Instruction *pc, RuleKind rule, const char *src, StackItem 
 	emalloc(es, ExecState *, sizeof(ExecState), "push_exec_state");
 	es->resume_instr = pc;
 	es->saved_rule = rule;
-	es->stack_depth = sp - stack_bottom + 1;
+	es->stack_depth = sp - eval_state.stack_bottom + 1;
 	es->saved_source = src;
-	es->next = exec_state_stack.next;
-	exec_state_stack.next = es;
+	es->next = run_state.exec_state_stack.next;
+	run_state.exec_state_stack.next = es;
 }
 
 Instruction *pop_exec_state(RuleKind *rule, const char **src, long *depth)
 {
-	ExecState *es = exec_state_stack.next;
+	ExecState *es = run_state.exec_state_stack.next;
 	if (es == nullptr)
 		return nullptr;
-	exec_state_stack.next = es->next;
+	run_state.exec_state_stack.next = es->next;
 	if (rule != nullptr)
 		*rule = es->saved_rule;
 	if (src != nullptr)
@@ -320,9 +302,9 @@ int cmp_nodes(Node *t1, Node *t2)
 
 	size_t n = l1 < l2 ? l1 : l2;
 	int ret;
-	if (IGNORECASE && tesk_mb_cur_max == 1)
+	if (core_state.IGNORECASE && core_state.tesk_mb_cur_max == 1)
 		ret = casefold_compare(t1->stptr, t2->stptr, n);
-	else if (IGNORECASE)
+	else if (core_state.IGNORECASE)
 		ret = strncasecmpmbs(t1->stptr, t2->stptr, n);
 	else
 		ret = std::memcmp(t1->stptr, t2->stptr, n);
@@ -363,7 +345,7 @@ int posix_compare(Node *s1, Node *s2)
 
 	int ret;
 	size_t len1, len2;
-	if (tesk_mb_cur_max == 1) {
+	if (core_state.tesk_mb_cur_max == 1) {
 		len1 = s1->stlen;
 		len2 = s2->stlen;
 		if (std::strlen(s1->stptr) == len1 && std::strlen(s2->stptr) == len2)
@@ -434,28 +416,28 @@ void init_interpret()
 {
 	init_stack();
 
-	frame_ptr = getnode();
-	std::memset(frame_ptr, 0, sizeof(Node));
-	frame_ptr->type = Node_frame;
+	eval_state.frame_ptr = getnode();
+	std::memset(eval_state.frame_ptr, 0, sizeof(Node));
+	eval_state.frame_ptr->type = Node_frame;
 
 	node_Boolean[0] = make_number(0.0);
 	node_Boolean[0]->flags |= NUMINT;
 	node_Boolean[1] = make_number(1.0);
 	node_Boolean[1]->flags |= NUMINT;
 
-	interpret = num_exec_hook > 0 ? h_interpret : r_interpret;
+	eval_state.interpret = run_state.num_exec_hook > 0 ? h_interpret : r_interpret;
 }
 
 int register_exec_hook(PreExecHook pre, PostExecHook post)
 {
-	if (pre == nullptr || (post != nullptr && post_execute != nullptr) || num_exec_hook == 10)
+	if (pre == nullptr || (post != nullptr && run_state.post_execute != nullptr) || run_state.num_exec_hook == 10)
 		return 0;
-	int pos = (num_exec_hook > 0 && do_debug()) ? 1 : 0;
-	for (int i = num_exec_hook; i > pos; i--)
-		pre_execute[i] = pre_execute[i - 1];
-	pre_execute[pos] = pre;
-	num_exec_hook++;
+	int pos = (run_state.num_exec_hook > 0 && do_debug()) ? 1 : 0;
+	for (int i = run_state.num_exec_hook; i > pos; i--)
+		run_state.pre_execute[i] = run_state.pre_execute[i - 1];
+	run_state.pre_execute[pos] = pre;
+	run_state.num_exec_hook++;
 	if (post != nullptr)
-		post_execute = post;
+		run_state.post_execute = post;
 	return 1;
 }

@@ -28,10 +28,6 @@ struct FrameSlot {
 	long capacity;
 };
 
-extern FrameSlot *frame_slots;	/* index: call depth - 1 */
-extern long frame_slot_count;
-extern long call_depth;		/* user-function calls in progress */
-
 enum { KEPT_FRAME_DEPTH = 1024 };
 
 /* The slot of depth d, grown to at least n locals. */
@@ -41,8 +37,8 @@ void release_frame_slot(long d);
 
 inline FrameSlot *frame_slot(long d, long n)
 {
-	if (d <= frame_slot_count && frame_slots[d - 1].capacity >= n)
-		return &frame_slots[d - 1];
+	if (d <= run_state.frame_slot_count && run_state.frame_slots[d - 1].capacity >= n)
+		return &run_state.frame_slots[d - 1];
 	return grow_frame_slot(d, n);
 }
 
@@ -52,7 +48,6 @@ inline FrameSlot *frame_slot(long d, long n)
  * takes a hold, released once control is back in the frame that pushed
  * it (or a shallower one) and the stack is below the waiting item.
  */
-extern long subarray_holds;
 void take_subarray_hold(StackItem *waiting);
 void release_subarray_holds();
 
@@ -64,8 +59,8 @@ inline long frame_depth(const Node *fp)
 /* The items of the running frame below the call's own are searched. */
 inline void hold_waiting_subarrays(long args)
 {
-	StackItem *end = stack_ptr - args;
-	for (StackItem *p = stack_bottom + frame_depth(frame_ptr) + 1; p <= end; p++) {
+	StackItem *end = eval_state.stack_ptr - args;
+	for (StackItem *p = eval_state.stack_bottom + frame_depth(eval_state.frame_ptr) + 1; p <= end; p++) {
 		Node *t = *p;
 		if (t != nullptr && t->type == Node_var_array && t->parent_array != nullptr) {
 			take_subarray_hold(p);
@@ -95,8 +90,8 @@ inline Instruction *setup_frame(Instruction *pc)
 		drop_surplus_arguments(f, a - n);
 		a = n;
 	}
-	FrameSlot *slot = frame_slot(call_depth + 1, n);
-	StackItem *args = stack_ptr - a + 1;
+	FrameSlot *slot = frame_slot(run_state.call_depth + 1, n);
+	StackItem *args = eval_state.stack_ptr - a + 1;
 	for (long j = 0; j < n; j++) {
 		Node *local = slot->locals[j];
 		std::memset(local, 0, sizeof(Node));
@@ -112,30 +107,30 @@ inline Instruction *setup_frame(Instruction *pc)
 		}
 		local->vname = f->parms[j]->vname;
 	}
-	stack_ptr -= a;
+	eval_state.stack_ptr -= a;
 	if (indirect)
 		DEREF(POP());
 
-	call_depth++;
-	frame_ptr->saved_source = const_cast<char *>(source);
+	run_state.call_depth++;
+	eval_state.frame_ptr->saved_source = const_cast<char *>(core_state.source);
 	if (do_profile() || do_debug())
-		push_frame(frame_ptr);
-	PUSH(frame_ptr);
+		push_frame(eval_state.frame_ptr);
+	PUSH(eval_state.frame_ptr);
 
 	Node *frame = slot->frame;
 	frame->stack = n > 0 ? slot->locals : nullptr;
-	frame->marker_index = stack_ptr - stack_bottom;
+	frame->marker_index = eval_state.stack_ptr - eval_state.stack_bottom;
 	frame->func_node = f;
 	frame->saved_source = nullptr;
 	frame->call_instr = pc;
-	frame_ptr = frame;
+	eval_state.frame_ptr = frame;
 	return f->code_ptr;
 }
 
 /* The caller's frame fp comes back into force; the answer is the instruction after the call. */
 inline Instruction *restore_frame(Node *fp)
 {
-	Node *frame = frame_ptr;
+	Node *frame = eval_state.frame_ptr;
 	long n = frame->func_node->param_cnt;
 	for (long j = 0; j < n; j++) {
 		Node *local = frame->stack[j];
@@ -145,15 +140,15 @@ inline Instruction *restore_frame(Node *fp)
 			assoc_clear(local);
 	}
 	Instruction *ci = frame->call_instr;
-	if (call_depth > KEPT_FRAME_DEPTH)
-		release_frame_slot(call_depth);
-	call_depth--;
+	if (run_state.call_depth > KEPT_FRAME_DEPTH)
+		release_frame_slot(run_state.call_depth);
+	run_state.call_depth--;
 	if (do_profile() || do_debug())
 		pop_frame();
-	frame_ptr = fp;
-	source = fp->saved_source;
+	eval_state.frame_ptr = fp;
+	core_state.source = fp->saved_source;
 	fp->saved_source = nullptr;
-	if (subarray_holds > 0)
+	if (run_state.subarray_holds > 0)
 		release_subarray_holds();
 	return ci->next;
 }

@@ -15,11 +15,6 @@
 #include <cmath>
 #include <cstring>
 
-int BINMODE;
-char *TEXTDOMAIN;
-static int format_slots;
-static int format_count;
-
 /* ------------------------------------------------------- assign hooks */
 
 /* A tesk extension used in lint or traditional mode, told once. */
@@ -48,22 +43,22 @@ void set_IGNORECASE()
 	load_casetable();
 	Node *v = IGNORECASE_node->var_value;
 	if (do_traditional())
-		IGNORECASE = false;
+		core_state.IGNORECASE = false;
 	else if ((v->flags & (STRING | STRCUR)) != 0) {
 		if (is_input_number(v))
-			IGNORECASE = force_number(v)->numval != 0.0;
+			core_state.IGNORECASE = force_number(v)->numval != 0.0;
 		else
-			IGNORECASE = v->stlen > 0;
+			core_state.IGNORECASE = v->stlen > 0;
 	} else if ((v->flags & (NUMCUR | NUMBER)) != 0)
-		IGNORECASE = v->numval != 0.0;
+		core_state.IGNORECASE = v->numval != 0.0;
 	else
-		IGNORECASE = false;
+		core_state.IGNORECASE = false;
 	set_RS();
 }
 
 static void binmode_invalid(Node *v)
 {
-	BINMODE = 3;
+	run_state.BINMODE = 3;
 	lintwarn(_("BINMODE value `%s' is invalid, treated as 3"), v->stptr);
 }
 
@@ -73,16 +68,16 @@ static void binmode_from_string(Node *v)
 	const char *p = v->stptr;
 	if (v->stlen == 1) {
 		if (p[0] >= '0' && p[0] <= '3')
-			BINMODE = p[0] - '0';
+			run_state.BINMODE = p[0] - '0';
 		else if (p[0] == 'r')
-			BINMODE = 1;
+			run_state.BINMODE = 1;
 		else if (p[0] == 'w')
-			BINMODE = 2;
+			run_state.BINMODE = 2;
 		else
 			binmode_invalid(v);
 	} else if (v->stlen == 2) {
 		if ((p[0] == 'r' && p[1] == 'w') || (p[0] == 'w' && p[1] == 'r'))
-			BINMODE = 3;
+			run_state.BINMODE = 3;
 		else if (p[0] == 'r' || p[0] == 'w')
 			binmode_invalid(v);
 	} else
@@ -95,52 +90,52 @@ void set_BINMODE()
 	extension_warning(&warned, "BINMODE");
 	Node *v = BINMODE_node->var_value;
 	if (do_traditional())
-		BINMODE = 0;
+		run_state.BINMODE = 0;
 	else if ((v->flags & NUMBER) != 0) {
 		double d = force_number(v)->numval;
 		int64_t mode;
 		if (!double_to_bounded_int(d, 0, 3, &mode))
 			mode = d > 3 ? 3 : 0;
-		BINMODE = static_cast<int>(mode);
+		run_state.BINMODE = static_cast<int>(mode);
 	} else if ((v->flags & STRING) != 0)
 		binmode_from_string(force_string(v));
 	else
-		BINMODE = 3;
+		run_state.BINMODE = 3;
 }
 
 void set_OFS()
 {
 	static Node *held;
 	Node *v = hold_text(OFS_node, &held);
-	OFS = v->stptr;
-	OFSlen = (int) v->stlen;
+	core_state.OFS = v->stptr;
+	core_state.OFSlen = (int) v->stlen;
 }
 
 void set_ORS()
 {
 	static Node *held;
 	Node *v = hold_text(ORS_node, &held);
-	ORS = v->stptr;
-	ORSlen = (int) v->stlen;
+	core_state.ORS = v->stptr;
+	core_state.ORSlen = (int) v->stlen;
 }
 
 void set_OFMT()
 {
-	OFMTidx = fmt_index(OFMT_node->var_value);
-	OFMT = fmt_list[OFMTidx]->stptr;
+	core_state.OFMTidx = fmt_index(OFMT_node->var_value);
+	core_state.OFMT = core_state.fmt_list[core_state.OFMTidx]->stptr;
 }
 
 void set_CONVFMT()
 {
-	CONVFMTidx = fmt_index(CONVFMT_node->var_value);
-	CONVFMT = fmt_list[CONVFMTidx]->stptr;
+	core_state.CONVFMTidx = fmt_index(CONVFMT_node->var_value);
+	core_state.CONVFMT = core_state.fmt_list[core_state.CONVFMTidx]->stptr;
 }
 
 /* Formats are told apart by their exact bytes, never by value comparison. */
 static int find_format(const Node *n)
 {
-	for (int i = 0; i < format_count; i++) {
-		const Node *f = fmt_list[i];
+	for (int i = 0; i < run_state.format_count; i++) {
+		const Node *f = core_state.fmt_list[i];
 		if (f->stlen == n->stlen && std::memcmp(f->stptr, n->stptr, n->stlen) == 0)
 			return i;
 	}
@@ -149,9 +144,9 @@ static int find_format(const Node *n)
 
 int fmt_index(Node *n)
 {
-	if (fmt_list == nullptr) {
-		format_slots = 4;
-		emalloc(fmt_list, Node **, format_slots * sizeof(Node *), "fmt_index");
+	if (core_state.fmt_list == nullptr) {
+		run_state.format_slots = 4;
+		emalloc(core_state.fmt_list, Node **, run_state.format_slots * sizeof(Node *), "fmt_index");
 	}
 	n = force_string(n);
 	int i = find_format(n);
@@ -166,14 +161,14 @@ int fmt_index(Node *n)
 			which = "O";
 		lintwarn(_("bad `%sFMT' specification `%s'"), which, n->stptr);
 	}
-	if (format_count == format_slots) {
-		format_slots *= 2;
-		erealloc(fmt_list, Node **, format_slots * sizeof(Node *), "fmt_index");
+	if (run_state.format_count == run_state.format_slots) {
+		run_state.format_slots *= 2;
+		erealloc(core_state.fmt_list, Node **, run_state.format_slots * sizeof(Node *), "fmt_index");
 	}
 	/* A copy of the text, never the variable's value: print may reformat
 	 * that in place, and CONVFMT and OFMT point into the list. */
-	fmt_list[format_count] = make_string(n->stptr, n->stlen);
-	return format_count++;
+	core_state.fmt_list[run_state.format_count] = make_string(n->stptr, n->stlen);
+	return run_state.format_count++;
 }
 
 bool fmt_ok(Node *n)
@@ -203,22 +198,22 @@ static void lint_from_string(Node *v)
 			run_modes.do_flags |= DF_LINT_ALL;
 		else
 			run_modes.do_flags &= ~(DF_LINT_ALL | DF_LINT_INVALID);
-		lintfunc = warning;
+		core_state.lintfunc = warning;
 		return;
 	}
 	if (v->stlen == 0) {
 		run_modes.do_flags &= ~(DF_LINT_ALL | DF_LINT_INVALID);
-		lintfunc = warning;
+		core_state.lintfunc = warning;
 		return;
 	}
 	run_modes.do_flags |= DF_LINT_ALL;
 	if (v->stlen == 5 && std::memcmp(v->stptr, "fatal", 5) == 0)
-		lintfunc = r_fatal;
+		core_state.lintfunc = r_fatal;
 	else if (v->stlen == 7 && std::memcmp(v->stptr, "invalid", 7) == 0) {
 		run_modes.do_flags &= ~DF_LINT_ALL;
 		run_modes.do_flags |= DF_LINT_INVALID;
 	} else
-		lintfunc = warning;
+		core_state.lintfunc = warning;
 }
 
 void set_LINT()
@@ -232,11 +227,11 @@ void set_LINT()
 			run_modes.do_flags |= DF_LINT_ALL;
 		else
 			run_modes.do_flags &= ~(DF_LINT_ALL | DF_LINT_INVALID);
-		lintfunc = warning;
+		core_state.lintfunc = warning;
 	} else
 		run_modes.do_flags &= ~(DF_LINT_ALL | DF_LINT_INVALID);
 	if (!do_lint())
-		lintfunc = warning;
+		core_state.lintfunc = warning;
 	if (was_on && !do_lint())
 		warning(_("turning off `--lint' due to assignment to `LINT'"));
 	update_ext_api();
@@ -245,7 +240,7 @@ void set_LINT()
 void set_TEXTDOMAIN()
 {
 	static Node *held;
-	TEXTDOMAIN = hold_text(TEXTDOMAIN_node, &held)->stptr;
+	run_state.TEXTDOMAIN = hold_text(TEXTDOMAIN_node, &held)->stptr;
 }
 
 /* ------------------------------------------------------- update hooks */
@@ -260,23 +255,23 @@ static void update_counter(Node *var, double counter)
 
 void update_NR()
 {
-	update_counter(NR_node, (double) NR);
+	update_counter(NR_node, (double) io_state.NR);
 }
 
 void update_FNR()
 {
-	update_counter(FNR_node, (double) FNR);
+	update_counter(FNR_node, (double) io_state.FNR);
 }
 
 void update_NF()
 {
-	bool unsplit = NF == -1;
+	bool unsplit = io_state.NF == -1;
 	if (unsplit)
 		(void) get_field(FIELDS_WHOLE_RECORD, nullptr);
 	Node *v = NF_node->var_value;
-	if (unsplit || std::trunc(force_number(v)->numval) != NF) {
+	if (unsplit || std::trunc(force_number(v)->numval) != io_state.NF) {
 		unref(v);
-		NF_node->var_value = make_number(NF);
+		NF_node->var_value = make_number(io_state.NF);
 	}
 }
 

@@ -5,19 +5,70 @@
  * and truth, the variable and field access used by the instructions,
  * the special-variable hooks (IGNORECASE, BINMODE, LINT, CONVFMT, OFMT,
  * OFS, ORS, TEXTDOMAIN, NR, FNR, NF, ERRNO), and the handlers of the
- * record-loop instructions that the input side supplies. The evaluation
- * stack is core/awk.h's, its typed pops array/array.h's.
+ * record-loop instructions that the input side supplies, and the
+ * interpreter's state record run_state. The evaluation stack is
+ * core/awk.h's (eval_state), its typed pops array/array.h's.
  */
 #ifndef TESK_INTERP_INTERP_H
 #define TESK_INTERP_INTERP_H
 
 #include "core/awk.h"
 
-/* ------------------------------------------------------------ frames */
+/* A saved execution state, for the BEGINFILE, ENDFILE, nextfile and getline transitions. */
+struct ExecState {
+	ExecState *next;
+	Instruction *resume_instr;
+	RuleKind saved_rule;
+	long stack_depth;
+	const char *saved_source;
+};
 
-extern Node **fcall_list;
-extern long fcall_count;
-extern long fcall_capacity;
+using PreExecHook = bool (*)(Instruction **pc);
+using PostExecHook = void (*)(Instruction *pc);
+
+struct FrameSlot;
+struct SubarrayHold;
+
+/* ----------------------------------------------------------- run state */
+
+/*
+ * The interpreter's mutable state, one record reached through run_state:
+ * the callers' frames and the frame table, the saved execution states,
+ * the execution hooks, and what the special-variable hooks of the
+ * interpreter keep. The stack, the running frame and the interpreter
+ * entry are eval_state's (core/awk.h). init_interpret fills it at start-up.
+ */
+struct RunState {
+	/* Call frames (eval.cpp, frame.h). */
+	Node **fcall_list = nullptr;	/* the callers' frames, kept while profiling or debugging */
+	long fcall_count = 0;
+	long fcall_capacity = 0;
+	FrameSlot *frame_slots = nullptr;	/* index: call depth - 1 */
+	long frame_slot_count = 0;
+	long call_depth = 0;		/* user-function calls in progress */
+	/* Sub-arrays waiting on the stack while a call runs (take_subarray_hold). */
+	SubarrayHold *holds = nullptr;
+	long subarray_holds = 0;
+	long holds_cap = 0;
+
+	/* Saved execution states: newest first, chained through next. */
+	ExecState exec_state_stack = {};
+
+	/* The execution hooks of the hooked interpreter. */
+	PreExecHook pre_execute[10] = {};
+	int num_exec_hook = 0;
+	PostExecHook post_execute = nullptr;
+
+	/* Kept by the special-variable hooks (hooks.cpp). */
+	int BINMODE = 0;
+	char *TEXTDOMAIN = nullptr;
+	int format_slots = 0;		/* room in fmt_list */
+	int format_count = 0;
+};
+
+extern RunState run_state;
+
+/* ------------------------------------------------------------ frames */
 
 void free_arrayfor(Node *r);
 Instruction *unwind_stack(long depth);
@@ -28,16 +79,7 @@ void pop_frame();
 extern void (*frame_popped_hook)();
 void dump_fcall_stack(FILE *fp);
 
-
 /* ---------------------------------------------------- execution states */
-
-struct ExecState {
-	ExecState *next;
-	Instruction *resume_instr;
-	RuleKind saved_rule;
-	long stack_depth;
-	const char *saved_source;
-};
 
 void push_exec_state(Instruction *pc, RuleKind rule, const char *src, StackItem *sp);
 Instruction *pop_exec_state(RuleKind *rule, const char **src, long *depth);
@@ -53,9 +95,6 @@ inline Node *make_boolean(bool b)
 
 /* ------------------------------------------------------- the interpreter */
 
-using PreExecHook = bool (*)(Instruction **pc);
-using PostExecHook = void (*)(Instruction *pc);
-
 int r_interpret(Instruction *code);
 int h_interpret(Instruction *code);
 void init_interpret();
@@ -67,15 +106,11 @@ int register_exec_hook(PreExecHook pre, PostExecHook post);
 inline void record_line(const Instruction *pc)
 {
 	if (pc->source_line > 0)
-		sourceline = pc->source_line;
+		core_state.sourceline = pc->source_line;
 }
 
 /* Marks where the plain interpreter must record a line (lines.cpp). */
 void mark_line_records(Instruction *code);
-
-extern PreExecHook pre_execute[10];
-extern int num_exec_hook;
-extern PostExecHook post_execute;
 
 /* --------------------------------------------- values, access, comparison */
 
@@ -108,9 +143,6 @@ void update_ERRNO_string(const char *text);
 void unset_ERRNO();
 int fmt_index(Node *n);
 bool fmt_ok(Node *n);
-
-extern int BINMODE;
-extern char *TEXTDOMAIN;
 
 /* ----------------------------------------------------------- name tables */
 

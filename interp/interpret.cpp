@@ -177,7 +177,7 @@ static Node *push_param(Node *m)
 static Node *push_constant(Node *m)
 {
 	if ((m->flags & INTLSTR) != 0 && !do_traditional()) {
-		const char *text = dgettext(TEXTDOMAIN, m->stptr);
+		const char *text = dgettext(run_state.TEXTDOMAIN, m->stptr);
 		return make_string(text, std::strlen(text));
 	}
 	return dupnode(m);
@@ -205,8 +205,8 @@ Node **r_get_field(Node *t, VarHook *assign, bool reference)
 	}
 	/* A read of a field already split, or of a current $0, takes the slot. */
 	Node **lhs;
-	if (assign == nullptr && n <= parse_high_water && (n > 0 || field0_valid))
-		lhs = &fields_arr[n];
+	if (assign == nullptr && n <= io_state.parse_high_water && (n > 0 || io_state.field0_valid))
+		lhs = &io_state.fields_arr[n];
 	else
 		lhs = get_field(n, assign);
 	if (do_lint() && reference && (*lhs == Null_field || *lhs == Nnull_string))
@@ -249,16 +249,16 @@ static Node *subscript_value(long count)
 	Node *array = POP_ARRAY();
 	if (do_lint())
 		lint_missing_element(array, subs, true);
-	if (array == func_table) {
+	if (array == symbol_state.func_table) {
 		if (do_lint())
 			lint_extension_table("FUNCTAB");
 		return subs;
 	}
-	if (array == symbol_table)
+	if (array == symbol_state.symbol_table)
 		update_global_values();
 	Node *r = assoc_value(array, subs);
 	DEREF(subs);
-	if (array == symbol_table) {
+	if (array == symbol_state.symbol_table) {
 		if (do_lint())
 			lint_extension_table("SYMTAB");
 		if (r->type == Node_var) {
@@ -324,9 +324,9 @@ static Node **element_slot(Node *array, Node *subs)
 	Node **lhs = assoc_lookup(array, subs);
 	if ((*lhs)->type == Node_var_array)
 		element_array_fatal(array, subs);
-	if (array == func_table)
+	if (array == symbol_state.func_table)
 		fatal(_("cannot assign to elements of FUNCTAB"));
-	if (array == symbol_table)
+	if (array == symbol_state.symbol_table)
 		lhs = symtab_slot(lhs);
 	return lhs;
 }
@@ -456,7 +456,7 @@ static bool match_operator(Node *re)
 	}
 	Node *t1 = TOP_STRING();
 	bool found = match_regex(re, t1);
-	stack_ptr--;
+	eval_state.stack_ptr--;
 	DEREF(t1);
 	return found;
 }
@@ -527,7 +527,7 @@ static bool arrayfor_init()
 	r->for_array = array;
 	/* A sub-array deleted in the loop body stays readable until the loop ends. */
 	if (array->parent_array != nullptr) {
-		sort_hold_depth++;
+		array_state.sort_hold_depth++;
 		r->for_hold = 1;
 	}
 	PUSH(r);
@@ -610,7 +610,7 @@ static Node *call_extension(Instruction *pc)
 	long nargs = pc->expr_count;
 	/* Extensions take texts as NUL-terminated strings; a field's is not. */
 	for (long i = 0; i < nargs; i++) {
-		Node **item = stack_ptr - i;
+		Node **item = eval_state.stack_ptr - i;
 		if ((*item)->type == Node_val && ((*item)->flags & MALLOC) == 0) {
 			Node *copy = r_dupnode(*item);
 			DEREF(*item);
@@ -644,24 +644,24 @@ static int exit_status(double d)
 
 static Instruction *do_exit(Instruction *pc)
 {
-	if (currule == RULE_NONE)
+	if (core_state.currule == RULE_NONE)
 		fatal(_("`exit' cannot be called in the current context"));
 	Node *t1 = POP_SCALAR();
 	/* A bare exit leaves the status of an earlier exit as it was. */
-	if (!(exiting && exit_expr_count(pc) == 0))
-		exit_val = exit_status(force_number(t1)->numval);
-	exiting = true;
+	if (!(core_state.exiting && exit_expr_count(pc) == 0))
+		core_state.exit_val = exit_status(force_number(t1)->numval);
+	core_state.exiting = true;
 	DEREF(t1);
-	if (currule == RULE_BEGINFILE || currule == RULE_ENDFILE)
-		(void) pop_exec_state(&currule, &source, nullptr);
+	if (core_state.currule == RULE_BEGINFILE || core_state.currule == RULE_ENDFILE)
+		(void) pop_exec_state(&core_state.currule, &core_state.source, nullptr);
 	(void) unwind_stack(0);
-	return currule == RULE_END ? pc->target_atexit : pc->target_end;
+	return core_state.currule == RULE_END ? pc->target_atexit : pc->target_end;
 }
 
 static Instruction *do_next(Instruction *pc)
 {
-	if (currule != RULE_MAIN)
-		fatal(_("`next' cannot be called from a `%s' rule"), ruletab[currule]);
+	if (core_state.currule != RULE_MAIN)
+		fatal(_("`next' cannot be called from a `%s' rule"), ruletab[core_state.currule]);
 	(void) unwind_stack(0);
 	return pc->target_jmp;
 }

@@ -16,7 +16,7 @@
  */
 
 #if INTERPRET_HOOKED
-#define INTERP_POST(i) do { if (post_execute != nullptr) post_execute(i); } while (0)
+#define INTERP_POST(i) do { if (run_state.post_execute != nullptr) run_state.post_execute(i); } while (0)
 #else
 #define INTERP_POST(i) do { } while (0)
 #endif
@@ -92,7 +92,7 @@
 		release(t1_); \
 	} \
 	if (FOLDS_POP()) { \
-		stack_ptr--; \
+		eval_state.stack_ptr--; \
 		NEXT_AT(pc->next->next); \
 	} \
 	(*lhs_)->refcount++; \
@@ -114,7 +114,7 @@
 		release(t1_); \
 	} \
 	if (dropped_) { \
-		stack_ptr--; \
+		eval_state.stack_ptr--; \
 		NEXT_AT(pc->next->next); \
 	} \
 	if (r_ == nullptr) { \
@@ -133,7 +133,7 @@
 	int c_; \
 	if (plain_number(t1_) && plain_number(t2_)) { \
 		c_ = number_order(t1_->numval, t2_->numval); \
-		stack_ptr -= 2; \
+		eval_state.stack_ptr -= 2; \
 		release(t1_); \
 		release(t2_); \
 	} else { \
@@ -170,9 +170,9 @@ int INTERPRET_NAME(Instruction *code)
 #if INTERPRET_HOOKED
 top:
 	if (pc->source_line > 0)
-		sourceline = pc->source_line;
-	for (int i = 0; i < num_exec_hook; i++)
-		if (!pre_execute[i](&pc))
+		core_state.sourceline = pc->source_line;
+	for (int i = 0; i < run_state.num_exec_hook; i++)
+		if (!run_state.pre_execute[i](&pc))
 			goto top;
 	if ((uint32_t) pc->opcode > (uint32_t) Op_final)
 		unknown_opcode(pc);
@@ -409,7 +409,7 @@ L_store_field: {
 	Node *t1 = TOP_SCALAR();
 	VarHook assign;
 	Node **lhs = r_get_field(t1, &assign, false);
-	stack_ptr--;
+	eval_state.stack_ptr--;
 	DEREF(t1);
 	Node *old = *lhs;
 	*lhs = POP_KEPT();
@@ -502,7 +502,7 @@ L_cond_pair: {
 	DEREF(t1);
 	Instruction *ip = pc->line_range;
 	if (!ip->triggered && d) {
-		stack_ptr--;
+		eval_state.stack_ptr--;
 		ip->triggered = 1;
 		NEXT_AT(ip->target_jmp);
 	}
@@ -531,7 +531,7 @@ L_delete: {
 	RECORD_LINE();
 	Node *array = POP_ARRAY();
 	do_delete(array, (int) pc->expr_count);
-	stack_ptr -= pc->expr_count;
+	eval_state.stack_ptr -= pc->expr_count;
 	NEXT();
 }
 
@@ -571,17 +571,17 @@ L_indirect_func_call:
 	 * follows the return as the last line that ran. */
 L_return: {
 	Node *t1 = LOOP_POP_SCALAR();
-	StackItem *marker = stack_bottom + frame_ptr->marker_index;
+	StackItem *marker = eval_state.stack_bottom + eval_state.frame_ptr->marker_index;
 	Instruction *ni;
-	if (stack_ptr == marker) {
+	if (eval_state.stack_ptr == marker) {
 		/* The value takes the marker's item. */
-		stack_ptr--;
+		eval_state.stack_ptr--;
 		ni = restore_frame(*marker);
 		*marker = t1;
-		stack_ptr = marker;
+		eval_state.stack_ptr = marker;
 	} else {
 		RECORD_LINE();
-		ni = unwind_stack(frame_ptr->marker_index);
+		ni = unwind_stack(eval_state.frame_ptr->marker_index);
 		PUSH(t1);
 	}
 	if (ni->source_line <= 0)
@@ -594,7 +594,7 @@ L_newfile:		NEXT_AT(op_newfile(pc));
 L_after_beginfile:	NEXT_AT(op_after_beginfile(pc));
 L_get_record:
 	/* The next record is most often in the buffer already. */
-	if (curfile != nullptr && get_record_line_filter(pc) == nullptr && read_buffered_record(curfile))
+	if (io_state.curfile != nullptr && get_record_line_filter(pc) == nullptr && read_buffered_record(io_state.curfile))
 		NEXT();
 	NEXT_AT(op_get_record(pc));
 L_after_endfile:	NEXT_AT(op_after_endfile(pc));
@@ -607,11 +607,11 @@ L_exit:			RECORD_LINE(); NEXT_AT(do_exit(pc));
 
 	/* ------------------------------------------------ bookkeeping */
 L_rule:
-	currule = (RuleKind) pc->in_rule;
-	source = rule_source_file(pc);
+	core_state.currule = (RuleKind) pc->in_rule;
+	core_state.source = rule_source_file(pc);
 	NEXT();
 L_func:
-	source = rule_source_file(pc);
+	core_state.source = rule_source_file(pc);
 	NEXT();
 L_exec_count:
 	if (do_profile())

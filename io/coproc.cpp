@@ -88,7 +88,7 @@ int wait_any(pid_t interesting)
 	int status = 0;
 	/* Only the children of this table are waited for, never one that
 	 * popen or system started. */
-	for (Redirection *rp = red_head; interesting == 0 && rp != nullptr; rp = rp->next) {
+	for (Redirection *rp = io_state.red_head; interesting == 0 && rp != nullptr; rp = rp->next) {
 		if (rp->pid == -1)
 			continue;
 		while (waitpid(rp->pid, &rp->status, 0) == -1 && errno == EINTR)

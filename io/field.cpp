@@ -13,21 +13,7 @@
 #include <cstring>
 #include <unistd.h>
 
-Node **fields_arr;
-bool field0_valid = true;
-int32_t NF = -1;
-int64_t NR, FNR;
-int32_t parse_high_water;
-
-int32_t nf_high_water;
-static long fields_room = 1;	/* slots allocated in fields_arr */
-static char *parse_extent;	/* where splitting of $0 stopped */
-static Node *save_FS;		/* the FS the record in hand is split with */
-bool resave_fs;
-static Node *databuf_owner;	/* owns the record buffer of set_record; one reference here */
-static size_t databuf_size;
-Node *record_text;		/* owns the text of $0 and its fields; one reference here */
-Node *field0_owner;		/* holds $0's text when $0 owns none: the record buffer or an input buffer */
+IoState io_state;
 
 /* A slot past the split fields: a node of its own copied from Null_field. */
 static Node *null_field_copy()
@@ -39,9 +25,9 @@ static Node *null_field_copy()
 
 /* Slot i goes back to an empty field: made over in place when the array
  * alone holds it and it owns nothing, as a split field does. */
-static void drop_field(long i)
+static void drop_field(Node **slot)
 {
-	Node *n = fields_arr[i];
+	Node *n = *slot;
 	if (n->refcount == 1 && (n->flags & (MALLOC | WSTRCUR)) == 0) {
 		/* Only the text and the number of a field differ from Null_field. */
 		n->flags = Null_field->flags;
@@ -51,7 +37,7 @@ static void drop_field(long i)
 		return;
 	}
 	unref(n);
-	fields_arr[i] = null_field_copy();
+	*slot = null_field_copy();
 }
 
 /* record_text becomes the owner of $0's text: $0 itself when it owns its
@@ -59,24 +45,24 @@ static void drop_field(long i)
 static void take_record_text()
 {
 	/* Every $0 but those is a stored value, which owns its text. */
-	Node *owner = (fields_arr[0]->flags & MALLOC) != 0 ? fields_arr[0] : field0_owner;
+	Node *owner = (io_state.fields_arr[0]->flags & MALLOC) != 0 ? io_state.fields_arr[0] : io_state.field0_owner;
 	assert(owner != nullptr);
 	owner->refcount++;
-	unref(record_text);
-	record_text = owner;
+	unref(io_state.record_text);
+	io_state.record_text = owner;
 }
 
 void init_fields()
 {
-	emalloc(fields_arr, Node **, sizeof(Node *), "init_fields");
-	fields_arr[0] = dupnode(Nnull_string);
-	parse_extent = fields_arr[0]->stptr;
-	save_FS = dupnode(FS_node->var_value);
+	emalloc(io_state.fields_arr, Node **, sizeof(Node *), "init_fields");
+	io_state.fields_arr[0] = dupnode(Nnull_string);
+	io_state.parse_extent = io_state.fields_arr[0]->stptr;
+	io_state.save_FS = dupnode(FS_node->var_value);
 	Null_field = getnode();
 	*Null_field = *Nnull_string;
 	Null_field->refcount = 1;
 	Null_field->flags = FIELD | STRCUR | STRING;
-	field0_valid = true;
+	io_state.field0_valid = true;
 	take_record_text();
 }
 
@@ -84,7 +70,7 @@ void init_fields()
  * refused here rather than by the system killing the process. */
 static void check_fields_room(long num)
 {
-	double need = (num + 1.0) * sizeof(Node *) + (num - nf_high_water) * static_cast<double>(sizeof(Node));
+	double need = (num + 1.0) * sizeof(Node *) + (num - io_state.nf_high_water) * static_cast<double>(sizeof(Node));
 	double memory = static_cast<double>(sysconf(_SC_PHYS_PAGES)) * sysconf(_SC_PAGESIZE);
 	if (num >= INT32_MAX || (memory > 0 && need > memory))
 		fatal(_("%s: %s: can't allocate %ld bytes of memory (%s)"), "grow_fields_arr", "fields_arr",
@@ -93,16 +79,17 @@ static void check_fields_room(long num)
 
 void grow_fields_arr(long num)
 {
-	if (num >= fields_room) {
+	if (num >= io_state.fields_room) {
 		check_fields_room(num);
 		/* Room doubles, so splitting a record of many fields stays linear. */
-		long room = fields_room * 2 > num ? fields_room * 2 : num + 1;
-		erealloc(fields_arr, Node **, room * sizeof(Node *), "grow_fields_arr");
-		fields_room = room;
+		long room = io_state.fields_room * 2 > num ? io_state.fields_room * 2 : num + 1;
+		erealloc(io_state.fields_arr, Node **, room * sizeof(Node *), "grow_fields_arr");
+		io_state.fields_room = room;
 	}
-	for (long t = nf_high_water + 1; t <= num; t++)
-		fields_arr[t] = null_field_copy();
-	nf_high_water = static_cast<int32_t>(num);
+	Node **fields = io_state.fields_arr;
+	for (long t = io_state.nf_high_water + 1; t <= num; t++)
+		fields[t] = null_field_copy();
+	io_state.nf_high_water = static_cast<int32_t>(num);
 }
 
 void set_field(long num, char *str, long len, Node *)
@@ -113,21 +100,23 @@ void set_field(long num, char *str, long len, Node *)
 /* Forgets the split fields of the record in hand. */
 static inline void forget_fields()
 {
-	NF = -1;
-	for (long i = 1; i <= parse_high_water; i++)
-		drop_field(i);
-	parse_high_water = 0;
-	if (resave_fs) {
-		resave_fs = false;
-		unref(save_FS);
-		save_FS = dupnode(FS_node->var_value);
+	io_state.NF = -1;
+	/* In locals: a store to a field could be taken to change io_state. */
+	Node **fields = io_state.fields_arr;
+	for (long i = 1, high = io_state.parse_high_water; i <= high; i++)
+		drop_field(&fields[i]);
+	io_state.parse_high_water = 0;
+	if (io_state.resave_fs) {
+		io_state.resave_fs = false;
+		unref(io_state.save_FS);
+		io_state.save_FS = dupnode(FS_node->var_value);
 	}
-	field0_valid = true;
+	io_state.field0_valid = true;
 }
 
 void reset_record()
 {
-	fields_arr[0] = force_string(fields_arr[0]);
+	io_state.fields_arr[0] = force_string(io_state.fields_arr[0]);
 	forget_fields();
 	take_record_text();
 }
@@ -137,31 +126,31 @@ void reset_record()
  * a new one (a field's value read from the old record keeps that alive). */
 static char *record_buffer(size_t length)
 {
-	if (record_text != databuf_owner || databuf_owner->refcount > 2) {
-		unref(record_text);
-		if (databuf_owner != nullptr && databuf_owner->refcount > 1) {
-			unref(databuf_owner);
-			databuf_owner = nullptr;
+	if (io_state.record_text != io_state.databuf_owner || io_state.databuf_owner->refcount > 2) {
+		unref(io_state.record_text);
+		if (io_state.databuf_owner != nullptr && io_state.databuf_owner->refcount > 1) {
+			unref(io_state.databuf_owner);
+			io_state.databuf_owner = nullptr;
 		}
-		if (databuf_owner == nullptr) {
-			databuf_size = 512;
-			while (databuf_size <= length)
-				databuf_size *= 2;
+		if (io_state.databuf_owner == nullptr) {
+			io_state.databuf_size = 512;
+			while (io_state.databuf_size <= length)
+				io_state.databuf_size *= 2;
 			char *buf;
-			ezalloc(buf, char *, databuf_size, "set_record");
-			databuf_owner = make_str_node(buf, 0, STR_ADOPT);
+			ezalloc(buf, char *, io_state.databuf_size, "set_record");
+			io_state.databuf_owner = make_str_node(buf, 0, STR_ADOPT);
 		}
-		record_text = databuf_owner;
-		record_text->refcount++;
+		io_state.record_text = io_state.databuf_owner;
+		io_state.record_text->refcount++;
 	}
-	if (length >= databuf_size) {
+	if (length >= io_state.databuf_size) {
 		do
-			databuf_size *= 2;
-		while (databuf_size <= length);
-		erealloc(databuf_owner->stptr, char *, databuf_size, "set_record");
-		memset(databuf_owner->stptr, 0, databuf_size);
+			io_state.databuf_size *= 2;
+		while (io_state.databuf_size <= length);
+		erealloc(io_state.databuf_owner->stptr, char *, io_state.databuf_size, "set_record");
+		memset(io_state.databuf_owner->stptr, 0, io_state.databuf_size);
 	}
-	return databuf_owner->stptr;
+	return io_state.databuf_owner->stptr;
 }
 
 /* The node of a new $0, the split fields forgotten: the old one made over
@@ -169,7 +158,7 @@ static char *record_buffer(size_t length)
 static Node *new_field0()
 {
 	forget_fields();
-	Node *n = fields_arr[0];
+	Node *n = io_state.fields_arr[0];
 	if (n->refcount == 1 && n->type == Node_val && (n->flags & MALLOC) == 0) {
 		free_wstr(n);
 		return n;
@@ -179,7 +168,7 @@ static Node *new_field0()
 	n->refcount = 1;
 	n->wstptr = nullptr;
 	n->type = Node_val;
-	fields_arr[0] = n;
+	io_state.fields_arr[0] = n;
 	return n;
 }
 
@@ -189,25 +178,25 @@ void set_record(const char *text, size_t length)
 	char *buf = record_buffer(length);
 	if (length > 0)
 		memcpy(buf, text, length);
-	field0_owner = databuf_owner;
+	io_state.field0_owner = io_state.databuf_owner;
 	fill_field0(n, buf, length);
 }
 
 void set_record_view_slow(char *text, size_t length, Node *owner)
 {
 	Node *n = new_field0();
-	if (record_text != owner) {
+	if (io_state.record_text != owner) {
 		owner->refcount++;
-		unref(record_text);
-		record_text = owner;
+		unref(io_state.record_text);
+		io_state.record_text = owner;
 	}
-	field0_owner = owner;
+	io_state.field0_owner = owner;
 	fill_field0(n, text, length);
 }
 
 void invalidate_field0()
 {
-	field0_valid = false;
+	io_state.field0_valid = false;
 }
 
 /* The new text of $0: fields 1 .. NF joined by OFS. */
@@ -215,24 +204,24 @@ void rebuild_record()
 {
 	Node *ofs = force_string(OFS_node->var_value);
 	long tlen = 0;
-	for (long i = NF; i > 0; i--) {
-		Node *f = force_string(fields_arr[i]);
-		fields_arr[i] = f;
+	for (long i = io_state.NF; i > 0; i--) {
+		Node *f = force_string(io_state.fields_arr[i]);
+		io_state.fields_arr[i] = f;
 		tlen += f->stlen;
 	}
-	tlen += (NF - 1) * static_cast<long>(ofs->stlen);
+	tlen += (io_state.NF - 1) * static_cast<long>(ofs->stlen);
 	if (tlen < 0)
 		tlen = 0;
 
 	char *ops;
 	emalloc(ops, char *, tlen + 2, "rebuild_record");
 	char *cops = ops;
-	for (long i = 1; i <= NF; i++) {
-		Node *f = fields_arr[i];
+	for (long i = 1; i <= io_state.NF; i++) {
+		Node *f = io_state.fields_arr[i];
 		free_wstr(f);
 		memcpy(cops, f->stptr, f->stlen);
 		cops += f->stlen;
-		if (i != NF) {
+		if (i != io_state.NF) {
 			memcpy(cops, ofs->stptr, ofs->stlen);
 			cops += ofs->stlen;
 		}
@@ -242,8 +231,8 @@ void rebuild_record()
 
 	/* Re-point every non-empty field into the new text. */
 	cops = ops;
-	for (long i = 1; i <= NF; i++) {
-		Node *r = fields_arr[i];
+	for (long i = 1; i <= io_state.NF; i++) {
+		Node *r = io_state.fields_arr[i];
 		if (r->stlen > 0) {
 			Node *n = getnode();
 			if ((r->flags & FIELD) != 0) {
@@ -259,78 +248,78 @@ void rebuild_record()
 			}
 			n->stptr = cops;
 			unref(r);
-			fields_arr[i] = n;
+			io_state.fields_arr[i] = n;
 		}
-		cops += fields_arr[i]->stlen + ofs->stlen;
+		cops += io_state.fields_arr[i]->stlen + ofs->stlen;
 	}
 
-	unref(fields_arr[0]);
-	fields_arr[0] = tmp;
-	field0_valid = true;
+	unref(io_state.fields_arr[0]);
+	io_state.fields_arr[0] = tmp;
+	io_state.field0_valid = true;
 	take_record_text();
 }
 
 /* Splits $0 from parse_extent up to piece up_to; answers the new count. */
 static long split_more(long up_to, bool in_middle, CompiledRegex *rp)
 {
-	Node *rec = fields_arr[0];
-	size_t len = rec->stlen - (parse_extent - rec->stptr);
-	return (*parse_field)(up_to, &parse_extent, len, save_FS, rp, set_field, nullptr, nullptr, in_middle);
+	Node *rec = io_state.fields_arr[0];
+	size_t len = rec->stlen - (io_state.parse_extent - rec->stptr);
+	return (*io_state.parse_field)(up_to, &io_state.parse_extent, len, io_state.save_FS, rp, set_field, nullptr, nullptr, in_middle);
 }
 
 Node **get_field(long requested, VarHook *assign)
 {
 	if (requested == 0) {
-		if (!field0_valid) {
+		if (!io_state.field0_valid) {
 			/* The splitter picks its own expression: FS's or FPAT's. */
-			if (NF == -1) {
-				if (parse_high_water == 0)
-					parse_extent = fields_arr[0]->stptr;
-				NF = static_cast<int32_t>(split_more(FIELDS_WHOLE_RECORD, parse_high_water > 0, nullptr));
-				parse_high_water = NF;
+			if (io_state.NF == -1) {
+				if (io_state.parse_high_water == 0)
+					io_state.parse_extent = io_state.fields_arr[0]->stptr;
+				io_state.NF = static_cast<int32_t>(split_more(FIELDS_WHOLE_RECORD, io_state.parse_high_water > 0, nullptr));
+				io_state.parse_high_water = io_state.NF;
 			}
 			rebuild_record();
 		}
 		if (assign != nullptr)
 			*assign = reset_record;
-		return &fields_arr[0];
+		return &io_state.fields_arr[0];
 	}
 
 	if (assign != nullptr)
 		*assign = invalidate_field0;
-	if (requested <= parse_high_water)
-		return &fields_arr[requested];
+	if (requested <= io_state.parse_high_water)
+		return &io_state.fields_arr[requested];
 
-	if (NF == -1) {
+	if (io_state.NF == -1) {
 		bool in_middle = false;
-		if (parse_high_water == 0)
-			parse_extent = fields_arr[0]->stptr;
+		if (io_state.parse_high_water == 0)
+			io_state.parse_extent = io_state.fields_arr[0]->stptr;
 		else
 			in_middle = true;
-		parse_high_water = static_cast<int32_t>(split_more(requested, in_middle, nullptr));
+		io_state.parse_high_water = static_cast<int32_t>(split_more(requested, in_middle, nullptr));
 
-		Node *rec = fields_arr[0];
+		Node *rec = io_state.fields_arr[0];
 		char *end = rec->stptr + rec->stlen;
-		if (parse_extent == end)
-			NF = parse_high_water;
-		else if (parse_field == fpat_parse_field) {
-			if (parse_extent > end || (parse_extent > rec->stptr && requested == FIELDS_WHOLE_RECORD))
-				NF = parse_high_water;
-			else if (parse_extent == rec->stptr)
-				NF = 0;
+		if (io_state.parse_extent == end)
+			io_state.NF = io_state.parse_high_water;
+		else if (io_state.parse_field == fpat_parse_field) {
+			if (io_state.parse_extent > end || (io_state.parse_extent > rec->stptr && requested == FIELDS_WHOLE_RECORD))
+				io_state.NF = io_state.parse_high_water;
+			else if (io_state.parse_extent == rec->stptr)
+				io_state.NF = 0;
 		}
 		if (requested == FIELDS_WHOLE_RECORD)
-			requested = parse_high_water;
+			requested = io_state.parse_high_water;
 	}
-	if (parse_high_water < requested) {
+	if (io_state.parse_high_water < requested) {
 		if (assign == nullptr)
 			return &Null_field;
-		if (requested > nf_high_water)
+		if (requested > io_state.nf_high_water)
 			grow_fields_arr(requested);
-		NF = static_cast<int32_t>(requested);
-		parse_high_water = NF;
+		io_state.NF = static_cast<int32_t>(requested);
+		io_state.parse_high_water = io_state.NF;
 	}
-	return &fields_arr[requested];
+	return &io_state.fields_arr[requested];
 }
 
 void set_NF()
@@ -343,18 +332,18 @@ void set_NF()
 		fatal(_("%s set to out-of-range value %g"), "NF", d);
 	}
 	/* The fields kept are those of the whole record. */
-	if (NF == -1)
+	if (io_state.NF == -1)
 		(void) get_field(FIELDS_WHOLE_RECORD, nullptr);
-	if (nf > nf_high_water)
+	if (nf > io_state.nf_high_water)
 		grow_fields_arr(nf);
 	/* Fields past the new count are dropped. The slots a raise adds hold
 	 * empty fields already (every slot past the split ones does) and now
 	 * count as split, so that assigning one of them keeps NF. */
-	for (long i = nf + 1; i <= parse_high_water; i++)
-		drop_field(i);
-	NF = static_cast<int32_t>(nf);
-	parse_high_water = NF;
-	field0_valid = false;
+	for (long i = nf + 1; i <= io_state.parse_high_water; i++)
+		drop_field(&io_state.fields_arr[i]);
+	io_state.NF = static_cast<int32_t>(nf);
+	io_state.parse_high_water = io_state.NF;
+	io_state.field0_valid = false;
 }
 
 /* A counter's new value: the number truncated toward zero; a count that
@@ -370,10 +359,10 @@ static int64_t counter_value(Node *var, const char *name)
 
 void set_NR()
 {
-	NR = counter_value(NR_node, "NR");
+	io_state.NR = counter_value(NR_node, "NR");
 }
 
 void set_FNR()
 {
-	FNR = counter_value(FNR_node, "FNR");
+	io_state.FNR = counter_value(FNR_node, "FNR");
 }

@@ -14,15 +14,6 @@
 #include <cstring>
 #include <langinfo.h>
 
-Splitter parse_field = def_parse_field;
-CompiledRegex *FS_regexp, *FPAT_regexp;
-bool default_FS;
-extern bool resave_fs;
-
-static CompiledRegex *FS_re_yes_case, *FS_re_no_case;
-static CompiledRegex *FPAT_re_yes_case, *FPAT_re_no_case;
-static int32_t *FIELDWIDTHS;
-
 size_t mb_char_length(const char *p, size_t remaining)
 {
 	mbstate_t mbs = {};
@@ -37,7 +28,7 @@ bool same_text(const Node *a, const Node *b)
 
 static long start_count(long up_to)
 {
-	return up_to == FIELDS_UNBOUNDED ? 0 : parse_high_water;
+	return up_to == FIELDS_UNBOUNDED ? 0 : io_state.parse_high_water;
 }
 
 /* The bytes that separate fields under the default FS: blanks and tabs,
@@ -151,7 +142,7 @@ long posix_def_parse_field(long up_to, char **buf, size_t len, Node *fs, Compile
 /* In UTF-8 a byte below 0x80 is always a character of its own. */
 static bool ascii_stands_alone()
 {
-	return tesk_mb_cur_max == 1 || strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
+	return core_state.tesk_mb_cur_max == 1 || strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
 }
 
 template <typename Store>
@@ -166,7 +157,7 @@ static long single_char_split(long up_to, char **buf, size_t len, char fschar, S
 	*end = fschar;
 	/* A separator byte inside a multibyte character does not count; where
 	 * that cannot happen the bytes are searched directly. */
-	bool bytewise = static_cast<unsigned char>(fschar) < 0x80 ? ascii_stands_alone() : tesk_mb_cur_max == 1;
+	bool bytewise = static_cast<unsigned char>(fschar) < 0x80 ? ascii_stands_alone() : core_state.tesk_mb_cur_max == 1;
 	while (nf < up_to) {
 		char *field = scan;
 		if (!bytewise) {
@@ -193,7 +184,7 @@ static long single_char_split(long up_to, char **buf, size_t len, char fschar, S
 long sc_parse_field(long up_to, char **buf, size_t len, Node *fs, CompiledRegex *, SetFunc set, Node *n,
 		    Node *sep_arr, bool)
 {
-	char fschar = (RS_is_null && fs->stlen == 0) ? '\n' : fs->stptr[0];
+	char fschar = (io_state.RS_is_null && fs->stlen == 0) ? '\n' : fs->stptr[0];
 	if (set == set_field)
 		return single_char_split(up_to, buf, len, fschar, RecordStore(), nullptr);
 	return single_char_split(up_to, buf, len, fschar, CallbackStore{set, n}, sep_arr);
@@ -205,7 +196,7 @@ long null_parse_field(long up_to, char **buf, size_t len, Node *, CompiledRegex 
 	long nf = start_count(up_to);
 	char *scan = *buf;
 	char *end = scan + len;
-	bool multibyte = tesk_mb_cur_max > 1;
+	bool multibyte = core_state.tesk_mb_cur_max > 1;
 	while (nf < up_to && scan < end) {
 		size_t clen = multibyte ? char_length(scan, end - scan) : 1;
 		if (sep_arr != nullptr && nf > 0)
@@ -225,9 +216,9 @@ long fw_parse_field(long up_to, char **buf, size_t len, Node *, CompiledRegex *,
 		return nf;
 	char *scan = *buf;
 	char *end = scan + len;
-	bool multibyte = tesk_mb_cur_max > 1;
-	while (nf < up_to && FIELDWIDTHS[nf + 1] != -1) {
-		long width = FIELDWIDTHS[nf + 1];
+	bool multibyte = core_state.tesk_mb_cur_max > 1;
+	while (nf < up_to && io_state.FIELDWIDTHS[nf + 1] != -1) {
+		long width = io_state.FIELDWIDTHS[nf + 1];
 		char *p = scan;
 		if (multibyte) {
 			for (long i = 0; i < width && p < end; i++)
@@ -237,15 +228,15 @@ long fw_parse_field(long up_to, char **buf, size_t len, Node *, CompiledRegex *,
 		(*set)(++nf, scan, p - scan, n);
 		scan = p;
 	}
-	*buf = FIELDWIDTHS[nf + 1] == -1 ? end : scan;
+	*buf = io_state.FIELDWIDTHS[nf + 1] == -1 ? end : scan;
 	return nf;
 }
 
 FieldSep current_field_sep()
 {
-	if (parse_field == fw_parse_field)
+	if (io_state.parse_field == fw_parse_field)
 		return USING_FIELDWIDTHS;
-	if (parse_field == fpat_parse_field)
+	if (io_state.parse_field == fpat_parse_field)
 		return USING_FPAT;
 	return USING_FS;
 }
@@ -274,7 +265,7 @@ void update_PROCINFO_num(const char *name, double number)
 /* Splits the record in hand to its end with the splitter still in use. */
 static void finish_record()
 {
-	if (fields_arr != nullptr)
+	if (io_state.fields_arr != nullptr)
 		(void) get_field(FIELDS_WHOLE_RECORD, nullptr);
 }
 
@@ -283,11 +274,11 @@ static void finish_record()
 static Splitter short_fs_splitter(const Node *fs, char *pattern)
 {
 	char c = fs->stlen == 1 ? fs->stptr[0] : '\0';
-	if (RS_is_null) {
+	if (io_state.RS_is_null) {
 		/* The blank splitter takes newlines as blanks too: the runs of
 		 * blanks, tabs and newlines that paragraph mode asks for. */
 		if (c == ' ') {
-			default_FS = true;
+			io_state.default_FS = true;
 			return def_parse_field;
 		}
 		if (c == '\\')
@@ -301,7 +292,7 @@ static Splitter short_fs_splitter(const Node *fs, char *pattern)
 	if (fs->stlen == 0)
 		return do_posix() ? posix_def_parse_field : def_parse_field;
 	if (c == ' ') {
-		default_FS = true;
+		io_state.default_FS = true;
 		return do_posix() ? posix_def_parse_field : def_parse_field;
 	}
 	if (c == '\\') {
@@ -321,8 +312,8 @@ void set_FS()
 	Node *rs = force_string(RS_node->var_value);
 	if (kept_fs != nullptr && same_text(fs, kept_fs) && same_text(rs, kept_rs)) {
 		/* Only IGNORECASE may have changed; one character never folds. */
-		if (FS_regexp != nullptr)
-			FS_regexp = (IGNORECASE && fs->stlen > 1) ? FS_re_no_case : FS_re_yes_case;
+		if (io_state.FS_regexp != nullptr)
+			io_state.FS_regexp = (core_state.IGNORECASE && fs->stlen > 1) ? io_state.FS_re_no_case : io_state.FS_re_yes_case;
 		if (current_field_sep() == USING_FS)
 			return;
 	} else {
@@ -331,13 +322,13 @@ void set_FS()
 		/* Copies: print may reformat a number's own text in place. */
 		kept_fs = make_string(fs->stptr, fs->stlen);
 		kept_rs = make_string(rs->stptr, rs->stlen);
-		resave_fs = true;
-		free_pair(&FS_re_yes_case, &FS_re_no_case);
-		FS_regexp = nullptr;
+		io_state.resave_fs = true;
+		free_pair(&io_state.FS_re_yes_case, &io_state.FS_re_no_case);
+		io_state.FS_regexp = nullptr;
 	}
 
 	char pattern[10] = "";
-	default_FS = false;
+	io_state.default_FS = false;
 	Splitter splitter;
 	if (fs->stlen == 0 && !do_traditional()) {
 		if (do_lint() && !warned_null) {
@@ -353,32 +344,32 @@ void set_FS()
 		splitter = short_fs_splitter(fs, pattern);
 
 	if (pattern[0] != '\0' || splitter == re_parse_field) {
-		if (FS_re_yes_case == nullptr) {
+		if (io_state.FS_re_yes_case == nullptr) {
 			if (pattern[0] != '\0')
-				compile_pair(pattern, strlen(pattern), &FS_re_yes_case, &FS_re_no_case);
+				compile_pair(pattern, strlen(pattern), &io_state.FS_re_yes_case, &io_state.FS_re_no_case);
 			else
-				compile_pair(fs->stptr, fs->stlen, &FS_re_yes_case, &FS_re_no_case);
+				compile_pair(fs->stptr, fs->stlen, &io_state.FS_re_yes_case, &io_state.FS_re_no_case);
 		}
-		FS_regexp = (IGNORECASE && fs->stlen > 1) ? FS_re_no_case : FS_re_yes_case;
+		io_state.FS_regexp = (core_state.IGNORECASE && fs->stlen > 1) ? io_state.FS_re_no_case : io_state.FS_re_yes_case;
 		splitter = re_parse_field;
 	} else {
-		free_pair(&FS_re_yes_case, &FS_re_no_case);
-		FS_regexp = nullptr;
+		free_pair(&io_state.FS_re_yes_case, &io_state.FS_re_no_case);
+		io_state.FS_regexp = nullptr;
 	}
-	parse_field = splitter;
+	io_state.parse_field = splitter;
 	update_PROCINFO_str("FS", "FS");
 }
 
 /* Room for entry index + 2 of the width list. */
 static void widths_room(long index, long *room)
 {
-	if (FIELDWIDTHS == nullptr) {
+	if (io_state.FIELDWIDTHS == nullptr) {
 		*room = 4;
-		emalloc(FIELDWIDTHS, int32_t *, *room * sizeof(int32_t), "set_FIELDWIDTHS");
+		emalloc(io_state.FIELDWIDTHS, int32_t *, *room * sizeof(int32_t), "set_FIELDWIDTHS");
 	}
 	while (index + 2 >= *room) {
 		*room *= 2;
-		erealloc(FIELDWIDTHS, int32_t *, *room * sizeof(int32_t), "set_FIELDWIDTHS");
+		erealloc(io_state.FIELDWIDTHS, int32_t *, *room * sizeof(int32_t), "set_FIELDWIDTHS");
 	}
 }
 
@@ -393,7 +384,7 @@ void set_FIELDWIDTHS()
 	if (do_traditional())
 		return;
 	finish_record();
-	parse_field = fw_parse_field;
+	io_state.parse_field = fw_parse_field;
 
 	Node *tmp = force_string(FIELDWIDTHS_node->var_value);
 	char *text;
@@ -405,10 +396,10 @@ void set_FIELDWIDTHS()
 	const char *bad = nullptr;
 	long i = 1;
 	widths_room(0, &room);
-	FIELDWIDTHS[0] = 0;
+	io_state.FIELDWIDTHS[0] = 0;
 	for (;; i++) {
 		widths_room(i, &room);
-		FIELDWIDTHS[i] = -1;
+		io_state.FIELDWIDTHS[i] = -1;
 		while (is_blank(*scan))
 			scan++;
 		if (*scan == '-') {
@@ -425,7 +416,7 @@ void set_FIELDWIDTHS()
 			bad = scan;
 			break;
 		}
-		FIELDWIDTHS[i] = static_cast<int32_t>(width);
+		io_state.FIELDWIDTHS[i] = static_cast<int32_t>(width);
 		scan = end;
 		while (is_blank(*scan))
 			scan++;
@@ -435,7 +426,7 @@ void set_FIELDWIDTHS()
 		}
 	}
 	widths_room(i, &room);
-	FIELDWIDTHS[i] = -1;
+	io_state.FIELDWIDTHS[i] = -1;
 	update_PROCINFO_str("FS", "FIELDWIDTHS");
 	if (bad != nullptr)
 		fatal(_("invalid FIELDWIDTHS value, near `%s'"), bad);
@@ -456,19 +447,19 @@ void set_FPAT()
 
 	Node *fpat = force_string(FPAT_node->var_value);
 	if (kept_fpat != nullptr && same_text(fpat, kept_fpat)) {
-		if (FPAT_regexp != nullptr)
-			FPAT_regexp = IGNORECASE ? FPAT_re_no_case : FPAT_re_yes_case;
+		if (io_state.FPAT_regexp != nullptr)
+			io_state.FPAT_regexp = core_state.IGNORECASE ? io_state.FPAT_re_no_case : io_state.FPAT_re_yes_case;
 		if (current_field_sep() == USING_FPAT)
 			return;
 	} else {
 		unref(kept_fpat);
 		kept_fpat = make_string(fpat->stptr, fpat->stlen);	/* a copy, as in set_FS */
-		free_pair(&FPAT_re_yes_case, &FPAT_re_no_case);
-		FPAT_regexp = nullptr;
+		free_pair(&io_state.FPAT_re_yes_case, &io_state.FPAT_re_no_case);
+		io_state.FPAT_regexp = nullptr;
 	}
-	parse_field = fpat_parse_field;
-	if (FPAT_re_yes_case == nullptr)
-		compile_pair(fpat->stptr, fpat->stlen, &FPAT_re_yes_case, &FPAT_re_no_case);
-	FPAT_regexp = IGNORECASE ? FPAT_re_no_case : FPAT_re_yes_case;
+	io_state.parse_field = fpat_parse_field;
+	if (io_state.FPAT_re_yes_case == nullptr)
+		compile_pair(fpat->stptr, fpat->stlen, &io_state.FPAT_re_yes_case, &io_state.FPAT_re_no_case);
+	io_state.FPAT_regexp = core_state.IGNORECASE ? io_state.FPAT_re_no_case : io_state.FPAT_re_yes_case;
 	update_PROCINFO_str("FS", "FPAT");
 }

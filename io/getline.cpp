@@ -17,12 +17,6 @@
 #include <cmath>
 #include <cstring>
 
-InputBuffer *curfile;
-
-/* The name of the current main input, held so that it outlives changes
- * to ARGV and FILENAME while the file is open. */
-static Node *curfile_name;
-
 static void set_FILENAME(Node *value)
 {
 	unref(FILENAME_node->var_value);
@@ -31,14 +25,14 @@ static void set_FILENAME(Node *value)
 
 static InputBuffer *open_main_input(Node *name)
 {
-	unref(curfile_name);
-	curfile_name = dupnode(name);
+	unref(io_state.curfile_name);
+	io_state.curfile_name = dupnode(name);
 	errno = 0;
-	int fd = devopen(curfile_name->stptr, "r");
+	int fd = devopen(io_state.curfile_name->stptr, "r");
 	int errcode = errno;
 	if (!do_traditional())
 		update_ERRNO_int(errcode);
-	InputBuffer *iop = iop_finish(iop_alloc(fd, curfile_name->stptr, errcode));
+	InputBuffer *iop = iop_finish(iop_alloc(fd, io_state.curfile_name->stptr, errcode));
 	if (iop->fd == -1)
 		iop->error_code = errcode;
 	else if (iop->valid)
@@ -78,8 +72,6 @@ static Node *next_operand(long *argv_index)
 
 int nextfile(InputBuffer **current, bool skipping)
 {
-	static long argv_index = 1;
-	static bool files;
 	InputBuffer *iop = *current;
 
 	if (skipping) {
@@ -99,27 +91,27 @@ int nextfile(InputBuffer **current, bool skipping)
 		return 1;
 	}
 
-	Node *arg = next_operand(&argv_index);
+	Node *arg = next_operand(&io_state.argv_index);
 	if (arg != nullptr) {
-		files = true;
+		io_state.input_taken = true;
 		set_FILENAME(dupnode(arg));
-		FNR = 0;
+		io_state.FNR = 0;
 		*current = open_main_input(arg);
-		return static_cast<int>(++argv_index);
+		return static_cast<int>(++io_state.argv_index);
 	}
-	if (files)
+	if (io_state.input_taken)
 		return -1;
 
-	files = true;
+	io_state.input_taken = true;
 	errno = 0;
 	if (!do_traditional())
 		update_ERRNO_string("");
 	Node *dash = make_string("-", 1);
 	dash->flags |= MAYBE_NUM;
 	set_FILENAME(dash);
-	unref(curfile_name);
-	curfile_name = make_string("-", 1);
-	iop = iop_finish(iop_alloc(fileno(stdin), curfile_name->stptr, 0));
+	unref(io_state.curfile_name);
+	io_state.curfile_name = make_string("-", 1);
+	iop = iop_finish(iop_alloc(fileno(stdin), io_state.curfile_name->stptr, 0));
 	if (iop->fd == -1) {
 		int errcode = errno;
 		update_ERRNO_string("");
@@ -128,7 +120,7 @@ int nextfile(InputBuffer **current, bool skipping)
 		fatal(_("cannot open file `%s' for reading (%s)"), "-", strerror(errcode));
 	}
 	*current = iop;
-	return static_cast<int>(++argv_index);
+	return static_cast<int>(++io_state.argv_index);
 }
 
 void after_beginfile(InputBuffer **current)
@@ -161,8 +153,8 @@ int inrec(InputBuffer *iop, int *errcode)
 			update_ERRNO_int(*errcode);
 		return 1;
 	}
-	NR++;
-	FNR++;
+	io_state.NR++;
+	io_state.FNR++;
 	install_record(iop, begin, cnt);
 	return 0;
 }
@@ -223,8 +215,8 @@ Node *do_getline(int into_variable, InputBuffer *iop)
 	}
 	if (cnt == -1)
 		return nullptr;
-	NR++;
-	FNR++;
+	io_state.NR++;
+	io_state.FNR++;
 	store_record(into_variable ? POP_ADDRESS() : nullptr, s, cnt);
 	return make_number(1);
 }

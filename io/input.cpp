@@ -23,17 +23,6 @@
 #include <emmintrin.h>
 #endif
 
-Node *RS;
-bool RS_is_null;
-CompiledRegex *RS_regexp;
-
-static Scanner matchrec = rs1scan;
-static Scanner last_rt_scanner;
-static CompiledRegex *RS_re_yes_case, *RS_re_no_case;
-static bool read_can_timeout;
-static long read_default_timeout;
-static long read_timeout;
-
 InputBuffer *iop_alloc(int fd, const char *name, int errcode)
 {
 	InputBuffer *iop;
@@ -176,7 +165,7 @@ static void grow_iop_buffer(InputBuffer *iop)
 ScanResult rs1scan(InputBuffer *iop, RecordMatch *recm, ScanState *state)
 {
 	*recm = {};
-	char rs = RS->stptr[0];
+	char rs = io_state.RS->stptr[0];
 	char *end = iop->data_end;
 	*end = rs;
 	recm->start = iop->record_start;
@@ -184,7 +173,7 @@ ScanResult rs1scan(InputBuffer *iop, RecordMatch *recm, ScanState *state)
 	if (*state == SCAN_IN_DATA)
 		bp += iop->scan_offset;
 
-	if (tesk_mb_cur_max == 1 || rs == '\n') {
+	if (core_state.tesk_mb_cur_max == 1 || rs == '\n') {
 		/* The sentinel at the data end stops the search. */
 		bp = static_cast<char *>(memchr(bp, rs, end - bp + 1));
 		recm->length = bp - recm->start;
@@ -281,19 +270,19 @@ static void update_RT(const RecordMatch &recm)
 	if (recm.rt_len == 0) {
 		unref(RT_node->var_value);
 		RT_node->var_value = dupnode(Nnull_string);
-		last_rt_scanner = nullptr;
+		io_state.last_rt_scanner = nullptr;
 		return;
 	}
-	if (last_rt_scanner != matchrec) {
-		last_rt_scanner = matchrec;
+	if (io_state.last_rt_scanner != io_state.matchrec) {
+		io_state.last_rt_scanner = io_state.matchrec;
 		set_RT(recm.rt_start, recm.rt_len);
 		return;
 	}
 	Node *rt = RT_node->var_value;
-	if (matchrec == rs1scan) {
+	if (io_state.matchrec == rs1scan) {
 		if (rt->stlen != recm.rt_len || memcmp(rt->stptr, recm.rt_start, recm.rt_len) != 0)
 			set_RT(recm.rt_start, recm.rt_len);
-	} else if (matchrec == rsnullscan && rt->refcount == 1 && (rt->flags & (MALLOC | STRCUR)) == (MALLOC | STRCUR) &&
+	} else if (io_state.matchrec == rsnullscan && rt->refcount == 1 && (rt->flags & (MALLOC | STRCUR)) == (MALLOC | STRCUR) &&
 		   malloc_usable_size(rt->stptr) >= recm.rt_len + 2) {
 		/* The run of newlines is written over the text RT alone holds,
 		 * when it fits: the new value is what set_RT would make. */
@@ -344,7 +333,7 @@ static long one_byte_record(char **out, InputBuffer *iop, char *start, char *rt)
 	iop->flags &= ~IOP_AT_START;
 	if (!do_traditional()) {
 		const Node *v = RT_node->var_value;
-		if (last_rt_scanner != rs1scan || v->stlen != 1 || v->stptr[0] != *rt)
+		if (io_state.last_rt_scanner != rs1scan || v->stlen != 1 || v->stptr[0] != *rt)
 			update_RT(RecordMatch{start, length, rt, 1});
 	}
 	iop->record_start = rt + 1;
@@ -355,7 +344,7 @@ static long one_byte_record(char **out, InputBuffer *iop, char *start, char *rt)
 /* A one-byte RS whose records a memchr finds: newline, or any byte in a single-byte locale. */
 static bool plain_rs1()
 {
-	return matchrec == rs1scan && (tesk_mb_cur_max == 1 || RS->stptr[0] == '\n');
+	return io_state.matchrec == rs1scan && (core_state.tesk_mb_cur_max == 1 || io_state.RS->stptr[0] == '\n');
 }
 
 /* The unconsumed data of a buffer the built-in scanners read; none when there is none. */
@@ -378,13 +367,13 @@ bool read_buffered_record(InputBuffer *iop)
 	if (!plain_rs1() || !has_buffered_data(iop))
 		return false;
 	char *start = iop->record_start;
-	char *rt = static_cast<char *>(memchr(start, RS->stptr[0], iop->data_end - start));
+	char *rt = static_cast<char *>(memchr(start, io_state.RS->stptr[0], iop->data_end - start));
 	if (rt == nullptr)
 		return false;
 	char *text;
 	long length = one_byte_record(&text, iop, start, rt);
-	NR++;
-	FNR++;
+	io_state.NR++;
+	io_state.FNR++;
 	set_record_view(start, length, iop->buf_owner);
 	return true;
 }
@@ -394,8 +383,8 @@ long get_a_record(char **out, InputBuffer *iop, int *errcode)
 	bool no_data = iop->data_end == nullptr || iop->record_start >= iop->data_end;
 	if ((iop->flags & IOP_AT_EOF) != 0 && no_data)
 		return -1;
-	if (read_can_timeout)
-		read_timeout = timeout_of(iop);
+	if (io_state.read_can_timeout)
+		io_state.read_timeout = timeout_of(iop);
 
 	if (iop->get_record != nullptr) {
 		char *rt_start = nullptr;
@@ -436,9 +425,9 @@ long get_a_record(char **out, InputBuffer *iop, int *errcode)
 
 	/* The common case, without a scan state: the next terminator of a
 	 * one-byte RS is already in the buffer. */
-	if (matchrec == rs1scan && (tesk_mb_cur_max == 1 || RS->stptr[0] == '\n')) {
+	if (io_state.matchrec == rs1scan && (core_state.tesk_mb_cur_max == 1 || io_state.RS->stptr[0] == '\n')) {
 		char *start = iop->record_start;
-		char *rt = static_cast<char *>(memchr(start, RS->stptr[0], iop->data_end - start));
+		char *rt = static_cast<char *>(memchr(start, io_state.RS->stptr[0], iop->data_end - start));
 		if (rt != nullptr)
 			return one_byte_record(out, iop, start, rt);
 	}
@@ -446,7 +435,7 @@ long get_a_record(char **out, InputBuffer *iop, int *errcode)
 	RecordMatch recm = {};
 	ScanState state = SCAN_START;
 	for (;;) {
-		ScanResult ret = (*matchrec)(iop, &recm, &state);
+		ScanResult ret = (*io_state.matchrec)(iop, &recm, &state);
 		iop->flags &= ~IOP_AT_START;
 		if (ret == REC_OK || (iop->flags & IOP_AT_EOF) != 0)
 			break;
@@ -539,13 +528,13 @@ static int skip_lines(InputBuffer *iop, Node *filter)
 	if (next == first)
 		return 0;
 	int64_t count = count_newlines(first, next);
-	NR += count;
-	FNR += count;
+	io_state.NR += count;
+	io_state.FNR += count;
 	iop->record_start = next;
 	iop->flags &= ~IOP_AT_START;
 	if (!do_traditional()) {
 		const Node *v = RT_node->var_value;
-		if (last_rt_scanner != rs1scan || v->stlen != 1 || v->stptr[0] != '\n')
+		if (io_state.last_rt_scanner != rs1scan || v->stlen != 1 || v->stptr[0] != '\n')
 			update_RT(RecordMatch{nullptr, 0, next - 1, 1});
 	}
 	if (next == limit) {
@@ -555,24 +544,21 @@ static int skip_lines(InputBuffer *iop, Node *filter)
 	return 1;
 }
 
-/* Tries that found nothing to skip make the filter wait, longer each time, before it tries again. */
-static unsigned filter_idle, filter_wait;
-
 void skip_unmatched_lines(InputBuffer *iop, Node *filter)
 {
-	if (filter_wait > 0) {
-		filter_wait--;
+	if (io_state.filter_wait > 0) {
+		io_state.filter_wait--;
 		return;
 	}
-	if (matchrec != rs1scan || RS->stptr[0] != '\n' || !has_buffered_data(iop))
+	if (io_state.matchrec != rs1scan || io_state.RS->stptr[0] != '\n' || !has_buffered_data(iop))
 		return;
 	int skipped = skip_lines(iop, filter);
 	if (skipped > 0)
-		filter_idle = 0;
+		io_state.filter_idle = 0;
 	if (skipped != 0)
 		return;
-	if (++filter_idle >= 4)
-		filter_wait = filter_idle >= 4 + 5 ? 1024 : 32u << (filter_idle - 4);
+	if (++io_state.filter_idle >= 4)
+		io_state.filter_wait = io_state.filter_idle >= 4 + 5 ? 1024 : 32u << (io_state.filter_idle - 4);
 }
 
 /* ----------------------------------------------------------------- RS */
@@ -583,25 +569,25 @@ void set_RS()
 	static bool warned;
 	Node *rs = force_string(RS_node->var_value);
 	if (kept_rs != nullptr && same_text(rs, kept_rs)) {
-		if (RS_regexp != nullptr)
-			RS_regexp = IGNORECASE ? RS_re_no_case : RS_re_yes_case;
+		if (io_state.RS_regexp != nullptr)
+			io_state.RS_regexp = core_state.IGNORECASE ? io_state.RS_re_no_case : io_state.RS_re_yes_case;
 	} else {
 		unref(kept_rs);
 		/* A copy: print may reformat a number's own text in place. */
 		kept_rs = make_string(rs->stptr, rs->stlen);
-		RS = kept_rs;
-		RS_is_null = false;
-		free_pair(&RS_re_yes_case, &RS_re_no_case);
-		RS_regexp = nullptr;
+		io_state.RS = kept_rs;
+		io_state.RS_is_null = false;
+		free_pair(&io_state.RS_re_yes_case, &io_state.RS_re_no_case);
+		io_state.RS_regexp = nullptr;
 		if (rs->stlen == 0) {
-			RS_is_null = true;
-			matchrec = rsnullscan;
+			io_state.RS_is_null = true;
+			io_state.matchrec = rsnullscan;
 		} else if (rs->stlen == 1)
-			matchrec = rs1scan;
+			io_state.matchrec = rs1scan;
 		else {
-			compile_pair(rs->stptr, rs->stlen, &RS_re_yes_case, &RS_re_no_case);
-			RS_regexp = IGNORECASE ? RS_re_no_case : RS_re_yes_case;
-			matchrec = rsrescan;
+			compile_pair(rs->stptr, rs->stlen, &io_state.RS_re_yes_case, &io_state.RS_re_no_case);
+			io_state.RS_regexp = core_state.IGNORECASE ? io_state.RS_re_no_case : io_state.RS_re_yes_case;
+			io_state.matchrec = rsrescan;
 			if (do_lint() && !warned) {
 				warned = true;
 				lintwarn(_("multicharacter value of `RS' is a tesk extension"));
@@ -617,7 +603,7 @@ void set_RS()
 Node *in_PROCINFO(const char *first, const char *second, Node **full_idx)
 {
 	size_t len1 = strlen(first), len2 = strlen(second);
-	size_t len = len1 + SUBSEPlen + len2;
+	size_t len = len1 + core_state.SUBSEPlen + len2;
 	Node *idx;
 	if (full_idx != nullptr && *full_idx != nullptr && (*full_idx)->stlen == len)
 		idx = *full_idx;
@@ -631,8 +617,8 @@ Node *in_PROCINFO(const char *first, const char *second, Node **full_idx)
 			*full_idx = idx;
 	}
 	memcpy(idx->stptr, first, len1);
-	memcpy(idx->stptr + len1, SUBSEP, SUBSEPlen);
-	memcpy(idx->stptr + len1 + SUBSEPlen, second, len2);
+	memcpy(idx->stptr + len1, core_state.SUBSEP, core_state.SUBSEPlen);
+	memcpy(idx->stptr + len1 + core_state.SUBSEPlen, second, len2);
 	idx->stptr[len] = '\0';
 	free_wstr(idx);
 	Node *r = in_array(PROCINFO_node, idx);
@@ -666,7 +652,7 @@ static long timeout_of(InputBuffer *iop)
 			tmout = static_cast<long>(ms);
 		}
 	} else
-		tmout = read_default_timeout;
+		tmout = io_state.read_default_timeout;
 	if (iop->read_func == ::read && tmout > 0)
 		iop->read_func = read_with_timeout;
 	return tmout;
@@ -678,7 +664,7 @@ ssize_t read_with_timeout(int fd, void *buf, size_t size)
 {
 	struct pollfd pfd = {fd, POLLIN, 0};
 	errno = 0;
-	int rc = poll(&pfd, 1, static_cast<int>(read_timeout));
+	int rc = poll(&pfd, 1, static_cast<int>(io_state.read_timeout));
 	if (rc < 0)
 		return -1;
 	if (rc > 0)
@@ -691,9 +677,9 @@ void init_io()
 {
 	long tmout = getenv_long("TESK_READ_TIMEOUT");
 	if (tmout > 0) {
-		read_default_timeout = tmout;
-		read_can_timeout = true;
+		io_state.read_default_timeout = tmout;
+		io_state.read_can_timeout = true;
 	}
 	if (PROCINFO_node != nullptr)
-		read_can_timeout = true;
+		io_state.read_can_timeout = true;
 }

@@ -18,8 +18,6 @@
 #include <sys/stat.h>
 #include <sys/types.h>
 
-/* ---------------------------------------------------- record and fields */
-
 /* The up-to count asking a splitter for every piece; one less asks the
  * record code for the whole record. */
 inline constexpr long FIELDS_UNBOUNDED = 0x7fffffff;
@@ -27,15 +25,122 @@ inline constexpr long FIELDS_WHOLE_RECORD = FIELDS_UNBOUNDED - 1;
 /* The highest field number (and NF) a program may name. */
 inline constexpr long MAX_FIELD = FIELDS_WHOLE_RECORD - 1;
 
-extern Node **fields_arr;	/* $0 first, then $1 .. */
-extern bool field0_valid;	/* false once a field or NF was assigned */
-extern int32_t NF;		/* -1 while the record is not split to its end */
-extern int32_t parse_high_water;	/* fields 1 .. this one are split */
-extern int64_t NR, FNR;		/* counts: a long input has more than 2^31 records */
+struct InputBuffer;
+struct Redirection;
 
-/* The value that owns the text of $0 and its fields: $0 itself, or the
- * record buffer; a field's value holds it while it reads that text. */
-extern Node *record_text;
+/* The store callback a splitter hands each piece to. */
+using SetFunc = void (*)(long num, char *str, long len, Node *array);
+
+/* (up-to, scan position in/out, length, separator, compiled expression,
+ * store, target array, separators array, continuing) -> count. */
+using Splitter = long (*)(long up_to, char **buf, size_t len, Node *fs, CompiledRegex *rp,
+			  SetFunc set, Node *n, Node *sep_arr, bool in_middle);
+
+long def_parse_field(long, char **, size_t, Node *, CompiledRegex *, SetFunc, Node *, Node *, bool);
+
+/* A record scanner finds the next record and its terminator in an input buffer. */
+enum ScanState { SCAN_START, SCAN_IN_LEADER, SCAN_IN_DATA, SCAN_IN_TERMINATOR };
+enum ScanResult { REC_OK, REC_NO_TERMINATOR, REC_TERMINATOR_AT_END, REC_TERMINATOR_NEAR_END };
+
+struct RecordMatch {
+	char *start;
+	size_t length;
+	char *rt_start;
+	size_t rt_len;
+};
+
+using Scanner = ScanResult (*)(InputBuffer *iop, RecordMatch *recm, ScanState *state);
+
+ScanResult rs1scan(InputBuffer *iop, RecordMatch *recm, ScanState *state);
+
+/* ------------------------------------------------------------ io state */
+
+/*
+ * The mutable state of input, output and fields, one record reached
+ * through io_state: the record and its fields, the field splitter and
+ * record scanner in force, the main input, the redirection table and the
+ * extension I/O hook lists. init_fields and init_io fill it at start-up.
+ */
+struct IoState {
+	/* The record and its fields (field.cpp). */
+	Node **fields_arr = nullptr;	/* $0 first, then $1 .. */
+	bool field0_valid = true;	/* false once a field or NF was assigned */
+	int32_t NF = -1;		/* -1 while the record is not split to its end */
+	int32_t parse_high_water = 0;	/* fields 1 .. this one are split */
+	int32_t nf_high_water = 0;	/* the highest slot of fields_arr */
+	int64_t NR = 0, FNR = 0;	/* counts: a long input has more than 2^31 records */
+	/* The value that owns the text of $0 and its fields: $0 itself, or the
+	 * record buffer; a field's value holds it while it reads that text.
+	 * One reference here. */
+	Node *record_text = nullptr;
+	Node *field0_owner = nullptr;	/* holds $0's text when $0 owns none: the record buffer or an input buffer */
+	char *parse_extent = nullptr;	/* where splitting of $0 stopped */
+	Node *save_FS = nullptr;	/* the FS the record in hand is split with */
+	bool resave_fs = false;		/* FS changed: the next record takes the new one */
+	long fields_room = 1;		/* slots allocated in fields_arr */
+	Node *databuf_owner = nullptr;	/* owns the record buffer of set_record; one reference here */
+	size_t databuf_size = 0;
+
+	/* The field splitter in force and what it splits with (fieldsep.cpp). */
+	Splitter parse_field = def_parse_field;
+	bool default_FS = false;	/* FS is a single space */
+	CompiledRegex *FS_regexp = nullptr, *FPAT_regexp = nullptr;	/* the forms IGNORECASE picks */
+	CompiledRegex *FS_re_yes_case = nullptr, *FS_re_no_case = nullptr;
+	CompiledRegex *FPAT_re_yes_case = nullptr, *FPAT_re_no_case = nullptr;
+	int32_t *FIELDWIDTHS = nullptr;	/* [0] 0, then the widths, ended by -1 */
+
+	/* The record scanner in force (input.cpp). */
+	Node *RS = nullptr;
+	bool RS_is_null = false;	/* paragraph mode */
+	CompiledRegex *RS_regexp = nullptr;
+	Scanner matchrec = rs1scan;
+	Scanner last_rt_scanner = nullptr;	/* the scanner that set RT last */
+	CompiledRegex *RS_re_yes_case = nullptr, *RS_re_no_case = nullptr;
+	bool read_can_timeout = false;	/* PROCINFO may hold a READ_TIMEOUT */
+	long read_default_timeout = 0;
+	long read_timeout = 0;		/* of the input being read */
+	/* Tries of the line filter that found nothing to skip make it wait,
+	 * longer each time, before it tries again. */
+	unsigned filter_idle = 0, filter_wait = 0;
+
+	/* The main input (getline.cpp). */
+	InputBuffer *curfile = nullptr;
+	/* The name of the current main input, held so that it outlives changes
+	 * to ARGV and FILENAME while the file is open. */
+	Node *curfile_name = nullptr;
+	long argv_index = 1;		/* the next ARGV element to look at */
+	bool input_taken = false;	/* a file operand or standard input was opened */
+
+	/* The redirection table (redirect.cpp). */
+	Redirection *red_head = nullptr;	/* newest first */
+	Redirection *spare_rp = nullptr;	/* a record whose open failed, reused next */
+	/* The index: every record of the list in the slot of its name's hash,
+	 * each slot's chain in list order, so that the first record of a name
+	 * found there is the one a walk of the list would find first. */
+	Redirection **name_slots = nullptr;
+	size_t slot_count = 0;		/* a power of two, at least the number of records */
+	size_t record_count = 0;
+	/* Open output files by the time they were opened or reopened, newest first. */
+	Redirection *newest_file = nullptr, *oldest_file = nullptr;
+	/* The record found last: a loop on one file finds it with one comparison. */
+	Redirection *last_found = nullptr;
+	/* Streams of output files that close_one closed, kept by the number of
+	 * the descriptor they had: the C library unlinks a closed stream from
+	 * its list of all streams with a walk from the newest, so closing the
+	 * oldest of thousands is slow. A kept stream is empty and writes again
+	 * once a new output file gets the same descriptor number. */
+	FILE **spare_streams = nullptr;
+	int spare_stream_slots = 0;
+
+	/* The extension I/O hooks, each list in registration order (iohooks.cpp). */
+	InputParser *ip_head = nullptr, *ip_tail = nullptr;
+	OutputWrapper *op_head = nullptr, *op_tail = nullptr;
+	TwoWayProcessor *tw_head = nullptr, *tw_tail = nullptr;
+};
+
+extern IoState io_state;
+
+/* ---------------------------------------------------- record and fields */
 
 /* A field's value as a read sees it: a slot that owns its text (an
  * assigned value) or the empty Null_field is shared; a field lying in the
@@ -53,8 +158,8 @@ inline Node *field_value(Node *f)
 	v->flags = (f->flags & ~(FIELD | WSTRCUR)) | VIEW;
 	v->wstptr = nullptr;
 	v->wstlen = 0;
-	v->text_owner = record_text;
-	record_text->refcount++;
+	v->text_owner = io_state.record_text;
+	io_state.record_text->refcount++;
 	return v;
 }
 
@@ -71,19 +176,6 @@ void set_FNR();
 
 /* ------------------------------------------------------ field splitters */
 
-/* The store callback a splitter hands each piece to. */
-using SetFunc = void (*)(long num, char *str, long len, Node *array);
-
-/* (up-to, scan position in/out, length, separator, compiled expression,
- * store, target array, separators array, continuing) -> count. */
-using Splitter = long (*)(long up_to, char **buf, size_t len, Node *fs, CompiledRegex *rp,
-			  SetFunc set, Node *n, Node *sep_arr, bool in_middle);
-
-extern Splitter parse_field;
-extern CompiledRegex *FS_regexp, *FPAT_regexp;
-extern bool default_FS;
-
-long def_parse_field(long, char **, size_t, Node *, CompiledRegex *, SetFunc, Node *, Node *, bool);
 long posix_def_parse_field(long, char **, size_t, Node *, CompiledRegex *, SetFunc, Node *, Node *, bool);
 long sc_parse_field(long, char **, size_t, Node *, CompiledRegex *, SetFunc, Node *, Node *, bool);
 long null_parse_field(long, char **, size_t, Node *, CompiledRegex *, SetFunc, Node *, Node *, bool);
@@ -151,8 +243,6 @@ Node *in_PROCINFO(const char *first, const char *second, Node **full_idx);
 
 /* ------------------------------------------ main input and getline */
 
-extern InputBuffer *curfile;
-
 int nextfile(InputBuffer **current, bool skipping);
 void after_beginfile(InputBuffer **current);
 int inrec(InputBuffer *iop, int *errcode);
@@ -196,8 +286,6 @@ struct Redirection {
 	Redirection *newer_file, *older_file;
 	bool in_file_list;
 };
-
-extern Redirection *red_head;
 
 /* The default functions of an OutputBuffer: the plain stream calls. */
 size_t tesk_fwrite(const void *buf, size_t size, size_t count, FILE *fp, void *opaque);

@@ -1,8 +1,8 @@
 /*
- * io_int.h: state and helpers shared among the files of io/ only: the
- * split bookkeeping of the record, paragraph mode, the character step of
- * multibyte scans, the record scanners, and the regex front-end calls
- * that the FS, FPAT and RS hooks make.
+ * io_int.h: helpers shared among the files of io/ only: the inline
+ * field store and record view, the character step of multibyte scans,
+ * the record scanners, and the regex front-end calls that the FS, FPAT
+ * and RS hooks make. The state they work on is io_state (io.h).
  */
 #ifndef TESK_IO_IO_INT_H
 #define TESK_IO_IO_INT_H
@@ -11,17 +11,14 @@
 
 #include <cassert>
 
-extern int32_t nf_high_water;	/* the highest slot of fields_arr */
-extern bool RS_is_null;
-
 void grow_fields_arr(long num);
 
 /* set_field, inline for the record loops of the splitters. */
 inline void store_field(long num, char *str, long len)
 {
-	if (num > nf_high_water)
+	if (num > io_state.nf_high_water)
 		grow_fields_arr(num);
-	Node *n = fields_arr[num];
+	Node *n = io_state.fields_arr[num];
 	/* Slots past the split fields are fresh empty copies that nothing else holds. */
 	assert(n->refcount == 1 && (n->flags & MALLOC) == 0);
 	n->stptr = str;
@@ -30,9 +27,6 @@ inline void store_field(long num, char *str, long len)
 }
 
 /* ------------------------------------------------------- the record */
-
-extern Node *field0_owner;	/* holds $0's text when $0 owns none */
-extern bool resave_fs;
 
 inline void fill_field0(Node *n, char *text, size_t length)
 {
@@ -50,14 +44,14 @@ void set_record_view_slow(char *text, size_t length, Node *owner);
  * held by the record alone and caching nothing about its text. */
 inline void set_record_view(char *text, size_t length, Node *owner)
 {
-	Node *n = fields_arr[0];
-	if (parse_high_water != 0 || resave_fs || record_text != owner || n->refcount != 1 ||
+	Node *n = io_state.fields_arr[0];
+	if (io_state.parse_high_water != 0 || io_state.resave_fs || io_state.record_text != owner || n->refcount != 1 ||
 	    (n->flags & (MALLOC | WSTRCUR | CHARCNT)) != 0 || n->type != Node_val) {
 		set_record_view_slow(text, length, owner);
 		return;
 	}
-	NF = -1;
-	field0_valid = true;
+	io_state.NF = -1;
+	io_state.field0_valid = true;
 	fill_field0(n, text, length);
 }
 
@@ -67,7 +61,7 @@ size_t mb_char_length(const char *p, size_t remaining);
 /* The same, without conversion for a byte that is a character by itself. */
 inline size_t char_length(const char *p, size_t remaining)
 {
-	if (remaining > 0 && btowc_cache[static_cast<unsigned char>(*p)] != WEOF)
+	if (remaining > 0 && core_state.btowc_cache[static_cast<unsigned char>(*p)] != WEOF)
 		return 1;
 	return mb_char_length(p, remaining);
 }
@@ -75,7 +69,7 @@ inline size_t char_length(const char *p, size_t remaining)
 /* Advances a scan position by one character of the remaining text. */
 inline void incr_scan(char **scan, size_t remaining)
 {
-	*scan += tesk_mb_cur_max > 1 ? char_length(*scan, remaining) : 1;
+	*scan += core_state.tesk_mb_cur_max > 1 ? char_length(*scan, remaining) : 1;
 }
 
 inline bool is_blank(int c) { return c == ' ' || c == '\t'; }
@@ -83,26 +77,10 @@ inline bool is_blank(int c) { return c == ' ' || c == '\t'; }
 /* True when two values hold the same text (bytes, not AWK comparison). */
 bool same_text(const Node *a, const Node *b);
 
-/* ----------------------------------------------------- record scanners */
+/* ------------------------------------------- record scanners (io.h has their types) */
 
-enum ScanState { SCAN_START, SCAN_IN_LEADER, SCAN_IN_DATA, SCAN_IN_TERMINATOR };
-enum ScanResult { REC_OK, REC_NO_TERMINATOR, REC_TERMINATOR_AT_END, REC_TERMINATOR_NEAR_END };
-
-struct RecordMatch {
-	char *start;
-	size_t length;
-	char *rt_start;
-	size_t rt_len;
-};
-
-using Scanner = ScanResult (*)(InputBuffer *iop, RecordMatch *recm, ScanState *state);
-
-ScanResult rs1scan(InputBuffer *iop, RecordMatch *recm, ScanState *state);
 ScanResult rsnullscan(InputBuffer *iop, RecordMatch *recm, ScanState *state);
 ScanResult rsrescan(InputBuffer *iop, RecordMatch *recm, ScanState *state);
-
-extern CompiledRegex *RS_regexp;
-extern Node *RS;
 
 /* ------------------------------------------ compiled FS, FPAT and RS */
 

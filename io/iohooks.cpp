@@ -7,10 +7,6 @@
 
 #include <cerrno>
 
-static InputParser *ip_head, *ip_tail;
-static OutputWrapper *op_head, *op_tail;
-static TwoWayProcessor *tw_head, *tw_tail;
-
 /* Appends a hook record at the tail of its list. */
 template <typename Hook>
 static void append(Hook *hook, Hook **head, Hook **tail, const char *who)
@@ -27,17 +23,17 @@ static void append(Hook *hook, Hook **head, Hook **tail, const char *who)
 
 void register_input_parser(InputParser *ip)
 {
-	append(ip, &ip_head, &ip_tail, "register_input_parser");
+	append(ip, &io_state.ip_head, &io_state.ip_tail, "register_input_parser");
 }
 
 void register_output_wrapper(OutputWrapper *wrapper)
 {
-	append(wrapper, &op_head, &op_tail, "register_output_wrapper");
+	append(wrapper, &io_state.op_head, &io_state.op_tail, "register_output_wrapper");
 }
 
 void register_two_way_processor(TwoWayProcessor *processor)
 {
-	append(processor, &tw_head, &tw_tail, "register_two_way_processor");
+	append(processor, &io_state.tw_head, &io_state.tw_tail, "register_two_way_processor");
 }
 
 /* The one hook whose can_take answers true for arg, or null. */
@@ -59,7 +55,7 @@ void find_input_parser(InputBuffer *iop)
 {
 	if (iop->get_record != nullptr)
 		return;
-	InputParser *ip = sole_taker(ip_head, static_cast<const InputBufferPublic *>(iop),
+	InputParser *ip = sole_taker(io_state.ip_head, static_cast<const InputBufferPublic *>(iop),
 				     _("input parser `%s' conflicts with previously installed input parser `%s'"));
 	if (ip == nullptr)
 		return;
@@ -73,7 +69,7 @@ bool find_output_wrapper(OutputBuffer *outbuf)
 {
 	if (outbuf->redirected)
 		return false;
-	OutputWrapper *wrapper = sole_taker(op_head, static_cast<const OutputBuffer *>(outbuf),
+	OutputWrapper *wrapper = sole_taker(io_state.op_head, static_cast<const OutputBuffer *>(outbuf),
 					    _("output wrapper `%s' conflicts with previously installed output wrapper `%s'"));
 	if (wrapper == nullptr)
 		return false;
@@ -87,7 +83,7 @@ bool find_two_way_processor(const char *name, Redirection *rp)
 {
 	if ((rp->iop != nullptr && rp->iop->fd != -1) || rp->output.fp != nullptr)
 		return false;
-	TwoWayProcessor *tw = sole_taker(tw_head, name,
+	TwoWayProcessor *tw = sole_taker(io_state.tw_head, name,
 					 _("two-way processor `%s' conflicts with previously installed two-way processor `%s'"));
 	if (tw == nullptr)
 		return false;

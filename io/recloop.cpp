@@ -16,59 +16,59 @@
 
 Instruction *op_newfile(Instruction *pc)
 {
-	int ret = nextfile(&curfile, false);
+	int ret = nextfile(&io_state.curfile, false);
 	if (ret < 0)
 		return pc->target_jmp;
 	if (ret == 0)
 		return newfile_target_get_record(pc);
-	push_exec_state(pc, currule, source, stack_ptr);
-	return curfile != nullptr ? pc->next : pc->target_endfile;
+	push_exec_state(pc, core_state.currule, core_state.source, eval_state.stack_ptr);
+	return io_state.curfile != nullptr ? pc->next : pc->target_endfile;
 }
 
 Instruction *op_after_beginfile(Instruction *pc)
 {
-	after_beginfile(&curfile);
-	Instruction *ni = pop_exec_state(&currule, &source, nullptr);
-	if (ni->opcode == Op_K_getline || curfile == nullptr)
+	after_beginfile(&io_state.curfile);
+	Instruction *ni = pop_exec_state(&core_state.currule, &core_state.source, nullptr);
+	if (ni->opcode == Op_K_getline || io_state.curfile == nullptr)
 		return ni;
 	return pc->next;
 }
 
 Instruction *op_get_record(Instruction *pc)
 {
-	if (curfile == nullptr)
+	if (io_state.curfile == nullptr)
 		return pc->target_newfile->target_jmp;
 	/* The hooked interpreter (the debugger's) sees every pattern test. */
 	Node *filter = get_record_line_filter(pc);
-	if (filter != nullptr && num_exec_hook == 0)
-		skip_unmatched_lines(curfile, filter);
-	if (read_buffered_record(curfile))
+	if (filter != nullptr && run_state.num_exec_hook == 0)
+		skip_unmatched_lines(io_state.curfile, filter);
+	if (read_buffered_record(io_state.curfile))
 		return pc->next;
 	int errcode = 0;
-	if (inrec(curfile, &errcode) == 0)
+	if (inrec(io_state.curfile, &errcode) == 0)
 		return pc->next;
 	if (errcode > 0 && (do_traditional() || pc->has_endfile == 0))
-		fatal(_("error reading input file `%s': %s"), curfile->name, strerror(errcode));
+		fatal(_("error reading input file `%s': %s"), io_state.curfile->name, strerror(errcode));
 	return pc->target_newfile;
 }
 
 Instruction *op_after_endfile(Instruction *)
 {
-	return pop_exec_state(&currule, &source, nullptr);
+	return pop_exec_state(&core_state.currule, &core_state.source, nullptr);
 }
 
 Instruction *op_K_getline(Instruction *pc)
 {
-	if (currule == RULE_NONE || currule == RULE_BEGINFILE || currule == RULE_ENDFILE)
-		fatal(_("non-redirected `getline' invalid inside `%s' rule"), ruletab[currule]);
+	if (core_state.currule == RULE_NONE || core_state.currule == RULE_BEGINFILE || core_state.currule == RULE_ENDFILE)
+		fatal(_("non-redirected `getline' invalid inside `%s' rule"), ruletab[core_state.currule]);
 	for (;;) {
-		int ret = nextfile(&curfile, false);
+		int ret = nextfile(&io_state.curfile, false);
 		if (ret > 0) {
 			/* Run the BEGINFILE or ENDFILE part, then this getline again. */
-			push_exec_state(pc, currule, source, stack_ptr);
-			return curfile != nullptr ? getline_target_beginfile(pc) : getline_target_endfile(pc);
+			push_exec_state(pc, core_state.currule, core_state.source, eval_state.stack_ptr);
+			return io_state.curfile != nullptr ? getline_target_beginfile(pc) : getline_target_endfile(pc);
 		}
-		Node *r = do_getline(static_cast<int>(pc->into_var), curfile);
+		Node *r = do_getline(static_cast<int>(pc->into_var), io_state.curfile);
 		if (r != nullptr) {
 			PUSH(r);
 			return pc->next;
@@ -78,42 +78,42 @@ Instruction *op_K_getline(Instruction *pc)
 
 Instruction *op_K_getline_redir(Instruction *pc)
 {
-	if ((currule == RULE_BEGINFILE || currule == RULE_ENDFILE) && pc->into_var == 0 &&
+	if ((core_state.currule == RULE_BEGINFILE || core_state.currule == RULE_ENDFILE) && pc->into_var == 0 &&
 	    pc->redir_type == REDIR_INPUT)
-		fatal(_("`getline' invalid inside `%s' rule"), ruletab[currule]);
+		fatal(_("`getline' invalid inside `%s' rule"), ruletab[core_state.currule]);
 	PUSH(do_getline_redir(static_cast<int>(pc->into_var), static_cast<int>(pc->redir_type)));
 	return pc->next;
 }
 
 Instruction *op_K_nextfile(Instruction *pc)
 {
-	if (currule != RULE_MAIN && currule != RULE_BEGINFILE)
-		fatal(_("`nextfile' cannot be called from a `%s' rule"), ruletab[currule]);
-	int ret = nextfile(&curfile, true);
-	if (currule == RULE_BEGINFILE) {
+	if (core_state.currule != RULE_MAIN && core_state.currule != RULE_BEGINFILE)
+		fatal(_("`nextfile' cannot be called from a `%s' rule"), ruletab[core_state.currule]);
+	int ret = nextfile(&io_state.curfile, true);
+	if (core_state.currule == RULE_BEGINFILE) {
 		long depth = 0;
-		Instruction *ni = pop_exec_state(&currule, &source, &depth);
+		Instruction *ni = pop_exec_state(&core_state.currule, &core_state.source, &depth);
 		(void) unwind_stack(depth);
 		/* A file that could not be opened has no ENDFILE part. */
 		if (ret == 0)
 			return ni;
-		push_exec_state(ni, currule, source, stack_ptr);
+		push_exec_state(ni, core_state.currule, core_state.source, eval_state.stack_ptr);
 		return pc->target_endfile;
 	}
 	(void) unwind_stack(0);
-	push_exec_state(pc->target_newfile, currule, source, stack_ptr);
+	push_exec_state(pc->target_newfile, core_state.currule, core_state.source, eval_state.stack_ptr);
 	return pc->target_endfile;
 }
 
 Instruction *op_atexit(Instruction *pc)
 {
-	source = nullptr;
-	sourceline = 0;
-	(void) nextfile(&curfile, true);
+	core_state.source = nullptr;
+	core_state.sourceline = 0;
+	(void) nextfile(&io_state.curfile, true);
 	bool output_lost = false;
 	(void) close_io(&output_lost);
-	if (output_lost && !exiting && exit_val == 0)
-		exit_val = 1;
+	if (output_lost && !core_state.exiting && core_state.exit_val == 0)
+		core_state.exit_val = 1;
 	close_extensions();
 	return pc->next;
 }

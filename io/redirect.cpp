@@ -22,34 +22,6 @@
 #include <cstring>
 #include <strings.h>
 
-Redirection *red_head;
-static Redirection *spare_rp;	/* a record whose open failed, reused next */
-
-/*
- * The index: every record of the list in the slot of its name's hash,
- * each slot's chain in list order, so that the first record of a name
- * found there is the one a walk of the list would find first.
- */
-static Redirection **name_slots;
-static size_t slot_count;	/* a power of two, at least the number of records */
-static size_t record_count;
-
-/* Open output files by the time they were opened or reopened, newest first. */
-static Redirection *newest_file, *oldest_file;
-
-/* The record found last: a loop on one file finds it with one comparison. */
-static Redirection *last_found;
-
-/*
- * Streams of output files that close_one closed, kept by the number of
- * the descriptor they had: the C library unlinks a closed stream from its
- * list of all streams with a walk from the newest, so closing the oldest
- * of thousands is slow. A kept stream is empty and writes again once a
- * new output file gets the same descriptor number.
- */
-static FILE **spare_streams;
-static int spare_stream_slots;
-
 size_t tesk_fwrite(const void *buf, size_t size, size_t count, FILE *fp, void *)
 {
 	return fwrite(buf, size, count, fp);
@@ -88,13 +60,13 @@ void init_output_wrapper(OutputBuffer *outbuf)
 static size_t name_code(const char *str, size_t len)
 {
 	size_t code;
-	(void) hash(str, len, 1, &code);
+	(void) array_state.hash(str, len, 1, &code);
 	return code;
 }
 
 static Redirection **slot_of(size_t code)
 {
-	return &name_slots[code & (slot_count - 1)];
+	return &io_state.name_slots[code & (io_state.slot_count - 1)];
 }
 
 static bool same_name(const Redirection *rp, const char *str, size_t len, size_t code)
@@ -105,11 +77,11 @@ static bool same_name(const Redirection *rp, const char *str, size_t len, size_t
 /* Doubles the slots; each chain is rebuilt in list order from the list's tail. */
 static void grow_index()
 {
-	size_t slots = slot_count == 0 ? 16 : slot_count * 2;
-	efree(name_slots);
-	ezalloc(name_slots, Redirection **, slots * sizeof(Redirection *), "redirect");
-	slot_count = slots;
-	Redirection *tail = red_head;
+	size_t slots = io_state.slot_count == 0 ? 16 : io_state.slot_count * 2;
+	efree(io_state.name_slots);
+	ezalloc(io_state.name_slots, Redirection **, slots * sizeof(Redirection *), "redirect");
+	io_state.slot_count = slots;
+	Redirection *tail = io_state.red_head;
 	while (tail != nullptr && tail->next != nullptr)
 		tail = tail->next;
 	for (Redirection *rp = tail; rp != nullptr; rp = rp->prev) {
@@ -130,7 +102,7 @@ static void index_remove(Redirection *rp)
 
 Redirection *getredirect(const char *str, size_t len)
 {
-	if (slot_count == 0)
+	if (io_state.slot_count == 0)
 		return nullptr;
 	size_t code = name_code(str, len);
 	for (Redirection *rp = *slot_of(code); rp != nullptr; rp = rp->same_slot)
@@ -148,11 +120,11 @@ static void file_list_remove(Redirection *rp)
 	if (rp->newer_file != nullptr)
 		rp->newer_file->older_file = rp->older_file;
 	else
-		newest_file = rp->older_file;
+		io_state.newest_file = rp->older_file;
 	if (rp->older_file != nullptr)
 		rp->older_file->newer_file = rp->newer_file;
 	else
-		oldest_file = rp->newer_file;
+		io_state.oldest_file = rp->newer_file;
 	rp->in_file_list = false;
 }
 
@@ -170,12 +142,12 @@ static void file_list_push(Redirection *rp)
 	if (!multiplexable(rp))
 		return;
 	rp->newer_file = nullptr;
-	rp->older_file = newest_file;
-	if (newest_file != nullptr)
-		newest_file->newer_file = rp;
+	rp->older_file = io_state.newest_file;
+	if (io_state.newest_file != nullptr)
+		io_state.newest_file->newer_file = rp;
 	else
-		oldest_file = rp;
-	newest_file = rp;
+		io_state.oldest_file = rp;
+	io_state.newest_file = rp;
 	rp->in_file_list = true;
 }
 
@@ -186,24 +158,24 @@ static void unlink_rp(Redirection *rp)
 	if (rp->prev != nullptr)
 		rp->prev->next = rp->next;
 	else
-		red_head = rp->next;
+		io_state.red_head = rp->next;
 	if (rp->next != nullptr)
 		rp->next->prev = rp->prev;
 	index_remove(rp);
 	file_list_remove(rp);
-	record_count--;
-	if (last_found == rp)
-		last_found = nullptr;
+	io_state.record_count--;
+	if (io_state.last_found == rp)
+		io_state.last_found = nullptr;
 }
 
 static void link_at_head(Redirection *rp)
 {
 	rp->prev = nullptr;
-	rp->next = red_head;
-	if (red_head != nullptr)
-		red_head->prev = rp;
-	red_head = rp;
-	if (++record_count > slot_count)
+	rp->next = io_state.red_head;
+	if (io_state.red_head != nullptr)
+		io_state.red_head->prev = rp;
+	io_state.red_head = rp;
+	if (++io_state.record_count > io_state.slot_count)
 		grow_index();
 	else {
 		Redirection **slot = slot_of(rp->name_code);
@@ -220,23 +192,23 @@ void free_rp(Redirection *rp)
 
 static void keep_stream(int fd, FILE *fp)
 {
-	if (fd >= spare_stream_slots) {
-		int slots = spare_stream_slots == 0 ? 64 : spare_stream_slots;
+	if (fd >= io_state.spare_stream_slots) {
+		int slots = io_state.spare_stream_slots == 0 ? 64 : io_state.spare_stream_slots;
 		while (slots <= fd)
 			slots *= 2;
-		erealloc(spare_streams, FILE **, slots * sizeof(FILE *), "close_one");
-		memset(spare_streams + spare_stream_slots, 0, (slots - spare_stream_slots) * sizeof(FILE *));
-		spare_stream_slots = slots;
+		erealloc(io_state.spare_streams, FILE **, slots * sizeof(FILE *), "close_one");
+		memset(io_state.spare_streams + io_state.spare_stream_slots, 0, (slots - io_state.spare_stream_slots) * sizeof(FILE *));
+		io_state.spare_stream_slots = slots;
 	}
-	spare_streams[fd] = fp;
+	io_state.spare_streams[fd] = fp;
 }
 
 static FILE *take_stream(int fd)
 {
-	if (fd >= spare_stream_slots || spare_streams[fd] == nullptr)
+	if (fd >= io_state.spare_stream_slots || io_state.spare_streams[fd] == nullptr)
 		return nullptr;
-	FILE *fp = spare_streams[fd];
-	spare_streams[fd] = nullptr;
+	FILE *fp = io_state.spare_streams[fd];
+	io_state.spare_streams[fd] = nullptr;
 	clearerr(fp);
 	return fp;
 }
@@ -264,7 +236,7 @@ static void close_one()
 		warned = true;
 		lintwarn(_("reached system limit for open files: starting to multiplex file descriptors"));
 	}
-	Redirection *rp = oldest_file;
+	Redirection *rp = io_state.oldest_file;
 	while (rp != nullptr && !multiplexable(rp)) {
 		Redirection *newer = rp->newer_file;
 		file_list_remove(rp);
@@ -346,7 +318,7 @@ static int open_input_file(Redirection *rp)
 /* Reaps, without waiting, every finished child of the table. */
 static void reap_finished()
 {
-	for (Redirection *rp = red_head; rp != nullptr; rp = rp->next) {
+	for (Redirection *rp = io_state.red_head; rp != nullptr; rp = rp->next) {
 		int status;
 		if (rp->pid != -1 && waitpid(rp->pid, &status, WNOHANG) == rp->pid) {
 			rp->status = status;
@@ -384,7 +356,7 @@ static uint32_t kind_flags(int redirtype, const char **direction)
 /* Children of pipes whose input ended are reaped before a pipe is looked up. */
 static void reap_ended_pipes()
 {
-	for (Redirection *rp = red_head; rp != nullptr; rp = rp->next)
+	for (Redirection *rp = io_state.red_head; rp != nullptr; rp = rp->next)
 		if ((rp->flags & RED_EOF) != 0 && rp->pid != -1) {
 			reap_finished();
 			return;
@@ -411,15 +383,15 @@ static bool serves(const Redirection *rp, uint32_t tflag, int redirtype)
 
 static Redirection *find_record(const char *str, size_t len, uint32_t tflag, int redirtype)
 {
-	Redirection *rp = last_found;
+	Redirection *rp = io_state.last_found;
 	if (rp != nullptr && rp->name_len == len && memcmp(rp->name, str, len) == 0 && serves(rp, tflag, redirtype))
 		return rp;
-	if (slot_count == 0)
+	if (io_state.slot_count == 0)
 		return nullptr;
 	size_t code = name_code(str, len);
 	for (rp = *slot_of(code); rp != nullptr; rp = rp->same_slot)
 		if (same_name(rp, str, len, code) && serves(rp, tflag, redirtype))
-			return last_found = rp;
+			return io_state.last_found = rp;
 	return nullptr;
 }
 
@@ -445,12 +417,12 @@ static Redirection *find_or_make(const char *str, size_t len, uint32_t tflag, in
 		*new_rp = false;
 		return rp;
 	}
-	rp = spare_rp;
+	rp = io_state.spare_rp;
 	if (rp != nullptr)
 		efree(rp->name);
 	else
 		emalloc(rp, Redirection *, sizeof(Redirection), "redirect");
-	spare_rp = nullptr;
+	io_state.spare_rp = nullptr;
 	emalloc(rp->name, char *, len + 1, "redirect");
 	memcpy(rp->name, str, len);
 	rp->name[len] = '\0';
@@ -475,7 +447,7 @@ static Redirection *open_failed(Redirection *rp, bool new_rp, int *errflg, int c
 {
 	*errflg = code;
 	if (new_rp)
-		spare_rp = rp;
+		io_state.spare_rp = rp;
 	return nullptr;
 }
 
@@ -559,7 +531,7 @@ Redirection *redirect(Node *redir_exp, int redirtype, int *errflg)
 	}
 	if (new_rp)
 		link_at_head(rp);
-	spare_rp = nullptr;
+	io_state.spare_rp = nullptr;
 	return rp;
 }
 
@@ -590,7 +562,7 @@ int close_rp(Redirection *rp, CloseHalf how)
 		}
 	} else if ((rp->flags & (RED_PIPE | RED_WRITE)) == (RED_PIPE | RED_WRITE)) {
 		status = pclose(out.fp);
-		if ((BINMODE & 1) != 0)
+		if ((run_state.BINMODE & 1) != 0)
 			os_setbinmode(fileno(stdin), 0);
 		out.fp = nullptr;
 	} else if (out.fp != nullptr) {
@@ -736,7 +708,7 @@ int flush_io()
 		status = -1;
 	if (!flush_std(stderr, _("error writing standard error (%s)")))
 		status = -1;
-	for (Redirection *rp = red_head; rp != nullptr; rp = rp->next)
+	for (Redirection *rp = io_state.red_head; rp != nullptr; rp = rp->next)
 		if ((rp->flags & RED_WRITE) != 0 && rp->output.fp != nullptr && !flush_rp(rp))
 			status = -1;
 	return status;
@@ -767,7 +739,7 @@ int close_io(bool *output_lost)
 	int failures = 0;
 	*output_lost = false;
 	errno = 0;
-	for (Redirection *rp = red_head, *next; rp != nullptr; rp = next) {
+	for (Redirection *rp = io_state.red_head, *next; rp != nullptr; rp = next) {
 		next = rp->next;
 		int status;
 		if (!close_at_exit(rp, &status))

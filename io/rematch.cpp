@@ -13,7 +13,7 @@ static inline int match_end(const CompiledRegex *rp) { return rp->registers.end[
 
 static long start_count(long up_to)
 {
-	return up_to == FIELDS_UNBOUNDED ? 0 : parse_high_water;
+	return up_to == FIELDS_UNBOUNDED ? 0 : io_state.parse_high_water;
 }
 
 void compile_pair(const char *text, size_t len, CompiledRegex **yes_case, CompiledRegex **no_case)
@@ -38,7 +38,7 @@ long re_parse_field(long up_to, char **buf, size_t len, Node *, CompiledRegex *r
 	char *scan = *buf;
 	char *end = scan + len;
 	int flags = SEARCH_WANT_POSITION | (in_middle ? SEARCH_NOT_BOL : 0);
-	if (RS_is_null && default_FS) {
+	if (io_state.RS_is_null && io_state.default_FS) {
 		char *sep = scan;
 		while (scan < end && (is_blank(*scan) || *scan == '\n'))
 			scan++;
@@ -46,7 +46,7 @@ long re_parse_field(long up_to, char **buf, size_t len, Node *, CompiledRegex *r
 			set_element(nf, sep, scan - sep, sep_arr);
 	}
 	if (rp == nullptr)
-		rp = FS_regexp;
+		rp = io_state.FS_regexp;
 	char *field = scan;
 	while (scan < end && research(rp, scan, 0, end - scan, flags) != -1 && nf < up_to) {
 		flags |= SEARCH_NOT_BOL;
@@ -85,7 +85,7 @@ long fpat_parse_field(long up_to, char **buf, size_t len, Node *, CompiledRegex 
 	if (len == 0)
 		return nf;
 	if (rp == nullptr)
-		rp = FPAT_regexp;
+		rp = io_state.FPAT_regexp;
 	char *scan = *buf;
 	char *end = scan + len;
 	int flags = SEARCH_WANT_POSITION | (in_middle ? SEARCH_NOT_BOL : 0);
@@ -152,12 +152,12 @@ ScanResult rsrescan(InputBuffer *iop, RecordMatch *recm, ScanState *state)
 		bp += iop->scan_offset;
 	int flags = SEARCH_WANT_POSITION | ((iop->flags & IOP_AT_START) != 0 ? 0 : SEARCH_NOT_BOL);
 	for (;;) {
-		if (research(RS_regexp, bp, 0, iop->data_end - bp, flags) == -1) {
+		if (research(io_state.RS_regexp, bp, 0, iop->data_end - bp, flags) == -1) {
 			recm->length = iop->data_end - recm->start;
 			return REC_NO_TERMINATOR;
 		}
-		char *ms = bp + match_start(RS_regexp);
-		char *me = bp + match_end(RS_regexp);
+		char *ms = bp + match_start(io_state.RS_regexp);
+		char *me = bp + match_end(io_state.RS_regexp);
 		if (me > ms)
 			break;
 		/* An empty match ends no record: search again one byte on. */
@@ -170,15 +170,15 @@ ScanResult rsrescan(InputBuffer *iop, RecordMatch *recm, ScanState *state)
 		bp = ms + 1;
 		flags |= SEARCH_NOT_BOL;
 	}
-	char *ms = bp + match_start(RS_regexp);
-	char *me = bp + match_end(RS_regexp);
+	char *ms = bp + match_start(io_state.RS_regexp);
+	char *me = bp + match_end(io_state.RS_regexp);
 	recm->rt_start = ms;
 	recm->rt_len = me - ms;
 	recm->length = ms - recm->start;
 	*state = SCAN_START;
 	if (me >= iop->data_end)
-		return reisstring(RS->stptr, RS->stlen, RS_regexp, bp) ? REC_OK : REC_TERMINATOR_AT_END;
-	if (RS_regexp->may_match_long && static_cast<size_t>(iop->data_end - me) < RS->stlen)
+		return reisstring(io_state.RS->stptr, io_state.RS->stlen, io_state.RS_regexp, bp) ? REC_OK : REC_TERMINATOR_AT_END;
+	if (io_state.RS_regexp->may_match_long && static_cast<size_t>(iop->data_end - me) < io_state.RS->stlen)
 		return REC_TERMINATOR_NEAR_END;
 	return REC_OK;
 }

@@ -101,10 +101,10 @@ Node *do_split(int nargs)
 	Splitter parseit;
 	Node *fs;
 	CompiledRegex *rp = nullptr;
-	if ((sep->regex_flags & REGEX_FS_DEFAULT) != 0 && current_field_sep() != USING_FIELDWIDTHS && !RS_is_null) {
-		parseit = parse_field;
+	if ((sep->regex_flags & REGEX_FS_DEFAULT) != 0 && current_field_sep() != USING_FIELDWIDTHS && !io_state.RS_is_null) {
+		parseit = io_state.parse_field;
 		fs = force_string(FS_node->var_value);
-		rp = FS_regexp;
+		rp = io_state.FS_regexp;
 	} else {
 		fs = force_string(sep->regex_expr);
 		if (fs->stlen == 0) {

@@ -168,7 +168,7 @@ static char *program_file_name(int argc, char **argv)
 
 static void add_source(int kind, char *name)
 {
-	add_srcfile(kind, name, srcfiles, nullptr, nullptr);
+	add_srcfile(kind, name, symbol_state.srcfiles, nullptr, nullptr);
 }
 
 static void add_program_file(int argc, char **argv)
@@ -183,7 +183,7 @@ static void set_lint(const char *arg)
 	if (arg == nullptr)
 		return;
 	if (std::strcmp(arg, "fatal") == 0) {
-		lintfunc = r_fatal;
+		core_state.lintfunc = r_fatal;
 	} else if (std::strcmp(arg, "invalid") == 0) {
 		run_modes.do_flags &= ~DF_LINT_ALL;
 		run_modes.do_flags |= DF_LINT_INVALID;
@@ -227,7 +227,7 @@ static OptionStep handle_bad_option(int c, int start, char **argv)
 	bool attached = is_long && std::strchr(argv[start], '=') != nullptr;
 	if (c == '?' && optopt != 0 && needs_argument(optopt) && !attached) {
 		if (!do_posix())
-			std::fprintf(stderr, _("%s: option requires an argument -- %c\n"), myname, optopt);
+			std::fprintf(stderr, _("%s: option requires an argument -- %c\n"), core_state.myname, optopt);
 		usage(EXIT_FAILURE, stderr);
 	}
 	if (c == '?' && optopt == 0) {
@@ -339,12 +339,12 @@ static void reconcile_modes()
 		warning(_("`--posix'/`--traditional' overrides `--non-decimal-data'"));
 	}
 	if (do_lint() && os_is_setuid())
-		warning(_("running %s setuid root may be a security problem"), myname);
+		warning(_("running %s setuid root may be a security problem"), core_state.myname);
 	if (cmdline.do_binary) {
 		if (do_posix()) {
 			warning(_("`--posix' overrides `--characters-as-bytes'"));
 		} else {
-			tesk_mb_cur_max = 1;
+			core_state.tesk_mb_cur_max = 1;
 			setlocale(LC_ALL, "C");
 		}
 	}
@@ -352,9 +352,9 @@ static void reconcile_modes()
 
 static void set_binary_modes()
 {
-	if ((BINMODE & 1) != 0 && os_setbinmode(fileno(stdin), O_BINARY) == -1)
+	if ((run_state.BINMODE & 1) != 0 && os_setbinmode(fileno(stdin), O_BINARY) == -1)
 		fatal(_("can't set binary mode on stdin (%s)"), std::strerror(errno));
-	if ((BINMODE & 2) != 0) {
+	if ((run_state.BINMODE & 2) != 0) {
 		if (os_setbinmode(fileno(stdout), O_BINARY) == -1)
 			fatal(_("can't set binary mode on stdout (%s)"), std::strerror(errno));
 		if (os_setbinmode(fileno(stderr), O_BINARY) == -1)
@@ -366,7 +366,7 @@ static void set_binary_modes()
 static bool load_libraries()
 {
 	bool have_program = false;
-	for (SourceFile *s = srcfiles->next; s != srcfiles; s = s->next) {
+	for (SourceFile *s = symbol_state.srcfiles->next; s != symbol_state.srcfiles; s = s->next) {
 		if (s->kind == SOURCE_EXTLIB)
 			load_ext(s->path);
 		else if (s->kind != SOURCE_INCLUDE)
@@ -383,7 +383,7 @@ static void take_arguments()
 	signal(SIGFPE, catchsig);
 	signal(SIGBUS, catchsig);
 	signal(SIGSEGV, catchsig);
-	myname = tesk_name(cmdline.argv[0]);
+	core_state.myname = tesk_name(cmdline.argv[0]);
 	os_arg_fixup(&cmdline.argc, &cmdline.argv);
 	if (cmdline.argc < 2)
 		usage(EXIT_FAILURE, stderr);
@@ -408,12 +408,12 @@ static void take_program()
 {
 	apply_preassigns();
 	set_binary_modes();
-	output_is_tty = os_isatty(fileno(stdout));
+	core_state.output_is_tty = os_isatty(fileno(stdout));
 	/* A file or pipe gets a large buffer (the C library sizes one it
 	 * allocates itself by the block size); a terminal keeps its own, and
 	 * print flushes it at each ORS. */
 	static char stdout_buffer[64 * 1024];
-	if (!output_is_tty && !do_debug())
+	if (!core_state.output_is_tty && !do_debug())
 		setvbuf(stdout, stdout_buffer, _IOFBF, sizeof(stdout_buffer));
 
 	init_ext_api();
@@ -434,7 +434,7 @@ static void run_program()
 	if (do_debug())
 		debug_prog(code_block);
 	else
-		interpret(code_block);
+		eval_state.interpret(code_block);
 	if (do_pretty_print()) {
 		dump_prog(code_block);
 		dump_funcs();
@@ -453,7 +453,7 @@ int main(int argc, char **argv)
 	cmdline.argv = argv;
 	init_runtime("", StartupSteps{take_arguments, read_command_line, take_program});
 
-	init_args(optind, cmdline.argc, do_posix() ? cmdline.argv[0] : myname, cmdline.argv);
+	init_args(optind, cmdline.argc, do_posix() ? cmdline.argv[0] : core_state.myname, cmdline.argv);
 	setlocale(LC_NUMERIC, "C");
 	if (parse_program(&code_block) != 0)
 		std::exit(EXIT_FAILURE);
@@ -470,8 +470,8 @@ int main(int argc, char **argv)
 	if (run_modes.use_lc_numeric)
 		setlocale(LC_NUMERIC, "");
 	init_io();
-	output_fp = stdout;
+	core_state.output_fp = stdout;
 
 	run_program();
-	final_exit(exit_val);
+	final_exit(core_state.exit_val);
 }

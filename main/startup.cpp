@@ -52,10 +52,10 @@ static void init_start_locale(const char *locale)
 	setlocale(LC_COLLATE, locale);
 	setlocale(LC_MESSAGES, locale);
 	setlocale(LC_NUMERIC, locale);
-	init_locale(&loc);
+	init_locale(&core_state.loc);
 	setlocale(LC_NUMERIC, "C");
 	setlocale(LC_TIME, locale);
-	tesk_mb_cur_max = MB_CUR_MAX;
+	core_state.tesk_mb_cur_max = MB_CUR_MAX;
 	init_btowc_cache();
 	bindtextdomain("tesk", "/usr/local/share/locale");
 	textdomain("tesk");
@@ -63,7 +63,7 @@ static void init_start_locale(const char *locale)
 
 static int64_t input_fnr()
 {
-	return FNR;
+	return io_state.FNR;
 }
 
 /*
@@ -106,7 +106,7 @@ void init_runtime(const char *locale, const StartupSteps &steps)
 	Nnull_string = make_str_node("", 0, 0);
 	array_init();
 	init_symbol_table();
-	output_fp = stdout;
+	core_state.output_fp = stdout;
 	push_context(new_context());
 	reset_parser();
 	run_step(steps.read_command_line);
@@ -120,5 +120,5 @@ void init_runtime(const char *locale, const StartupSteps &steps)
 	run_step(steps.before_interpreter);
 
 	init_interpret();
-	emalloc(args_array, Node **, INITIAL_SCRATCH_ARGS * sizeof(Node *), "init_runtime");
+	emalloc(eval_state.args_array, Node **, INITIAL_SCRATCH_ARGS * sizeof(Node *), "init_runtime");
 }

@@ -74,7 +74,7 @@ program
 	| program T_END_OF_INPUT
 	  {
 		next_sourcefile();
-		if (parse_state.sourcefile == srcfiles)
+		if (parse_state.sourcefile == symbol_state.srcfiles)
 			process_deferred();
 	  }
 	| program error		{ parse_state.rule = RULE_NONE; }
@@ -143,7 +143,7 @@ pattern
 		if (do_lint_old() && ++parse_state.warned.begin_rules == 2)
 			warning_ln($1->source_line, _("old awk does not support multiple `BEGIN' or `END' rules"));
 		$1->in_rule = parse_state.rule = RULE_BEGIN;
-		rule_source_file($1) = const_cast<char *>(source);
+		rule_source_file($1) = const_cast<char *>(core_state.source);
 		$$ = $1;
 	  }
 	| T_END
@@ -151,19 +151,19 @@ pattern
 		if (do_lint_old() && ++parse_state.warned.end_rules == 2)
 			warning_ln($1->source_line, _("old awk does not support multiple `BEGIN' or `END' rules"));
 		$1->in_rule = parse_state.rule = RULE_END;
-		rule_source_file($1) = const_cast<char *>(source);
+		rule_source_file($1) = const_cast<char *>(core_state.source);
 		$$ = $1;
 	  }
 	| T_BEGINFILE
 	  {
 		$1->in_rule = parse_state.rule = RULE_BEGINFILE;
-		rule_source_file($1) = const_cast<char *>(source);
+		rule_source_file($1) = const_cast<char *>(core_state.source);
 		$$ = $1;
 	  }
 	| T_ENDFILE
 	  {
 		$1->in_rule = parse_state.rule = RULE_ENDFILE;
-		rule_source_file($1) = const_cast<char *>(source);
+		rule_source_file($1) = const_cast<char *>(core_state.source);
 		$$ = $1;
 	  }
 	;
@@ -193,7 +193,7 @@ builtin_word
 func_head
 	: T_FUNCTION func_name '(' opt_params r_paren opt_nls
 	  {
-		rule_source_file($1) = const_cast<char *>(source);
+		rule_source_file($1) = const_cast<char *>(core_state.source);
 		char *name = $2->lextok;
 		$2->lextok = nullptr;
 		bcfree($2);

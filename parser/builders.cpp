@@ -1067,9 +1067,9 @@ Instruction *mk_delete(Instruction *delp, Instruction *var, Instruction *subs)
 	var->opcode = Op_push_array;
 	var->memory = variable(var->source_line, var->lextok, Node_var_new);
 	if (!do_posix() && !do_traditional()) {
-		if (var->memory == symbol_table)
+		if (var->memory == symbol_state.symbol_table)
 			fatal(_("`delete' is not allowed with SYMTAB"));
-		if (var->memory == func_table)
+		if (var->memory == symbol_state.func_table)
 			fatal(_("`delete' is not allowed with FUNCTAB"));
 	}
 	if (subs == nullptr) {

@@ -12,12 +12,12 @@
 
 void print_included_from()
 {
-	int saveline = sourceline;
-	sourceline = 0;
-	for (SourceFile *s = parse_state.sourcefile; s != srcfiles && s->kind == SOURCE_INCLUDE;) {
+	int saveline = core_state.sourceline;
+	core_state.sourceline = 0;
+	for (SourceFile *s = parse_state.sourcefile; s != symbol_state.srcfiles && s->kind == SOURCE_INCLUDE;) {
 		SourceFile *includer = s->next;
 		s = includer;
-		if (includer == srcfiles || includer->fd < 0)
+		if (includer == symbol_state.srcfiles || includer->fd < 0)
 			continue;
 		int line = includer->line_count;
 		if (includer->lasttok == T_NEWLINE)
@@ -28,16 +28,16 @@ void print_included_from()
 		    line,
 		    includer->kind == SOURCE_INCLUDE ? ',' : ':');
 	}
-	sourceline = saveline;
+	core_state.sourceline = saveline;
 }
 
 static void line_message(int line, bool isfatal, const char *prefix, const char *format, va_list args)
 {
-	int saveline = sourceline;
-	sourceline = line;
+	int saveline = core_state.sourceline;
+	core_state.sourceline = line;
 	print_included_from();
 	err(isfatal, prefix, format, args);
-	sourceline = saveline;
+	core_state.sourceline = saveline;
 }
 
 void error_ln(int line, const char *format, ...)
@@ -59,7 +59,7 @@ void warning_ln(int line, const char *format, ...)
 
 void lintwarn_ln(int line, const char *format, ...)
 {
-	bool isfatal = lintfunc == r_fatal;
+	bool isfatal = core_state.lintfunc == r_fatal;
 	va_list args;
 	va_start(args, format);
 	line_message(line, false, isfatal ? _("fatal: ") : _("warning: "), format, args);

@@ -76,8 +76,8 @@ static int parms_shadow(Instruction *pc, void *found)
 	Node *func = pc->func_node;
 	if (func == nullptr || func->parms == nullptr)
 		return 0;
-	source = rule_source_file(pc);
-	sourceline = pc->source_line;
+	core_state.source = rule_source_file(pc);
+	core_state.sourceline = pc->source_line;
 	for (long i = 0; i < func->param_cnt; i++) {
 		if (lookup(func->parms[i]->vname) != nullptr) {
 			warning(_("function `%s': parameter `%s' shadows global variable"), func->vname,
@@ -97,21 +97,21 @@ void shadow_funcs()
 	Node **funcs = function_list(true);
 	foreach_func(funcs, parms_shadow, &shadow);
 	efree(funcs);
-	source = nullptr;
-	sourceline = 0;
-	if (shadow && lintfunc != warning)
-		lintfunc(_("there were shadowed variables."));
+	core_state.source = nullptr;
+	core_state.sourceline = 0;
+	if (shadow && core_state.lintfunc != warning)
+		core_state.lintfunc(_("there were shadowed variables."));
 }
 
 /* The reference line of a template entry from a program file. */
 static void print_reference()
 {
-	if (source == nullptr)
+	if (core_state.source == nullptr)
 		return;
-	const char *name = source;
+	const char *name = core_state.source;
 	while (std::strncmp(name, "./", 2) == 0)
 		name += 2;
-	std::printf("#: %s:%d\n", name, sourceline);
+	std::printf("#: %s:%d\n", name, core_state.sourceline);
 }
 
 static void print_msg(const char *keyword, const char *str, size_t len)

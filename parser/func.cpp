@@ -29,7 +29,7 @@ static long ftable_records;	/* so that an empty table is not walked */
 void func_use(const char *name, FuncUse how)
 {
 	size_t len = strlen(name);
-	size_t ind = hash(name, len, HASHSIZE, nullptr);
+	size_t ind = array_state.hash(name, len, HASHSIZE, nullptr);
 	FuncUseRecord *fp;
 	for (fp = ftable[ind]; fp != nullptr; fp = fp->next)
 		if (strcmp(fp->name, name) == 0)
@@ -138,7 +138,7 @@ Instruction *mk_function(Instruction *fi, Instruction *def)
 	fi->next = def->next;
 	bcfree(def);
 	finish_code_hook(fi);
-	list_append(rule_list, rule_entry(fi));
+	list_append(symbol_state.rule_list, rule_entry(fi));
 	func_use(thisfunc->vname, USE_DEFINITION);
 	remove_params(thisfunc);
 	return fi;
@@ -201,7 +201,7 @@ Node *variable(int location, char *name, NodeType type)
 			error_ln(location,
 				 _("function `%s' called with space between name and `(',\nor used as a variable or an array"),
 				 r->vname);
-		if (r == symbol_table)
+		if (r == symbol_state.symbol_table)
 			parse_state.symtab_used = true;
 		efree(name);
 		return r;

@@ -18,7 +18,7 @@ LexerState lexer;
 
 static Instruction *get_instruction(OpCode op, int slots = 1)
 {
-	return bcalloc(op, slots, sourceline);
+	return bcalloc(op, slots, core_state.sourceline);
 }
 
 static void tokexpand()
@@ -78,7 +78,7 @@ int nextc()
 		if (get_src_buf() == nullptr)
 			return END_SRC;
 	}
-	if (tesk_mb_cur_max > 1) {
+	if (core_state.tesk_mb_cur_max > 1) {
 		lexer.cur_ring_idx = lexer.cur_ring_idx == RING_SIZE - 1 ? 0 : lexer.cur_ring_idx + 1;
 		if (lexer.cur_char_ring[lexer.cur_ring_idx] == 0)
 			classify_mb_char();
@@ -89,14 +89,14 @@ int nextc()
 /* Whether the byte last read starts a character. */
 static inline bool nextc_is_1stbyte()
 {
-	return tesk_mb_cur_max == 1 || lexer.cur_char_ring[lexer.cur_ring_idx] == 1;
+	return core_state.tesk_mb_cur_max == 1 || lexer.cur_char_ring[lexer.cur_ring_idx] == 1;
 }
 
 void pushback()
 {
 	if (lexer.lexeof || lexer.lexptr == nullptr || lexer.lexptr <= lexer.lexptr_begin)
 		return;
-	if (tesk_mb_cur_max > 1)
+	if (core_state.tesk_mb_cur_max > 1)
 		lexer.cur_ring_idx = lexer.cur_ring_idx == 0 ? RING_SIZE - 1 : lexer.cur_ring_idx - 1;
 	lexer.lexptr--;
 }
@@ -118,7 +118,7 @@ static void allow_newline()
 			}
 		}
 		if (c == '\n') {
-			sourceline++;
+			core_state.sourceline++;
 			continue;
 		}
 		if (!isspace(c)) {
@@ -131,7 +131,7 @@ static void allow_newline()
 static int newline_eof()
 {
 	if (lexer.lasttok == T_NEWLINE) {
-		sourceline--;
+		core_state.sourceline--;
 		lexer.eof_warned = false;
 		return T_END_OF_INPUT;
 	}
@@ -140,15 +140,15 @@ static int newline_eof()
 		lintwarn(_("source file does not end in newline"));
 		lexer.eof_warned = true;
 	}
-	sourceline++;
+	core_state.sourceline++;
 	return T_NEWLINE;
 }
 
 void lexer_restart_source()
 {
 	lexer.lexptr = lexer.lexend = lexer.lexptr_begin = lexer.lexeme = lexer.thisline = nullptr;
-	sourceline = 0;
-	source = nullptr;
+	core_state.sourceline = 0;
+	core_state.source = nullptr;
 	lexer.lasttok = 0;
 	lexer.lexeof = false;
 	lexer.eof_warned = false;
@@ -183,8 +183,8 @@ static void regexp_modifier_lint()
 	pushback();
 	if (c != 'i' && c != 's')
 		return;
-	if (source != nullptr)
-		lintwarn(_("%s: %d: tawk regex modifier `/.../%c' doesn't work in tesk"), source, sourceline, c);
+	if (core_state.source != nullptr)
+		lintwarn(_("%s: %d: tawk regex modifier `/.../%c' doesn't work in tesk"), core_state.source, core_state.sourceline, c);
 	else
 		lintwarn(_("tawk regex modifier `/.../%c' doesn't work in tesk"), c);
 }
@@ -216,7 +216,7 @@ static int scan_regexp()
 				break;
 			}
 			if (c == '\n') {
-				sourceline++;
+				core_state.sourceline++;
 				continue;
 			}
 			tokadd('\\');
@@ -256,7 +256,7 @@ static int scan_string(bool intlstr)
 		if (c == '\\' && nextc_is_1stbyte()) {
 			c = nextc();
 			if (c == '\n') {
-				sourceline++;
+				core_state.sourceline++;
 				continue;
 			}
 			esc_seen = true;
@@ -575,7 +575,7 @@ static int close_brace_token()
 	if (lexer.did_newline) {
 		lexer.did_newline = false;
 		if (--lexer.in_braces == 0)
-			lexer.lastline = sourceline;
+			lexer.lastline = core_state.sourceline;
 		return lexer.lasttok = '}';
 	}
 	lexer.did_newline = true;
@@ -606,7 +606,7 @@ static int comment_token()
 		if (c == END_SRC)
 			return 0;
 	}
-	sourceline++;
+	core_state.sourceline++;
 	return lexer.lasttok = T_NEWLINE;
 }
 
@@ -619,7 +619,7 @@ static int scan_token(int c)
 	case END_FILE:
 		return lexer.lasttok = newline_eof();
 	case '\n':
-		sourceline++;
+		core_state.sourceline++;
 		return lexer.lasttok = T_NEWLINE;
 	case '#':
 		return comment_token();
@@ -630,7 +630,7 @@ static int scan_token(int c)
 		if (c == '\r')
 			c = nextc();
 		if (c == '\n') {
-			sourceline++;
+			core_state.sourceline++;
 			return -1;
 		}
 		yyerror(_("backslash not last character on line"));
@@ -651,7 +651,7 @@ static int scan_token(int c)
 		return op_token(Op_field_spec, '$');
 	case '{':
 		if (++lexer.in_braces == 1)
-			lexer.firstline = sourceline;
+			lexer.firstline = core_state.sourceline;
 		return lexer.lasttok = c;
 	case '}':
 		return close_brace_token();

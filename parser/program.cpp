@@ -87,10 +87,10 @@ Instruction *append_rule(Instruction *pattern, Instruction *action)
 	} else {
 		rp = bcalloc(Op_rule, opcode_slots(Op_rule), 0);
 		rp->in_rule = RULE_MAIN;
-		rule_source_file(rp) = const_cast<char *>(source);
+		rule_source_file(rp) = const_cast<char *>(core_state.source);
 		ip = close_main_rule(rp, pattern, action);
 	}
-	list_append(rule_list, rule_entry(rp));
+	list_append(symbol_state.rule_list, rule_entry(rp));
 	Instruction *&block = parse_state.rule_block[parse_state.rule];
 	if (block == nullptr)
 		block = ip;
@@ -223,7 +223,7 @@ static void make_fixed_steps()
  * at its closing no-op, a function at its implicit return. */
 static void check_rule_markers()
 {
-	for (Instruction *entry = rule_list->next; entry != nullptr; entry = entry->next) {
+	for (Instruction *entry = symbol_state.rule_list->next; entry != nullptr; entry = entry->next) {
 		[[maybe_unused]] Instruction *rp = rule_of_entry(entry);
 		assert(rp->opcode != Op_rule || rp->in_rule != RULE_MAIN || rule_code_end(rp)->opcode == Op_no_op);
 		assert(rp->opcode != Op_func || rule_code_end(rp)->opcode == Op_K_return);
@@ -233,14 +233,14 @@ static void check_rule_markers()
 int parse_program(Instruction **pcode)
 {
 	make_fixed_steps();
-	SourceFile *first = srcfiles->next;
-	while (first != srcfiles && first->kind == SOURCE_EXTLIB)
+	SourceFile *first = symbol_state.srcfiles->next;
+	while (first != symbol_state.srcfiles && first->kind == SOURCE_EXTLIB)
 		first = first->next;
 	parse_state.sourcefile = first;
 
 	lexer_begin_parse();
-	sourceline = 0;
-	source = nullptr;
+	core_state.sourceline = 0;
+	core_state.source = nullptr;
 	for (auto &block : parse_state.rule_block)
 		block = nullptr;
 	parse_state.errcount = 0;
@@ -250,13 +250,13 @@ int parse_program(Instruction **pcode)
 	int ret = yyparse();
 	*pcode = mk_program();
 	finish_code_hook(*pcode);
-	source = nullptr;
-	sourceline = 0;
+	core_state.source = nullptr;
+	core_state.sourceline = 0;
 	if (ret == 0)
 		check_funcs();
 	if (ret == 0 && parse_state.errcount == 0)
 		check_rule_markers();
 
-	erealloc(args_array, Node **, (parse_state.max_args + 2) * sizeof(Node *), "parse_program");
+	erealloc(eval_state.args_array, Node **, (parse_state.max_args + 2) * sizeof(Node *), "parse_program");
 	return (ret != 0 || parse_state.errcount != 0) ? 1 : 0;
 }

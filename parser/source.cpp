@@ -64,13 +64,13 @@ SourceFile *do_add_srcfile(int kind, char *name, char *path, SourceFile *where)
 
 static int current_line_for_lint()
 {
-	return (lexer.lasttok == T_NEWLINE && sourceline > 1) ? sourceline - 1 : sourceline;
+	return (lexer.lasttok == T_NEWLINE && core_state.sourceline > 1) ? core_state.sourceline - 1 : core_state.sourceline;
 }
 
 /* The first registered program, include or library file that is path; null when none. */
 static SourceFile *find_same_source(const char *path)
 {
-	for (SourceFile *s = srcfiles->next; s != srcfiles; s = s->next) {
+	for (SourceFile *s = symbol_state.srcfiles->next; s != symbol_state.srcfiles; s = s->next) {
 		if (s->kind != SOURCE_FILE && s->kind != SOURCE_INCLUDE && s->kind != SOURCE_EXTLIB)
 			continue;
 		if (files_are_same(path, s))
@@ -156,7 +156,7 @@ int include_source(Instruction *file)
 	}
 
 	SourceFile *includer = parse_state.sourcefile;
-	includer->line_count = sourceline;
+	includer->line_count = core_state.sourceline;
 	includer->lexptr = lexer.lexptr;
 	includer->lexend = lexer.lexend;
 	includer->lexptr_begin = lexer.lexptr_begin;
@@ -198,7 +198,7 @@ void next_sourcefile()
 	SourceFile *sf = parse_state.sourcefile;
 	lexer.lexeof = false;
 	lexer.eof_warned = false;
-	sf->line_count = sourceline;
+	sf->line_count = core_state.sourceline;
 	if (sf->fd > -1) {
 		if (sf->fd != fileno(stdin)) {
 			SourceReader &reader = parse_state.reader;
@@ -214,11 +214,11 @@ void next_sourcefile()
 
 	do
 		sf = sf->next;
-	while (sf != srcfiles && sf->kind == SOURCE_EXTLIB);
+	while (sf != symbol_state.srcfiles && sf->kind == SOURCE_EXTLIB);
 	parse_state.sourcefile = sf;
 
 	lexer.lexptr = lexer.lexend = lexer.lexptr_begin = lexer.lexeme = lexer.thisline = nullptr;
-	if (sf == srcfiles)
+	if (sf == symbol_state.srcfiles)
 		return;
 	if (sf->lexptr_begin != nullptr) {
 		lexer.lexptr = sf->lexptr;
@@ -226,8 +226,8 @@ void next_sourcefile()
 		lexer.lasttok = sf->lasttok;
 		lexer.lexptr_begin = sf->lexptr_begin;
 		lexer.lexeme = sf->lexeme;
-		sourceline = sf->line_count;
-		source = sf->kind == SOURCE_CMDLINE ? nullptr : sf->name;
+		core_state.sourceline = sf->line_count;
+		core_state.source = sf->kind == SOURCE_CMDLINE ? nullptr : sf->name;
 	} else {
 		lexer_restart_source();
 	}
@@ -241,7 +241,7 @@ static char *cmdline_buf()
 		sf->buffer_size = strlen(sf->name);
 		lexer.lexptr = lexer.lexptr_begin = lexer.lexeme = sf->name;
 		lexer.lexend = lexer.lexptr + sf->buffer_size;
-		sourceline = 1;
+		core_state.sourceline = 1;
 		if (sf->buffer_size == 0) {
 			if (do_lint() && !parse_state.warned.empty_cmdline) {
 				parse_state.warned.empty_cmdline = true;
@@ -278,12 +278,12 @@ static char *cmdline_buf()
 static bool open_source_file()
 {
 	SourceFile *sf = parse_state.sourcefile;
-	source = sf->name;
+	core_state.source = sf->name;
 	int fd = open_source_hook(sf);
 	if (fd < 0) {
 		int e = errno;
-		const char *name = source;
-		source = nullptr;
+		const char *name = core_state.source;
+		core_state.source = nullptr;
 		error(_("can't open source file `%s' for reading (%s)"), name, strerror(e));
 		parse_state.errcount++;
 		lexer.lexeof = true;
@@ -298,7 +298,7 @@ static bool open_source_file()
 	emalloc(sf->buf, char *, sf->buffer_size + 1, "get_src_buf");
 	memset(sf->buf, '\0', sf->buffer_size + 1);
 	lexer.lexptr = lexer.lexptr_begin = lexer.lexeme = sf->buf;
-	sourceline = 1;
+	core_state.sourceline = 1;
 	lexer.thisline = nullptr;
 	return true;
 }
@@ -334,7 +334,7 @@ static size_t keep_current_line()
 char *get_src_buf()
 {
 	SourceFile *sf = parse_state.sourcefile;
-	if (sf == srcfiles)
+	if (sf == symbol_state.srcfiles)
 		return nullptr;
 	SourceReader &reader = parse_state.reader;
 	if (reader.readfunc == nullptr)
@@ -354,7 +354,7 @@ char *get_src_buf()
 
 	ssize_t n = reader.readfunc(sf->fd, lexer.lexptr, sf->buffer_size - savelen);
 	if (n < 0) {
-		error(_("can't read sourcefile `%s' (%s)"), source, strerror(errno));
+		error(_("can't read sourcefile `%s' (%s)"), core_state.source, strerror(errno));
 		parse_state.errcount++;
 		lexer.lexeof = true;
 		lexer.lexend = lexer.lexptr;
@@ -365,8 +365,8 @@ char *get_src_buf()
 	if (n == 0) {
 		if (do_lint() && newfile && !parse_state.warned.empty_source) {
 			parse_state.warned.empty_source = true;
-			sourceline = 0;
-			lintwarn(_("source file `%s' is empty"), source);
+			core_state.sourceline = 0;
+			lintwarn(_("source file `%s' is empty"), core_state.source);
 		}
 		lexer.lexeof = true;
 	}

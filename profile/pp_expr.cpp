@@ -15,12 +15,6 @@
 #include <cctype>
 #include <cstring>
 
-Node **func_params;
-
-static Node *pp_stack;
-Node **pp_args;
-static long npp_args;
-
 /* ------------------------------------------------------ the text stack */
 
 void pp_push(OpCode type, char *text, int flag)
@@ -30,16 +24,16 @@ void pp_push(OpCode type, char *text, int flag)
 	n->flags = static_cast<uint32_t>(flag);
 	n->pp_text = text;
 	n->pp_len = std::strlen(text);
-	n->link = pp_stack;
-	pp_stack = n;
+	n->link = pp_state.pp_stack;
+	pp_state.pp_stack = n;
 }
 
 Node *pp_pop()
 {
-	Node *n = pp_stack;
+	Node *n = pp_state.pp_stack;
 	if (n == nullptr)
 		cant_happen();
-	pp_stack = n->link;
+	pp_state.pp_stack = n->link;
 	return n;
 }
 
@@ -69,15 +63,15 @@ char *pp_concat(const char *s1, const char *s2, const char *s3)
 /* Pops n entries into pp_args[1..n], the deepest first. */
 void pop_args(long n)
 {
-	if (n + 2 > npp_args) {
-		npp_args = n + 2;
-		if (pp_args == nullptr)
-			emalloc(pp_args, Node **, npp_args * sizeof(Node *), "pp_list");
+	if (n + 2 > pp_state.npp_args) {
+		pp_state.npp_args = n + 2;
+		if (pp_state.pp_args == nullptr)
+			emalloc(pp_state.pp_args, Node **, pp_state.npp_args * sizeof(Node *), "pp_list");
 		else
-			erealloc(pp_args, Node **, npp_args * sizeof(Node *), "pp_list");
+			erealloc(pp_state.pp_args, Node **, pp_state.npp_args * sizeof(Node *), "pp_list");
 	}
 	for (long i = n; i > 0; i--)
-		pp_args[i] = pp_pop();
+		pp_state.pp_args[i] = pp_pop();
 }
 
 /* Joins pp_args[1..n] and frees them. */
@@ -86,7 +80,7 @@ char *join_args(long n, const char *brackets, const char *separator)
 	size_t seplen = std::strlen(separator);
 	size_t len = brackets != nullptr ? 2 : 0;
 	for (long i = 1; i <= n; i++)
-		len += pp_args[i]->pp_len + (i > 1 ? seplen : 0);
+		len += pp_state.pp_args[i]->pp_len + (i > 1 ? seplen : 0);
 	char *str;
 	emalloc(str, char *, len + 1, "pp_list");
 	char *s = str;
@@ -97,9 +91,9 @@ char *join_args(long n, const char *brackets, const char *separator)
 			std::memcpy(s, separator, seplen);
 			s += seplen;
 		}
-		std::memcpy(s, pp_args[i]->pp_text, pp_args[i]->pp_len);
-		s += pp_args[i]->pp_len;
-		pp_free(pp_args[i]);
+		std::memcpy(s, pp_state.pp_args[i]->pp_text, pp_state.pp_args[i]->pp_len);
+		s += pp_state.pp_args[i]->pp_len;
+		pp_free(pp_state.pp_args[i]);
 	}
 	if (brackets != nullptr)
 		*s++ = brackets[1];
@@ -340,8 +334,8 @@ const char *redir2str(int redirtype)
 const char *pp_var_name(const Node *m)
 {
 	const char *name = m->vname;
-	if (m->type == Node_param_list && func_params != nullptr)
-		name = func_params[m->param_index]->vname;
+	if (m->type == Node_param_list && pp_state.func_params != nullptr)
+		name = pp_state.func_params[m->param_index]->vname;
 	if (name == nullptr)
 		fatal(_("internal error: %s with null vname"), nodetype2str(m->type));
 	return name;
@@ -447,7 +441,7 @@ Instruction *pp_concat_op(Instruction *pc, bool)
 	bool subsep = (pc->concat_flag & CSUBSEP) != 0;
 	pop_args(n);
 	for (long i = 1; !subsep && i <= n; i++)
-		pp_concat_operand(pp_args[i], i);
+		pp_concat_operand(pp_state.pp_args[i], i);
 	pp_push(pc->opcode, join_args(n, nullptr, subsep ? ", " : " "), PP_OWNED);
 	return pc;
 }

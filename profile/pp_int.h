@@ -11,9 +11,6 @@
 /* Ownership of a text entry's text (kept in the entry's flags word). */
 enum { PP_BORROWED = 1, PP_OWNED = 2 };
 
-/* The parameters of the function being printed, by which parameters are named. */
-extern Node **func_params;
-
 void pp_push(OpCode type, char *text, int flag);
 Node *pp_pop();
 void pp_free(Node *entry);
@@ -21,7 +18,6 @@ inline OpCode pp_type(const Node *entry) { return static_cast<OpCode>(entry->typ
 char *pp_concat(const char *s1, const char *s2, const char *s3);
 char *pp_list(long nargs, const char *brackets, const char *separator);
 /* pp_list in two steps, for forms that look at the entries before joining them. */
-extern Node **pp_args;
 void pop_args(long n);
 char *join_args(long n, const char *brackets, const char *separator);
 void pp_parenthesize(Node *entry);

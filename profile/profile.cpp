@@ -14,30 +14,30 @@
 #include <cstring>
 #include <ctime>
 
-FILE *prof_fp;
+PrinterState pp_state;
 
 void set_prof_file(const char *file)
 {
 	if (std::strcmp(file, "-") == 0 || std::strcmp(file, "/dev/stdout") == 0) {
-		prof_fp = stdout;
+		pp_state.prof_fp = stdout;
 		return;
 	}
 	if (std::strcmp(file, "/dev/stderr") == 0) {
-		prof_fp = stderr;
+		pp_state.prof_fp = stderr;
 		return;
 	}
-	prof_fp = std::fopen(file, "w");
-	if (prof_fp == nullptr) {
+	pp_state.prof_fp = std::fopen(file, "w");
+	if (pp_state.prof_fp == nullptr) {
 		warning(_("could not open `%s' for writing: %s"), file, std::strerror(errno));
 		warning(_("sending profile to standard error"));
-		prof_fp = stderr;
+		pp_state.prof_fp = stderr;
 	}
 }
 
 void print_lib_list(FILE *fp)
 {
 	static bool printed_header = false;
-	for (SourceFile *s = srcfiles->next; s != srcfiles; s = s->next) {
+	for (SourceFile *s = symbol_state.srcfiles->next; s != symbol_state.srcfiles; s = s->next) {
 		if (s->kind != SOURCE_EXTLIB)
 			continue;
 		if (!printed_header) {
@@ -54,8 +54,8 @@ void dump_prog(Instruction *code)
 {
 	time_t now = std::time(nullptr);
 	/* ctime's text ends in a newline, so an empty line follows */
-	std::fprintf(prof_fp, _("\t# tesk profile, created %s\n"), std::ctime(&now));
-	print_lib_list(prof_fp);
+	std::fprintf(pp_state.prof_fp, _("\t# tesk profile, created %s\n"), std::ctime(&now));
+	print_lib_list(pp_state.prof_fp);
 	pprint(code, nullptr, false);
 }
 
@@ -63,8 +63,8 @@ static void just_dump(int signum)
 {
 	dump_prog(code_block);
 	dump_funcs();
-	dump_fcall_stack(prof_fp);
-	std::fflush(prof_fp);
+	dump_fcall_stack(pp_state.prof_fp);
+	std::fflush(pp_state.prof_fp);
 	std::signal(signum, just_dump);
 }
 

@@ -9,8 +9,22 @@
 
 #include "core/awk.h"
 
-/* The stream the printed program and the profile go to. */
-extern FILE *prof_fp;
+/*
+ * The printer's mutable state, one record reached through pp_state: the
+ * stream it writes to, the text stack on which expressions are rebuilt,
+ * and where the statement walk stands.
+ */
+struct PrinterState {
+	FILE *prof_fp = nullptr;	/* the printed program and the profile go here */
+	Node **func_params = nullptr;	/* of the function being printed, by which parameters are named */
+	Node *pp_stack = nullptr;	/* the text stack, top first */
+	Node **pp_args = nullptr;	/* the entries join_args joins, from [1] */
+	long npp_args = 0;		/* room in pp_args */
+	long indent_level = 0;
+	long rule_blocks_printed[RULE_KIND_COUNT] = {};	/* by kind: a heading comes before the first */
+};
+
+extern PrinterState pp_state;
 
 void set_prof_file(const char *filename);
 void init_profiling_signals();

@@ -128,7 +128,7 @@ static void reserve_buf(size_t need)
 /* Bytes of the character at s: 1 in a single-byte locale and for bad or NUL bytes. */
 static size_t char_length(const char *s, const char *end, mbstate_t *state)
 {
-	if (tesk_mb_cur_max == 1)
+	if (core_state.tesk_mb_cur_max == 1)
 		return 1;
 	size_t n = std::mbrlen(s, end - s, state);
 	if (n == (size_t) -1 || n == (size_t) -2) {
@@ -236,7 +236,7 @@ static bool has_byte_of(const char *s, size_t length, const char *set)
  */
 static bool characters_are_bytes_or_valid_utf8(const char *s, size_t length)
 {
-	if (tesk_mb_cur_max == 1)
+	if (core_state.tesk_mb_cur_max == 1)
 		return true;
 	if (std::strcmp(nl_langinfo(CODESET), "UTF-8") != 0)
 		return false;
@@ -276,7 +276,7 @@ static void note_byte_run(CompiledRegex *rp)
 /* Multibyte locales fold by characters in the engine, single-byte ones through casetable. */
 static void set_case_folding(CompiledRegex *rp, bool ignorecase)
 {
-	if (ignorecase && tesk_mb_cur_max > 1) {
+	if (ignorecase && core_state.tesk_mb_cur_max > 1) {
 		syn |= RE_ICASE;
 		rp->pat.translate = nullptr;
 	} else {
@@ -573,7 +573,7 @@ int research(CompiledRegex *rp, char *text, int start, size_t length, int flags)
 {
 	int answer = UNDECIDED;
 	/* A start on a continuation byte may lie inside a character, where the engine starts no match. */
-	bool inside_char = tesk_mb_cur_max > 1 && start > 0 && (text[start] & 0xc0) == 0x80;
+	bool inside_char = core_state.tesk_mb_cur_max > 1 && start > 0 && (text[start] & 0xc0) == 0x80;
 	if (rp->literal)
 		answer = research_literal(rp, text, start, length, flags);
 	else if (rp->run_bytes != nullptr && !inside_char)
@@ -666,7 +666,7 @@ static CachedRegex *cache_lookup(const Node *text, bool ignorecase)
 {
 	for (CachedRegex &c : regex_cache) {
 		if (c.rp != nullptr && same_text(c.text, text) && c.ignorecase == ignorecase && c.syntax == syn &&
-		    c.char_bytes == tesk_mb_cur_max) {
+		    c.char_bytes == core_state.tesk_mb_cur_max) {
 			c.used = ++regex_cache_clock;
 			return &c;
 		}
@@ -683,7 +683,7 @@ static void cache_store(CompiledRegex *rp, Node *text, bool ignorecase)
 			victim = &c;
 	refree(victim->rp);
 	unref(victim->text);
-	*victim = {rp, dupnode(text), ignorecase, syn, tesk_mb_cur_max, ++regex_cache_clock};
+	*victim = {rp, dupnode(text), ignorecase, syn, core_state.tesk_mb_cur_max, ++regex_cache_clock};
 	rp->users++;
 }
 
@@ -695,7 +695,7 @@ static void cache_store(CompiledRegex *rp, Node *text, bool ignorecase)
 static CompiledRegex *recompile(Node *t, bool text_current)
 {
 	Node *text = text_current ? t->regex_text : force_string(t->regex_expr);
-	CachedRegex *hit = cache_lookup(text, IGNORECASE);
+	CachedRegex *hit = cache_lookup(text, core_state.IGNORECASE);
 	if (!text_current) {
 		unref(t->regex_text);
 		t->regex_text = hit != nullptr ? dupnode(hit->text) : make_string(text->stptr, text->stlen);
@@ -708,13 +708,13 @@ static CompiledRegex *recompile(Node *t, bool text_current)
 		uint32_t &count = regex_compile_count(t);
 		if (count > 0 && ++count > 10)
 			count = 0;
-		rp = make_regexp(t->regex_text->stptr, t->regex_text->stlen, IGNORECASE, count != 0, true);
-		cache_store(rp, t->regex_text, IGNORECASE);
+		rp = make_regexp(t->regex_text->stptr, t->regex_text->stlen, core_state.IGNORECASE, count != 0, true);
+		cache_store(rp, t->regex_text, core_state.IGNORECASE);
 	}
 	/* The old record is let go only now: it may be the one found again. */
 	refree(t->regex_compiled);
 	t->regex_compiled = rp;
-	if (IGNORECASE)
+	if (core_state.IGNORECASE)
 		t->regex_flags |= REGEX_CASE_FOLDED;
 	else
 		t->regex_flags &= ~REGEX_CASE_FOLDED;
@@ -727,7 +727,7 @@ CompiledRegex *re_update(Node *t)
 	/* Texts are compared byte for byte: "1" and "1.0" are different patterns. */
 	bool text_current = t->regex_text != nullptr &&
 			    ((t->regex_flags & REGEX_CONSTANT) != 0 || same_text(t->regex_text, force_string(t->regex_expr)));
-	if (folded == IGNORECASE && text_current && t->regex_compiled != nullptr)
+	if (folded == core_state.IGNORECASE && text_current && t->regex_compiled != nullptr)
 		return t->regex_compiled;
 	return recompile(t, text_current);
 }

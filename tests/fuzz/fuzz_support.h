@@ -48,7 +48,7 @@ inline void fuzz_start_runtime()
 	if (done)
 		return;
 	done = true;
-	myname = "tesk";
+	core_state.myname = "tesk";
 	StartupSteps steps{};
 	steps.after_locale = fuzz_catch_diagnostics;
 	init_runtime("", steps);

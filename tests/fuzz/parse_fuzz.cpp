@@ -64,9 +64,9 @@ bool made_once(const Node *var)
 void forget_parameters()
 {
 	size_t count;
-	Node **list = assoc_list(param_table, "@unsorted", SORT_ASORTI, &count);
+	Node **list = assoc_list(symbol_state.param_table, "@unsorted", SORT_ASORTI, &count);
 	for (size_t i = 0; i < count; i++) {
-		param_table->array_func->remove(param_table, list[2 * i]);
+		symbol_state.param_table->array_func->remove(symbol_state.param_table, list[2 * i]);
 		unref(list[2 * i]);
 	}
 	efree(list);
@@ -74,7 +74,7 @@ void forget_parameters()
 
 void forget_program()
 {
-	for (SourceFile *s = srcfiles->next, *next; s != srcfiles; s = next) {
+	for (SourceFile *s = symbol_state.srcfiles->next, *next; s != symbol_state.srcfiles; s = next) {
 		next = s->next;
 		efree(s->name);
 		efree(s->path);
@@ -82,7 +82,7 @@ void forget_program()
 		efree(s->line_offset);
 		efree(s);
 	}
-	srcfiles->next = srcfiles->prev = srcfiles;
+	symbol_state.srcfiles->next = symbol_state.srcfiles->prev = symbol_state.srcfiles;
 	forget_parameters();
 	Node **funcs = function_list(false);
 	for (Node **f = funcs; *f != nullptr; f++)
@@ -94,17 +94,16 @@ void forget_program()
 		if (initial_variables.count(*v) == 0 && !made_once(*v))
 			destroy_symbol(*v);
 	efree(vars);
-	free_bcpool(&curr_ctxt->pool);
-	curr_ctxt->rules.next = nullptr;
-	curr_ctxt->rules.lasti = &curr_ctxt->rules;
+	free_bcpool(&symbol_state.curr_ctxt->pool);
+	symbol_state.curr_ctxt->rules.next = nullptr;
+	symbol_state.curr_ctxt->rules.lasti = &symbol_state.curr_ctxt->rules;
 	code_block = nullptr;
 }
-
 
 int parse_text(std::string &text)
 {
 	reset_parser();
-	add_srcfile(SOURCE_CMDLINE, text.data(), srcfiles, nullptr, nullptr);
+	add_srcfile(SOURCE_CMDLINE, text.data(), symbol_state.srcfiles, nullptr, nullptr);
 	return parse_program(&code_block);
 }
 

@@ -10,10 +10,9 @@ namespace {
 
 TEST(Subscripts, JoinWithSubsep)
 {
-	char *saved = SUBSEP;
-	size_t savedlen = SUBSEPlen;
-	SUBSEP = const_cast<char *>("::");
-	SUBSEPlen = 2;
+	CoreState saved = core_state;
+	core_state.SUBSEP = const_cast<char *>("::");
+	core_state.SUBSEPlen = 2;
 	PUSH(S("1"));
 	PUSH(N(2));
 	PUSH(S("three"));
@@ -25,8 +24,7 @@ TEST(Subscripts, JoinWithSubsep)
 	r = concat_exp(2, false);
 	EXPECT_EQ(text_of(r), "ab");
 	unref(r);
-	SUBSEP = saved;
-	SUBSEPlen = savedlen;
+	core_state = saved;
 }
 
 TEST(Delete, ElementsAndSubArrays)
@@ -37,18 +35,18 @@ TEST(Delete, ElementsAndSubArrays)
 	PUSH(N(9));
 	PUSH(N(2));
 	do_delete(a, 2);	/* a[9][2]: absent, nothing happens */
-	stack_ptr -= 2;
+	eval_state.stack_ptr -= 2;
 	EXPECT_EQ(a->table_size, 2u);
 	PUSH(N(1));
 	PUSH(N(2));
 	do_delete(a, 2);
-	stack_ptr -= 2;
+	eval_state.stack_ptr -= 2;
 	Node *sub = in_array(a, N(1));
 	ASSERT_NE(sub, nullptr);
 	EXPECT_EQ(sub->table_size, 0u);
 	PUSH(N(1));
 	do_delete(a, 1);
-	stack_ptr -= 1;
+	eval_state.stack_ptr -= 1;
 	EXPECT_FALSE(has(a, N(1)));
 	do_delete(a, 0);
 	EXPECT_EQ(a->table_size, 0u);
@@ -78,7 +76,7 @@ TEST(DeleteDeath, ScalarUsedAsArray)
 	PUSH(N(2));
 	EXPECT_EXIT(do_delete(a, 2), ::testing::ExitedWithCode(2),
 		"attempt to use scalar `a\\[\"1\"\\]' as an array");
-	stack_ptr -= 2;
+	eval_state.stack_ptr -= 2;
 	free_array(a);
 }
 
@@ -126,15 +124,15 @@ TEST(Delete, CallerParameterOfADeletedSubArray)
 	Node *flocals[] = { array_ref("c", a), array_ref("d", a0), array_ref("e", inner) };
 	Node *glocals[] = { array_ref("c", a) };
 
-	Node *main_frame = frame_ptr;
+	Node *main_frame = eval_state.frame_ptr;
 	long depth = stack_items();
 	Node *f = fake_frame(&ffunc, flocals, main_frame);
 	Node *g = fake_frame(&gfunc, glocals, f);
-	frame_ptr = g;
+	eval_state.frame_ptr = g;
 
 	PUSH(N(0));
 	do_delete(a, 1);
-	stack_ptr--;
+	eval_state.stack_ptr--;
 	EXPECT_FALSE(has(a, N(0)));
 	EXPECT_EQ(glocals[0]->type, Node_array_ref);
 	for (Node *d : { flocals[1], flocals[2] }) {
@@ -146,8 +144,8 @@ TEST(Delete, CallerParameterOfADeletedSubArray)
 	}
 	EXPECT_EQ(flocals[0]->type, Node_array_ref);
 
-	frame_ptr = main_frame;
-	stack_ptr = stack_bottom + depth - 1;
+	eval_state.frame_ptr = main_frame;
+	eval_state.stack_ptr = eval_state.stack_bottom + depth - 1;
 	for (Node *n : { flocals[0], flocals[1], flocals[2], glocals[0], f, g })
 		freenode(n);
 	free_array(a);

@@ -46,7 +46,7 @@ TEST(Parameters, RemovalLeavesWhatAFailedDefinitionLeftAlive)
 	for (Node *n : fresh)
 		freenode(n);
 	remove_params(failed);
-	EXPECT_EQ(param_table->table_size, 0u);
+	EXPECT_EQ(symbol_state.param_table->table_size, 0u);
 	free_function(failed);
 	free_function(next);
 }

@@ -34,21 +34,21 @@ void test_startup()
 	Nnull_string->flags = MALLOC | STRING | STRCUR | NUMCUR | NUMBER;
 	array_init();
 	init_symbol_table();
-	output_fp = stdout;
+	core_state.output_fp = stdout;
 	push_context(new_context());
 
 	static Node *convfmt = make_string("%.6g", 4);
-	fmt_list = &convfmt;
-	CONVFMT = convfmt->stptr;
-	CONVFMTidx = 0;
-	SUBSEP = const_cast<char *>("\034");
-	SUBSEPlen = 1;
+	core_state.fmt_list = &convfmt;
+	core_state.CONVFMT = convfmt->stptr;
+	core_state.CONVFMTidx = 0;
+	core_state.SUBSEP = const_cast<char *>("\034");
+	core_state.SUBSEPlen = 1;
 
 	init_stack();
-	frame_ptr = getnode();
-	memset(frame_ptr, 0, sizeof(Node));
-	frame_ptr->type = Node_frame;
-	emalloc(args_array, Node **, SCRATCH_ARGS * sizeof(Node *), "test_startup");
+	eval_state.frame_ptr = getnode();
+	memset(eval_state.frame_ptr, 0, sizeof(Node));
+	eval_state.frame_ptr->type = Node_frame;
+	emalloc(eval_state.args_array, Node **, SCRATCH_ARGS * sizeof(Node *), "test_startup");
 }
 
 namespace {

@@ -112,12 +112,12 @@ TEST(SortedListing, CmpStrings)
 		unref(b);
 	}
 	/* IGNORECASE: equal when folded, then the bytes decide, never equal */
-	IGNORECASE = true;
+	core_state.IGNORECASE = true;
 	Node *a = S("ABC"), *b = S("abc"), *c = S("abd");
 	EXPECT_LT(cmp_strings(a, b), 0);
 	EXPECT_LT(cmp_strings(a, c), 0);
 	EXPECT_GT(cmp_strings(c, a), 0);
-	IGNORECASE = false;
+	core_state.IGNORECASE = false;
 	EXPECT_LT(cmp_strings(a, c), 0);
 	unref(a);
 	unref(b);
@@ -147,7 +147,7 @@ int fake_interpret(Instruction *code)
 	EXPECT_EQ(code->opcode, Op_func_call);
 	EXPECT_EQ(call_arg_count(code), 4);
 	EXPECT_EQ(code->next->opcode, Op_stop);
-	EXPECT_EQ(currule, RULE_NONE);
+	EXPECT_EQ(core_state.currule, RULE_NONE);
 	Node *v2 = POP(), *i2 = POP(), *v1 = POP(), *i1 = POP();
 	calls++;
 	if (victim != nullptr)
@@ -170,15 +170,15 @@ struct UserSort : ::testing::Test {
 			Node *f = install_symbol(estrdup("cmp", 3), Node_func);
 			f->param_cnt = 4;
 		}
-		saved = interpret;
-		interpret = fake_interpret;
+		saved = eval_state.interpret;
+		eval_state.interpret = fake_interpret;
 		depth = stack_items();
 		victim = nullptr;
 		calls = 0;
 	}
 	void TearDown() override
 	{
-		interpret = saved;
+		eval_state.interpret = saved;
 		EXPECT_EQ(stack_items(), depth);
 	}
 };
@@ -189,9 +189,9 @@ TEST_F(UserSort, SortsByTheFunctionsAnswer)
 	set(a, S("p"), N(30));
 	set(a, S("q"), N(10));
 	set(a, S("r"), N(20));
-	currule = RULE_BEGIN;
+	core_state.currule = RULE_BEGIN;
 	EXPECT_EQ(keys(a, "cmp"), "q r p");
-	EXPECT_EQ(currule, RULE_BEGIN);
+	EXPECT_EQ(core_state.currule, RULE_BEGIN);
 	EXPECT_GT(calls, 0);
 	free_array(a);
 	Node *e = new_array("e");

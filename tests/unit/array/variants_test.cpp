@@ -163,7 +163,7 @@ TEST(ArrayVariants, CompactArrayOverflowChain)
 	EXPECT_EQ(a->xarray->array_func, &int_array_func);
 	ASSERT_NE(a->xarray->xarray, nullptr);
 	EXPECT_EQ(a->xarray->xarray->array_func, &str_array_func);
-	EXPECT_NE(static_cast<Node **>(a->nodes)[NHAT], nullptr);
+	EXPECT_NE(static_cast<Node **>(a->nodes)[array_state.NHAT], nullptr);
 	EXPECT_EQ(a->table_size, 3u);
 	EXPECT_EQ(keys(a, "@unsorted"), "x -1 0");
 	/* integers gone: the string part remains, under the same name */
@@ -420,7 +420,7 @@ TEST(ArrayVariants, CompactArrayWithLargeNhat)
 	for (const char *nhat : settings) {
 		setenv("NHAT", nhat, 1);
 		cint_array_func.init(nullptr, nullptr);
-		EXPECT_EQ(THRESHOLD, 1LL << (atoi(nhat) + 1));
+		EXPECT_EQ(array_state.THRESHOLD, 1LL << (atoi(nhat) + 1));
 		Node *a = new_array("a");
 		const double subs[] = { 0, 5, 1 << 20, 2147483647.0 };
 		for (double d : subs)
@@ -433,7 +433,7 @@ TEST(ArrayVariants, CompactArrayWithLargeNhat)
 	setenv("NHAT", "10", 1);
 	cint_array_func.init(nullptr, nullptr);
 	unsetenv("NHAT");
-	EXPECT_EQ(THRESHOLD, 2048);
+	EXPECT_EQ(array_state.THRESHOLD, 2048);
 }
 
 TEST(ArrayVariants, NamesForMessages)

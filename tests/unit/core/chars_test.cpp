@@ -21,14 +21,14 @@ protected:
 	void SetUp() override
 	{
 		ASSERT_NE(setlocale(LC_ALL, "C.UTF-8"), nullptr);
-		tesk_mb_cur_max = MB_CUR_MAX;
+		core_state.tesk_mb_cur_max = MB_CUR_MAX;
 		init_btowc_cache();
-		ASSERT_TRUE(text_utf8);
+		ASSERT_TRUE(core_state.text_utf8);
 	}
 	void TearDown() override
 	{
 		setlocale(LC_ALL, "C");
-		tesk_mb_cur_max = 1;
+		core_state.tesk_mb_cur_max = 1;
 		init_btowc_cache();
 	}
 };

@@ -29,7 +29,7 @@ protected:
 		format_hook = format_tree;	/* as start-up connects it */
 		formats[0] = make_string("%.6g", 4);
 		formats[1] = make_string("%.2f", 4);
-		fmt_list = formats;
+		core_state.fmt_list = formats;
 		set_convfmt(0);
 	}
 	void TearDown() override
@@ -37,12 +37,12 @@ protected:
 		run_modes.do_flags = 0;
 		unref(formats[0]);
 		unref(formats[1]);
-		fmt_list = nullptr;
+		core_state.fmt_list = nullptr;
 	}
 	static void set_convfmt(int idx)
 	{
-		CONVFMTidx = idx;
-		CONVFMT = formats[idx]->stptr;
+		core_state.CONVFMTidx = idx;
+		core_state.CONVFMT = formats[idx]->stptr;
 	}
 };
 
@@ -252,7 +252,7 @@ TEST_F(Conversion, NumberToText)
 		force_string(n);
 		EXPECT_EQ(std::string(n->stptr, n->stlen), c.text);
 		EXPECT_EQ(n->stptr[n->stlen], '\0');
-		EXPECT_EQ(n->stfmt, c.uses_format ? CONVFMTidx : -1);
+		EXPECT_EQ(n->stfmt, c.uses_format ? core_state.CONVFMTidx : -1);
 		EXPECT_NE(n->flags & STRCUR, 0u);
 		unref(n);
 	}
@@ -269,7 +269,7 @@ TEST_F(Conversion, LargeIntegralValuePrintsAllDigits)
 
 TEST_F(Conversion, NanGoesThroughTheFormat)
 {
-	Node *n = format_val(OFMT = formats[1]->stptr, 1, make_number(std::nan("")));
+	Node *n = format_val(core_state.OFMT = formats[1]->stptr, 1, make_number(std::nan("")));
 	EXPECT_EQ(n->stfmt, 1);
 	EXPECT_NE(std::string(n->stptr, n->stlen).find("nan"), std::string::npos);
 	unref(n);

@@ -85,14 +85,14 @@ TEST(MakeStrNode, AdoptsTheCallersBuffer)
 TEST(MakeStrNode, MultibyteCharactersAreNotEscapes)
 {
 	ASSERT_NE(setlocale(LC_ALL, "C.UTF-8"), nullptr);
-	tesk_mb_cur_max = MB_CUR_MAX;
+	core_state.tesk_mb_cur_max = MB_CUR_MAX;
 	/* U+00E9 then an escape; U+4E2D is three bytes */
 	const char in[] = "\xc3\xa9\\t\xe4\xb8\xad";
 	Node *n = make_str_node(in, sizeof(in) - 1, STR_SCAN);
 	EXPECT_EQ(text_of(n), "\xc3\xa9\t\xe4\xb8\xad");
 	unref(n);
 	setlocale(LC_ALL, "C");
-	tesk_mb_cur_max = 1;
+	core_state.tesk_mb_cur_max = 1;
 }
 
 TEST(MakeNumber, HasNoText)
@@ -259,13 +259,13 @@ protected:
 	void SetUp() override
 	{
 		ASSERT_NE(setlocale(LC_ALL, "C.UTF-8"), nullptr);
-		tesk_mb_cur_max = MB_CUR_MAX;
+		core_state.tesk_mb_cur_max = MB_CUR_MAX;
 		init_btowc_cache();
 	}
 	void TearDown() override
 	{
 		setlocale(LC_ALL, "C");
-		tesk_mb_cur_max = 1;
+		core_state.tesk_mb_cur_max = 1;
 		init_btowc_cache();
 	}
 };

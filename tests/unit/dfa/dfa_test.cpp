@@ -22,7 +22,7 @@ namespace {
 struct StartUp : ::testing::Environment {
 	void SetUp() override
 	{
-		output_fp = stdout;
+		core_state.output_fp = stdout;
 		run_modes.do_flags = 0;
 		resetup();
 	}
@@ -33,12 +33,12 @@ struct Locale {
 	explicit Locale(const char *name)
 	{
 		setlocale(LC_ALL, name);
-		tesk_mb_cur_max = (int) MB_CUR_MAX;
+		core_state.tesk_mb_cur_max = (int) MB_CUR_MAX;
 	}
 	~Locale()
 	{
 		setlocale(LC_ALL, "C");
-		tesk_mb_cur_max = 1;
+		core_state.tesk_mb_cur_max = 1;
 	}
 };
 

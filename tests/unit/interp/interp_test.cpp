@@ -90,8 +90,8 @@ protected:
 		set_ORS();
 		init_interpret();
 		static Node *scratch[16];
-		args_array = scratch;
-		currule = RULE_BEGIN;
+		eval_state.args_array = scratch;
+		core_state.currule = RULE_BEGIN;
 	}
 
 	/* Runs the list (ended by Op_stop) and answers the one value it leaves. */
@@ -99,7 +99,7 @@ protected:
 	{
 		c.add(Op_stop);
 		long depth = stack_items();
-		interpret(c.first);
+		eval_state.interpret(c.first);
 		EXPECT_EQ(stack_items(), depth + 1);
 		return POP();
 	}
@@ -179,10 +179,10 @@ TEST_F(Interp, ComparisonRules)
 
 TEST_F(Interp, IgnorecaseFoldsAsSignedBytes)
 {
-	IGNORECASE = true;
+	core_state.IGNORECASE = true;
 	EXPECT_EQ(cmp_nodes(str("ABC"), str("abc")), 0);
 	EXPECT_LT(cmp_nodes(str("\xe9"), str("a")), 0);
-	IGNORECASE = false;
+	core_state.IGNORECASE = false;
 }
 
 TEST_F(Interp, PosixCompareKeepsLengthOrder)
@@ -265,7 +265,7 @@ TEST_F(Interp, AppendGrowsInPlace)
 	int moves = 0;
 	const char *last = nullptr;
 	for (int i = 0; i < 10000; i++) {
-		interpret(c.first);
+		eval_state.interpret(c.first);
 		Node *r = POP();
 		if (r->stptr != last)
 			moves++;
@@ -286,7 +286,7 @@ TEST_F(Interp, AppendToAFormattedNumberKeepsItsText)
 	c.push(str("a"));
 	c.add(Op_assign_concat)->memory = s;
 	c.add(Op_stop);
-	interpret(c.first);
+	eval_state.interpret(c.first);
 	special_var(&CONVFMT_node, "%d");
 	set_CONVFMT();
 	Node *v = force_string(s->var_value);
@@ -300,10 +300,10 @@ TEST_F(Interp, FormatCacheComparesBytes)
 	int i1 = fmt_index(str("%.2f"));
 	EXPECT_EQ(fmt_index(str("%.2f")), i1);
 	EXPECT_NE(fmt_index(str("%.2F")), i1);	/* not folded through IGNORECASE */
-	IGNORECASE = true;
+	core_state.IGNORECASE = true;
 	EXPECT_NE(fmt_index(str("%.2F")), i1);
 	EXPECT_EQ(fmt_index(str("%.2f")), i1);
-	IGNORECASE = false;
+	core_state.IGNORECASE = false;
 	Node *m = input("%.2f");
 	EXPECT_EQ(fmt_index(m), i1);
 }
@@ -320,13 +320,13 @@ TEST_F(Interp, FormatsAcceptedByLint)
 
 TEST_F(Interp, StackGrowsByDoubling)
 {
-	long size = STACK_SIZE;
+	long size = eval_state.STACK_SIZE;
 	long depth = stack_items();
 	for (long i = 0; i < size + 3; i++)
 		PUSH(node_Boolean[0]);
-	EXPECT_EQ(STACK_SIZE, size * 2);
+	EXPECT_EQ(eval_state.STACK_SIZE, size * 2);
 	EXPECT_EQ(stack_items(), depth + size + 3);
-	stack_ptr -= size + 3;
+	eval_state.stack_ptr -= size + 3;
 }
 
 /* function f(x) { return x * 2 }, called with the given argument count. */
@@ -357,7 +357,7 @@ TEST_F(Interp, UserFunctionCallAndReturn)
 		call->func_node = f;
 		call_arg_count(call) = k.nargs;
 		EXPECT_EQ(number_of(c), k.want) << k.nargs << " arguments";
-		EXPECT_EQ(frame_ptr->func_node, nullptr);
+		EXPECT_EQ(eval_state.frame_ptr->func_node, nullptr);
 	}
 }
 
@@ -375,11 +375,11 @@ TEST_F(Interp, BareExitKeepsAnEarlierStatus)
 		Instruction *stop = c.add(Op_stop);
 		first->target_end = again;
 		second->target_end = stop;
-		interpret(c.first);
-		EXPECT_EQ(exit_val, with_value ? 0 : 3) << with_value;
-		EXPECT_TRUE(exiting);
-		exit_val = 0;
-		exiting = false;
+		eval_state.interpret(c.first);
+		EXPECT_EQ(core_state.exit_val, with_value ? 0 : 3) << with_value;
+		EXPECT_TRUE(core_state.exiting);
+		core_state.exit_val = 0;
+		core_state.exiting = false;
 	}
 }
 
@@ -461,7 +461,7 @@ TEST_F(InterpDeathTest, OpcodesWithoutHandlerAreRefused)
 		Code c;
 		c.add(row.op);
 		c.add(Op_stop);
-		EXPECT_EXIT(interpret(c.first), testing::ExitedWithCode(2),
+		EXPECT_EXIT(eval_state.interpret(c.first), testing::ExitedWithCode(2),
 			    std::string("don't know how to interpret `") + row.name + "'");
 		refused++;
 	}
@@ -474,18 +474,17 @@ void post_hook(Instruction *) {}
 
 TEST_F(Interp, ExecHookRegistration)
 {
-	int saved = num_exec_hook;
+	RunState saved = run_state;
 	EXPECT_EQ(register_exec_hook(nullptr, nullptr), 0);
 	EXPECT_EQ(register_exec_hook(hook_a, post_hook), 1);
 	EXPECT_EQ(register_exec_hook(hook_b, post_hook), 0);	/* a second post hook */
 	EXPECT_EQ(register_exec_hook(hook_b, nullptr), 1);
-	EXPECT_EQ(pre_execute[0], hook_b);			/* the later one goes first */
-	EXPECT_EQ(pre_execute[1], hook_a);
-	while (num_exec_hook < 10)
+	EXPECT_EQ(run_state.pre_execute[0], hook_b);			/* the later one goes first */
+	EXPECT_EQ(run_state.pre_execute[1], hook_a);
+	while (run_state.num_exec_hook < 10)
 		register_exec_hook(hook_a, nullptr);
 	EXPECT_EQ(register_exec_hook(hook_a, nullptr), 0);
-	num_exec_hook = saved;
-	post_execute = nullptr;
+	run_state = saved;
 }
 
 int steps;
@@ -493,8 +492,8 @@ bool count_steps(Instruction **) { steps++; return true; }
 
 TEST_F(Interp, HookedBuildCallsHooksPerInstruction)
 {
-	int saved = num_exec_hook;
-	num_exec_hook = 0;
+	RunState saved = run_state;
+	run_state.num_exec_hook = 0;
 	register_exec_hook(count_steps, nullptr);
 	Code c;
 	c.push(num(1));
@@ -505,7 +504,7 @@ TEST_F(Interp, HookedBuildCallsHooksPerInstruction)
 	h_interpret(c.first);
 	DEREF(POP());
 	EXPECT_EQ(steps, 4);
-	num_exec_hook = saved;
+	run_state = saved;
 }
 
 } // namespace

@@ -49,9 +49,9 @@ TEST(Fields, LazySplitStopsAtRequest)
 	set_var(FS_node, ",", set_FS);
 	set_record("a,b,c,d", 7);
 	EXPECT_EQ(field(2), "b");
-	EXPECT_EQ(NF, -1);
+	EXPECT_EQ(io_state.NF, -1);
 	EXPECT_EQ(field(4), "d");
-	EXPECT_EQ(NF, 4);
+	EXPECT_EQ(io_state.NF, 4);
 	set_var(FS_node, " ", set_FS);
 }
 
@@ -59,16 +59,16 @@ TEST(Fields, FieldsPointIntoRecord)
 {
 	set_record("x yy zzz", 8);
 	Node *f = *get_field(2, nullptr);
-	EXPECT_EQ(f->stptr, fields_arr[0]->stptr + 2);
+	EXPECT_EQ(f->stptr, io_state.fields_arr[0]->stptr + 2);
 	EXPECT_EQ(f->flags & MALLOC, 0u);
 }
 
 TEST(Fields, ValuesReadTheRecordAndKeepIt)
 {
 	set_record("ab cd", 5);
-	const char *buffer = fields_arr[0]->stptr;
+	const char *buffer = io_state.fields_arr[0]->stptr;
 	set_record("ef gh", 5);
-	EXPECT_EQ(fields_arr[0]->stptr, buffer) << "a buffer nothing else reads is written over";
+	EXPECT_EQ(io_state.fields_arr[0]->stptr, buffer) << "a buffer nothing else reads is written over";
 
 	Node *v = field_value(*get_field(2, nullptr));
 	EXPECT_EQ(v->stptr, buffer + 3) << "a field's value reads the record, uncopied";
@@ -77,12 +77,12 @@ TEST(Fields, ValuesReadTheRecordAndKeepIt)
 	EXPECT_NE((*get_field(2, nullptr))->flags & MAYBE_NUM, 0u) << "converting the value leaves the field";
 
 	set_record("ij kl", 5);
-	EXPECT_NE(fields_arr[0]->stptr, buffer) << "a buffer a value still reads is kept";
+	EXPECT_NE(io_state.fields_arr[0]->stptr, buffer) << "a buffer a value still reads is kept";
 	EXPECT_EQ(text_of(v), "gh");
 	unref(v);
-	buffer = fields_arr[0]->stptr;
+	buffer = io_state.fields_arr[0]->stptr;
 	set_record("mn op", 5);
-	EXPECT_EQ(fields_arr[0]->stptr, buffer);
+	EXPECT_EQ(io_state.fields_arr[0]->stptr, buffer);
 }
 
 TEST(Fields, BeyondNFIsEmptyAndChangesNothing)
@@ -91,7 +91,7 @@ TEST(Fields, BeyondNFIsEmptyAndChangesNothing)
 	(void) get_field(FIELDS_WHOLE_RECORD, nullptr);
 	Node *f = *get_field(4, nullptr);
 	EXPECT_EQ(f, Null_field);
-	EXPECT_EQ(NF, 3);
+	EXPECT_EQ(io_state.NF, 3);
 	EXPECT_EQ(record(), "a b c");
 }
 
@@ -110,7 +110,7 @@ TEST(Fields, AssigningFieldRebuildsWithOFS)
 	set_var(OFS_node, "-", nullptr);
 	set_record("a b c", 5);
 	assign_field(7, "g");
-	EXPECT_EQ(NF, 7);
+	EXPECT_EQ(io_state.NF, 7);
 	EXPECT_EQ(record(), "a-b-c----g");
 	set_record("a b c", 5);
 	assign_field(1, "a");

@@ -40,7 +40,7 @@ inline std::vector<std::string> fields()
 {
 	(void) get_field(FIELDS_WHOLE_RECORD, nullptr);
 	std::vector<std::string> out;
-	for (long i = 1; i <= NF; i++)
+	for (long i = 1; i <= io_state.NF; i++)
 		out.push_back(field(i));
 	return out;
 }

@@ -16,14 +16,14 @@ static void test_startup()
 /* Drops the sources and user functions of the previous compilation. */
 void forget_program()
 {
-	for (SourceFile *s = srcfiles->next, *next; s != srcfiles; s = next) {
+	for (SourceFile *s = symbol_state.srcfiles->next, *next; s != symbol_state.srcfiles; s = next) {
 		next = s->next;
 		efree(s->name);
 		efree(s->path);
 		efree(s->buf);
 		efree(s);
 	}
-	srcfiles->next = srcfiles->prev = srcfiles;
+	symbol_state.srcfiles->next = symbol_state.srcfiles->prev = symbol_state.srcfiles;
 	Node **funcs = function_list(false);
 	for (Node **f = funcs; *f != nullptr; f++)
 		if ((*f)->type == Node_func)
@@ -44,7 +44,7 @@ Compiled compile_sources(const std::vector<std::pair<int, std::string>> &sources
 	RunModes saved_modes = run_modes;
 	run_modes.do_flags = flags;
 	for (const auto &s : sources)
-		add_srcfile(s.first, const_cast<char *>(s.second.c_str()), srcfiles, nullptr, nullptr);
+		add_srcfile(s.first, const_cast<char *>(s.second.c_str()), symbol_state.srcfiles, nullptr, nullptr);
 
 	Compiled result;
 	testing::internal::CaptureStderr();

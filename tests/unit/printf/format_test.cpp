@@ -43,18 +43,21 @@ class Format : public ::testing::Test {
 protected:
 	void SetUp() override
 	{
+		saved = core_state;
 		run_modes.do_flags = 0;
 		format_hook = format_tree;	/* as start-up connects it */
 		formats[0] = make_string("%.6g", 4);
-		fmt_list = formats;
-		CONVFMTidx = 0;
-		CONVFMT = formats[0]->stptr;
+		core_state.fmt_list = formats;
+		core_state.CONVFMTidx = 0;
+		core_state.CONVFMT = formats[0]->stptr;
 	}
 	void TearDown() override
 	{
 		unref(formats[0]);
-		fmt_list = nullptr;
+		core_state.fmt_list = nullptr;
+		core_state = saved;
 	}
+	CoreState saved;
 };
 
 Node *make_arg(const Arg &a)
@@ -285,21 +288,15 @@ TEST_F(Format, LongOutputGrowsTheBuffer)
 	EXPECT_EQ(format("%.1000f", {N(0.5)}).size(), 1002u);
 }
 
-/* A locale that groups by threes with a comma, then by the sizes given. */
+/* A locale that groups by threes with a comma, then by the sizes given;
+ * Format's TearDown puts the conventions back with the rest of core_state. */
 class Grouped : public Format {
 protected:
 	void group(const char *sizes)
 	{
-		saved = loc;
-		loc.thousands_sep = const_cast<char *>(",");
-		loc.grouping = const_cast<char *>(sizes);
+		core_state.loc.thousands_sep = const_cast<char *>(",");
+		core_state.loc.grouping = const_cast<char *>(sizes);
 	}
-	void TearDown() override
-	{
-		loc = saved;
-		Format::TearDown();
-	}
-	struct lconv saved {};
 };
 
 TEST_F(Grouped, DigitGroupingWithTheApostropheFlag)
@@ -329,13 +326,13 @@ protected:
 	{
 		Format::SetUp();
 		ASSERT_NE(std::setlocale(LC_ALL, "C.UTF-8"), nullptr);
-		tesk_mb_cur_max = (int) MB_CUR_MAX;
+		core_state.tesk_mb_cur_max = (int) MB_CUR_MAX;
 		init_btowc_cache();
 	}
 	void TearDown() override
 	{
 		std::setlocale(LC_ALL, "C");
-		tesk_mb_cur_max = 1;
+		core_state.tesk_mb_cur_max = 1;
 		init_btowc_cache();
 		Format::TearDown();
 	}
@@ -374,11 +371,11 @@ TEST_F(Format, ConversionFormatAskingForTextOfItself)
 {
 	Node *usual = formats[0];
 	formats[0] = make_string("%s", 2);
-	CONVFMT = formats[0]->stptr;
+	core_state.CONVFMT = formats[0]->stptr;
 	EXPECT_EQ(format("%s|%d", {N(3.5), N(2.5)}), "3.5|2");
 	unref(formats[0]);
 	formats[0] = usual;
-	CONVFMT = usual->stptr;
+	core_state.CONVFMT = usual->stptr;
 }
 
 using FormatDeath = Format;

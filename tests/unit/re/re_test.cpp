@@ -20,7 +20,7 @@ namespace {
 struct StartUp : ::testing::Environment {
 	void SetUp() override
 	{
-		output_fp = stdout;
+		core_state.output_fp = stdout;
 		run_modes.do_flags = 0;
 		resetup();
 	}
@@ -291,7 +291,7 @@ TEST(CaseFolding, SingleByteThroughCasetable)
 TEST(CaseFolding, MultibyteByCharacters)
 {
 	ASSERT_NE(setlocale(LC_ALL, "C.utf8"), nullptr);
-	tesk_mb_cur_max = MB_CUR_MAX;
+	core_state.tesk_mb_cur_max = MB_CUR_MAX;
 	CompiledRegex *rp = compile("\xC3\x89", true);	// E acute in UTF-8
 	ASSERT_NE(rp, nullptr);
 	EXPECT_EQ(find(rp, "x\xC3\xA9"), (Span{1, 3}));
@@ -300,7 +300,7 @@ TEST(CaseFolding, MultibyteByCharacters)
 	EXPECT_EQ(find(rp, "x\xC3\xA9"), none);
 	refree(rp);
 	setlocale(LC_ALL, "C");
-	tesk_mb_cur_max = 1;
+	core_state.tesk_mb_cur_max = 1;
 }
 
 /* -------------------------------------------------------- searching */
@@ -410,7 +410,7 @@ struct DynRegex {
 	}
 	~DynRegex()
 	{
-		IGNORECASE = false;
+		core_state.IGNORECASE = false;
 		free_regex(n);
 	}
 	/* What the interpreter does before each use: the value becomes regex_expr. */
@@ -452,7 +452,7 @@ TEST(ReUpdate, ComparesTextsByteForByte)
 	EXPECT_EQ(re.compilations(), 2u);
 	EXPECT_EQ(find(rp, "1e1 10"), (Span{4, 6}));
 
-	IGNORECASE = true;
+	core_state.IGNORECASE = true;
 	re.use("\\w");
 	rp = re.use("\\W");	// equal when case is ignored, another pattern
 	EXPECT_EQ(find(rp, "a "), (Span{1, 2}));
@@ -473,12 +473,12 @@ TEST(ReUpdate, RecompilesWhenIgnorecaseChanges)
 {
 	DynRegex re;
 	CompiledRegex *exact = re.use("ab+c");
-	IGNORECASE = true;
+	core_state.IGNORECASE = true;
 	CompiledRegex *rp = re.use("ab+c");
 	EXPECT_EQ(re.compilations(), 2u);
 	EXPECT_EQ(find(rp, "xABC"), (Span{1, 4}));
 	EXPECT_EQ(re.use("ab+c"), rp);
-	IGNORECASE = false;
+	core_state.IGNORECASE = false;
 	rp = re.use("ab+c");
 	EXPECT_EQ(rp, exact);	// found again, not compiled again
 	EXPECT_EQ(re.compilations(), 2u);
@@ -490,11 +490,11 @@ TEST(ReUpdate, ConstantsKeepTheirFormUntilIgnorecaseChanges)
 	Node *n = constant_regex("abc+d");
 	CompiledRegex *rp = n->regex_compiled;
 	EXPECT_EQ(re_update(n), rp);
-	IGNORECASE = true;
+	core_state.IGNORECASE = true;
 	rp = re_update(n);
 	EXPECT_EQ(regex_compile_count(n), 2u);
 	EXPECT_EQ(find(rp, "ABCD"), (Span{0, 4}));
-	IGNORECASE = false;
+	core_state.IGNORECASE = false;
 	EXPECT_EQ(find(re_update(n), "ABCD"), none);
 	free_regex(n);
 }

@@ -31,7 +31,7 @@ TEST(SymbolTables, LookupOrder)
 	EXPECT_EQ(lookup("shadowed"), fn.parms[0]);	/* parameters first; the first of a name */
 	EXPECT_EQ(fn.parms[0]->dup_next, fn.parms[1]);
 	remove_params(&fn);
-	EXPECT_EQ(param_table->table_size, 0u);
+	EXPECT_EQ(symbol_state.param_table->table_size, 0u);
 	EXPECT_EQ(lookup("shadowed"), func);
 	for (int i = 0; i < 2; i++) {
 		efree(fn.parms[i]->vname);
@@ -88,7 +88,7 @@ TEST(SymbolTables, RemovingOneFunctionsParametersKeepsAnothers)
 	EXPECT_EQ(lookup("y"), nullptr);
 	EXPECT_TRUE(destroy_symbol(g->parms[0]));	/* a parameter leaves only the parameter table */
 	EXPECT_FALSE(destroy_symbol(g->parms[0]));
-	EXPECT_EQ(param_table->table_size, 0u);
+	EXPECT_EQ(symbol_state.param_table->table_size, 0u);
 	free_function(f);
 	free_function(g);
 }
@@ -107,8 +107,8 @@ TEST(SymbolTables, DestroyingASymbolLeavesAnotherOfTheSameName)
 
 TEST(SymbolTables, SpecialArraysOutsidePosixAndTraditionalModes)
 {
-	EXPECT_EQ(lookup("SYMTAB"), symbol_table);
-	EXPECT_EQ(lookup("FUNCTAB"), func_table);
+	EXPECT_EQ(lookup("SYMTAB"), symbol_state.symbol_table);
+	EXPECT_EQ(lookup("FUNCTAB"), symbol_state.func_table);
 	RunModes saved = run_modes;
 	run_modes.do_flags |= DF_TRADITIONAL;
 	EXPECT_EQ(lookup("SYMTAB"), nullptr);
@@ -146,7 +146,7 @@ TEST(SymbolTables, IdentifiersOfProcinfo)
 	install_symbol(estrdup("used_as_array", 13), Node_var_new);
 	Node *untyped = install_symbol(estrdup("never_used", 10), Node_var_new);
 	install_symbol(estrdup("user_fn", 7), Node_func);
-	Context *c = curr_ctxt;
+	Context *c = symbol_state.curr_ctxt;
 	Instruction *push = bcalloc(Op_push_array, 1, 1);
 	push->memory = lookup("used_as_array");
 	Instruction *stop = bcalloc(Op_stop, 1, 1);
@@ -155,7 +155,7 @@ TEST(SymbolTables, IdentifiersOfProcinfo)
 	code_block = push;
 	load_symbols();
 	code_block = saved;
-	ASSERT_EQ(curr_ctxt, c);
+	ASSERT_EQ(symbol_state.curr_ctxt, c);
 	Node *ids = in_array(PROCINFO_node, S("identifiers"));
 	ASSERT_NE(ids, nullptr);
 	ASSERT_EQ(ids->type, Node_var_array);
@@ -196,7 +196,7 @@ TEST(SpecialVariables, Table)
 	EXPECT_EQ(names, "ARGC ARGIND ARGV BINMODE CONVFMT ENVIRON ERRNO FIELDWIDTHS FILENAME FNR FS FPAT "
 		"IGNORECASE LINT PREC NF NR OFMT OFS ORS PROCINFO RLENGTH ROUNDMODE RS RSTART RT SUBSEP TEXTDOMAIN ");
 	EXPECT_EQ(text_of(SUBSEP_node->var_value), "\034");
-	EXPECT_EQ(SUBSEPlen, 1u);
+	EXPECT_EQ(core_state.SUBSEPlen, 1u);
 }
 
 TEST(SpecialVariables, Environ)
@@ -245,33 +245,33 @@ TEST(Contexts, PoolRefillsByBlocksOf127)
 
 TEST(Contexts, PushAndPopSaveTheSourcePosition)
 {
-	int level = ctxt_level;
-	Context *main_ctxt = curr_ctxt;
-	source = "prog.awk";
-	sourceline = 12;
+	int level = symbol_state.ctxt_level;
+	Context *main_ctxt = symbol_state.curr_ctxt;
+	core_state.source = "prog.awk";
+	core_state.sourceline = 12;
 	Context *c = new_context();
 	push_context(c);
-	EXPECT_EQ(ctxt_level, level + 1);
-	EXPECT_EQ(curr_ctxt, c);
-	EXPECT_EQ(source, nullptr);
-	EXPECT_EQ(sourceline, 0);
-	EXPECT_EQ(rule_list, &c->rules);
-	EXPECT_EQ(rule_list->lasti, rule_list);
-	EXPECT_EQ(srcfiles->next, srcfiles);
+	EXPECT_EQ(symbol_state.ctxt_level, level + 1);
+	EXPECT_EQ(symbol_state.curr_ctxt, c);
+	EXPECT_EQ(core_state.source, nullptr);
+	EXPECT_EQ(core_state.sourceline, 0);
+	EXPECT_EQ(symbol_state.rule_list, &c->rules);
+	EXPECT_EQ(symbol_state.rule_list->lasti, symbol_state.rule_list);
+	EXPECT_EQ(symbol_state.srcfiles->next, symbol_state.srcfiles);
 	EXPECT_FALSE(in_main_context());
-	install_func = append_symbol;
+	symbol_state.install_func = append_symbol;
 	Node *s = install_symbol(estrdup("ctx_var", 7), Node_var);
 	EXPECT_EQ(c->symbols.link->cell_symbol, s);
 	pop_context();
-	EXPECT_EQ(curr_ctxt, main_ctxt);
-	EXPECT_EQ(sourceline, 12);
-	EXPECT_STREQ(source, "prog.awk");
-	EXPECT_EQ(install_func, nullptr);
+	EXPECT_EQ(symbol_state.curr_ctxt, main_ctxt);
+	EXPECT_EQ(core_state.sourceline, 12);
+	EXPECT_STREQ(core_state.source, "prog.awk");
+	EXPECT_EQ(symbol_state.install_func, nullptr);
 	free_context(c, false);
 	EXPECT_EQ(lookup("ctx_var"), nullptr);
 	free_context(nullptr, false);
-	source = nullptr;
-	sourceline = 0;
+	core_state.source = nullptr;
+	core_state.sourceline = 0;
 }
 
 TEST(ContextsDeath, PopMainContext)
