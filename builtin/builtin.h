@@ -11,6 +11,60 @@
 
 struct Redirection;
 
+/*
+ * A built-in's answer may take the cell of a value it popped when the
+ * stack held the only reference to it: the value's text goes as
+ * releasing it would free it, and the cell is not given back only to be
+ * taken again. Otherwise the value is released and a new cell made.
+ */
+inline bool cell_reusable(const Node *v)
+{
+	return v->refcount == 1 && v->type == Node_val && (v->flags & FIELD) == 0;
+}
+
+inline void drop_text(Node *v)
+{
+	if ((v->flags & (MALLOC | STRCUR)) == (MALLOC | STRCUR))
+		free_text(v->stptr);
+	else if ((v->flags & VIEW) != 0)
+		unref(v->text_owner);
+	if ((v->flags & WSTRCUR) != 0)
+		efree(v->wstptr);
+	v->stfmt = -1;
+	v->wstptr = nullptr;
+	v->wstlen = 0;
+}
+
+/* The number d, in v's cell when it may be taken. */
+inline Node *number_in_cell(Node *v, double d)
+{
+	if (!cell_reusable(v) || make_number != r_make_number) {
+		DEREF(v);
+		return make_number(d);
+	}
+	drop_text(v);
+	v->flags = MALLOC | NUMCUR | NUMBER;
+	v->numval = d;
+	v->stptr = nullptr;
+	v->stlen = 0;
+	return v;
+}
+
+/* A string adopting text, of len bytes and a NUL after them, in v's cell when it may be taken. */
+inline Node *text_in_cell(Node *v, char *text, size_t len)
+{
+	if (!cell_reusable(v)) {
+		DEREF(v);
+		return make_str_node(text, len, STR_ADOPT);
+	}
+	drop_text(v);
+	v->flags = MALLOC | STRING | STRCUR;
+	v->numval = 0;
+	v->stptr = text;
+	v->stlen = len;
+	return v;
+}
+
 /* The printf engine, and the conversion it shares. */
 Node *format_tree(const char *fmt_string, size_t n0, Node **the_args, long num_args);
 uint32_t double_to_uint32(double d);

@@ -13,6 +13,9 @@
 #include <cctype>
 #include <cstring>
 #include <cwctype>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 /* ----------------------------------------------------------- index */
 
@@ -41,17 +44,61 @@ static double byte_index(const Node *s, const Node *t)
 }
 
 /*
+ * UTF-8, t one ASCII byte c: its first place in s when only ASCII lies
+ * before it, where bytes and characters count alike, found with the
+ * bytes before it tested in the same pass; false when a byte of a
+ * multibyte character comes first.
+ */
+static bool ascii_first_place(const char *sp, size_t l1, char c, double *position)
+{
+	size_t i = 0;
+#if defined(__SSE2__)
+	const __m128i wanted = _mm_set1_epi8(c);
+	while (l1 >= 16 && i < l1) {
+		size_t base = i + 16 <= l1 ? i : l1 - 16;
+		__m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i *>(sp + base));
+		unsigned drop = (unsigned) (i - base);	/* bits of bytes already seen */
+		unsigned hits = (unsigned) _mm_movemask_epi8(_mm_cmpeq_epi8(block, wanted)) >> drop;
+		unsigned high = (unsigned) _mm_movemask_epi8(block) >> drop;
+		if (hits != 0) {
+			if ((high & ((hits & -hits) - 1)) != 0)
+				return false;
+			*position = (double) (i + __builtin_ctz(hits) + 1);
+			return true;
+		}
+		if (high != 0)
+			return false;
+		i = base + 16;
+	}
+#endif
+	for (; i < l1; i++) {
+		if (sp[i] == c) {
+			*position = (double) (i + 1);
+			return true;
+		}
+		if ((unsigned char) sp[i] >= 0x80)
+			return false;
+	}
+	*position = 0;
+	return true;
+}
+
+/*
  * The 1-based character position of t in s: the first byte match that
  * starts and ends on character boundaries of s, which then holds t's
  * characters exactly. The walk over s only moves forward.
  */
 static double char_position(const Node *s, const Node *t)
 {
-	const char *sp = s->stptr;
+	const char *sp = s->stptr, *tp = t->stptr;
 	size_t l1 = s->stlen, l2 = t->stlen;
+	/* In UTF-8 a match that ends in an ASCII byte ends a character. */
+	bool ends_alone = core_state.text_utf8 && (unsigned char) tp[l2 - 1] < 0x80;
+	if (double position; l2 == 1 && ends_alone && ascii_first_place(sp, l1, tp[0], &position))
+		return position;
 	size_t walked = 0, chars = 0;	/* sp[0 .. walked) holds chars characters */
 	for (size_t from = 0; from + l2 <= l1;) {
-		const void *found = memmem(sp + from, l1 - from, t->stptr, l2);
+		const void *found = l2 == 1 ? std::memchr(sp + from, tp[0], l1 - from) : memmem(sp + from, l1 - from, tp, l2);
 		if (found == nullptr)
 			return 0;
 		size_t hit = static_cast<const char *>(found) - sp;
@@ -60,7 +107,7 @@ static double char_position(const Node *s, const Node *t)
 		walked += start;
 		if (walked == hit) {
 			size_t end = l2;
-			if (hit + l2 < l1)
+			if (hit + l2 < l1 && !ends_alone)
 				char_index(sp + hit, l1 - hit, l2, &end);
 			if (end == l2)
 				return (double) (chars + 1);
@@ -74,6 +121,12 @@ static double char_position(const Node *s, const Node *t)
 static bool one_byte_chars(Node *s)
 {
 	return value_chars(s) == s->stlen;
+}
+
+/* The same, known without counting. */
+static bool counted_one_byte_chars(const Node *s)
+{
+	return (s->flags & CHARCNT) != 0 && s->wstlen == s->stlen;
 }
 
 Node *do_index(int)
@@ -98,7 +151,7 @@ Node *do_index(int)
 	else if (core_state.tesk_mb_cur_max == 1)
 		ret = byte_index(s, t);
 	else if (!core_state.IGNORECASE)
-		ret = t->stlen > s->stlen || one_byte_chars(s) ? byte_index(s, t) : char_position(s, t);
+		ret = t->stlen > s->stlen || counted_one_byte_chars(s) ? byte_index(s, t) : char_position(s, t);
 	else if (one_byte_chars(s) && one_byte_chars(t))
 		ret = byte_index(s, t);
 	else {
@@ -107,9 +160,8 @@ Node *do_index(int)
 		const wchar_t *pos = wcasestrstr(s->wstptr, s->wstlen, t->wstptr, t->wstlen);
 		ret = pos == nullptr ? 0 : (double) (pos - s->wstptr + 1);
 	}
-	DEREF(s);
 	DEREF(t);
-	return make_number(ret);
+	return number_in_cell(s, ret);
 }
 
 /* --------------------------------------------------- length, isarray */
@@ -130,9 +182,7 @@ Node *do_length(int)
 	if (do_lint() && (tmp->flags & (STRING | STRCUR)) == 0)
 		lintwarn(_("length: received non-string argument"));
 	force_string(tmp);
-	size_t len = value_chars(tmp);
-	DEREF(tmp);
-	return make_number((double) len);
+	return number_in_cell(tmp, (double) value_chars(tmp));
 }
 
 Node *do_isarray(int)
@@ -194,12 +244,45 @@ static Node *wide_substr(const Node *s, size_t indx, size_t length)
  */
 enum { LONG_WALK = 1024 };
 
+/*
+ * Bytes from .. from + len of t1's text as a new string, t1 released. A
+ * view of the record's text (a field's value, or a piece of one) gives a
+ * view of the same text, in t1's own cell when the stack held it alone:
+ * the piece is read where it lies, and copied only where it is kept.
+ */
+static Node *text_piece(Node *t1, size_t from, size_t len)
+{
+	if ((t1->flags & VIEW) == 0) {
+		Node *r = make_string(t1->stptr + from, len);
+		DEREF(t1);
+		return r;
+	}
+	Node *r = t1;
+	if (t1->refcount != 1) {
+		r = getnode();
+		*r = *t1;
+		r->refcount = 1;
+		r->text_owner->refcount++;
+		DEREF(t1);
+	} else if ((t1->flags & WSTRCUR) != 0)
+		efree(t1->wstptr);
+	r->stptr += from;
+	r->stlen = len;
+	r->flags = STRING | STRCUR | VIEW;
+	r->stfmt = -1;
+	r->wstptr = nullptr;
+	r->wstlen = 0;
+	return r;
+}
+
 /* Characters indx .. indx + length of a text of multibyte characters, which has chars of them. */
 static Node *char_substr(Node *s, size_t indx, size_t length, size_t chars)
 {
 	if ((s->flags & (WSTRCUR | WALKED)) != 0) {
 		force_wstring(s);
-		return wide_substr(s, indx, length);
+		Node *r = wide_substr(s, indx, length);
+		DEREF(s);
+		return r;
 	}
 	size_t n = indx;
 	size_t from = prefix_bytes(s->stptr, s->stlen, &n);
@@ -210,7 +293,73 @@ static Node *char_substr(Node *s, size_t indx, size_t length, size_t chars)
 		n = length;
 		bytes = prefix_bytes(s->stptr + from, bytes, &n);
 	}
-	return make_string(s->stptr + from, bytes);
+	return text_piece(s, from, bytes);
+}
+
+static Node *substr_past_end(Node *t1, double d_index)
+{
+	if (do_lint())
+		lintwarn(_("substr: start index %g is past end of string"), d_index);
+	DEREF(t1);
+	return make_string("", 0);
+}
+
+static void lint_substr_beyond(double d_length, double d_index, size_t src_len)
+{
+	if (do_lint())
+		lintwarn(_("substr: length %g at start index %g exceeds length of first argument (%lu)"),
+			 d_length, d_index, (unsigned long) src_len);
+}
+
+/* The bytes of the first *nchars characters, as prefix_bytes finds them, with an ASCII start taken at once. */
+static size_t chars_to_bytes(const char *text, size_t len, size_t *nchars)
+{
+	size_t want = *nchars, limit = want < len ? want : len;
+	size_t ascii = 0;
+	if (limit > 16)
+		ascii = ascii_prefix(text, limit);
+	else	/* a start near the text's start is found in place */
+		while (ascii < limit && (unsigned char) text[ascii] < 0x80)
+			ascii++;
+	if (ascii == want || ascii == len) {
+		*nchars = ascii;
+		return ascii;
+	}
+	size_t rest = want - ascii;
+	size_t bytes = ascii + prefix_bytes(text + ascii, len - ascii, &rest);
+	*nchars = ascii + rest;
+	return bytes;
+}
+
+/*
+ * Characters indx .. indx + length (to the end without a length) of a
+ * multibyte text whose characters are not counted: the piece's start and
+ * end are found by walking, which stops where the piece does; *length
+ * becomes the characters taken. t1 is released.
+ */
+static Node *walked_substr(Node *t1, size_t indx, size_t *length, bool has_length, double d_length, double d_index)
+{
+	size_t n = indx;
+	size_t from = chars_to_bytes(t1->stptr, t1->stlen, &n);
+	if (from == t1->stlen)	/* indx is at or past the last character */
+		return substr_past_end(t1, d_index);
+	if (from > LONG_WALK)
+		t1->flags |= WALKED;
+	size_t bytes = t1->stlen - from;
+	if (has_length) {
+		size_t m = *length;
+		bytes = chars_to_bytes(t1->stptr + from, bytes, &m);
+		if (m < *length) {
+			lint_substr_beyond(d_length, d_index, indx + m);
+			*length = m;
+		}
+	}
+	Node *r = text_piece(t1, from, bytes);
+	if (has_length) {
+		r->wstlen = *length;
+		r->flags |= CHARCNT;
+	}
+	return r;
 }
 
 Node *do_substr(int nargs)
@@ -236,34 +385,30 @@ Node *do_substr(int nargs)
 		lintwarn(_("substr: non-integer start index %g will be truncated"), d_index);
 	size_t indx = d_index > UINT32_LIMIT ? (size_t) UINT32_LIMIT : (size_t) (d_index - 1);
 
-	size_t src_len = value_chars(t1);
-	if (!has_length)
-		length = indx < src_len ? src_len - indx : 0;
-
 	if (t1->stlen == 0) {
 		if (do_lint() && (do_lint_extensions() || indx != 0 || length != 0))
 			lintwarn(_("substr: source string is zero length"));
 		DEREF(t1);
 		return make_string("", 0);
 	}
-	if (indx >= src_len) {
-		if (do_lint())
-			lintwarn(_("substr: start index %g is past end of string"), d_index);
-		DEREF(t1);
-		return make_string("", 0);
-	}
+	/* Counting every character of a long text is not needed to cut a piece of it. */
+	if (core_state.tesk_mb_cur_max > 1 && (t1->flags & (CHARCNT | WALKED)) == 0)
+		return walked_substr(t1, indx, &length, has_length, d_length, d_index);
+
+	size_t src_len = value_chars(t1);
+	if (!has_length)
+		length = indx < src_len ? src_len - indx : 0;
+	if (indx >= src_len)
+		return substr_past_end(t1, d_index);
 	if (length > src_len - indx) {
-		if (do_lint())
-			lintwarn(_("substr: length %g at start index %g exceeds length of first argument (%lu)"),
-				 d_length, d_index, (unsigned long) src_len);
+		lint_substr_beyond(d_length, d_index, src_len);
 		length = src_len - indx;
 	}
-	Node *r = src_len == t1->stlen ? make_string(t1->stptr + indx, length) : char_substr(t1, indx, length, src_len);
+	Node *r = src_len == t1->stlen ? text_piece(t1, indx, length) : char_substr(t1, indx, length, src_len);
 	if (core_state.tesk_mb_cur_max > 1) {
 		r->wstlen = length;
 		r->flags |= CHARCNT;
 	}
-	DEREF(t1);
 	return r;
 }
 
@@ -407,10 +552,23 @@ static const CaseChange &case_table(CaseChange &row)
 	return row;
 }
 
+using Bytes16 = unsigned char __attribute__((vector_size(16)));
+
+/* The direction's letters of 16 bytes flipped to the other case, the other bytes kept. */
+static inline void flip16(const char *src, char *dst, Bytes16 first, Bytes16 span)
+{
+	Bytes16 b;
+	std::memcpy(&b, src, 16);
+	const Bytes16 zero = {};
+	Bytes16 letters = (Bytes16) ((b - first) <= span);
+	b ^= letters & (zero + 0x20);
+	std::memcpy(dst, &b, 16);
+}
+
 /*
  * Bytes changed through the table. When it is plain the change is the
- * flip of one bit of the direction's letters, which the compiler does
- * many bytes at a time.
+ * flip of one bit of the direction's letters, made 16 bytes at a time.
+ * dst may be src.
  */
 static void change_bytes(const CaseChange &row, const char *src, char *dst, size_t len)
 {
@@ -421,55 +579,132 @@ static void change_bytes(const CaseChange &row, const char *src, char *dst, size
 	}
 	const unsigned char first = (unsigned char) row.first;
 	const unsigned char span = (unsigned char) (row.last - row.first);
-	for (size_t i = 0; i < len; i++) {
-		unsigned char b = (unsigned char) src[i];
-		dst[i] = (char) (b ^ ((unsigned char) (b - first) <= span ? 0x20 : 0));
+	if (len < 16) {
+		for (size_t i = 0; i < len; i++) {
+			unsigned char b = (unsigned char) src[i];
+			dst[i] = (char) (b ^ ((unsigned char) (b - first) <= span ? 0x20 : 0));
+		}
+		return;
 	}
+	const Bytes16 zero = {};
+	/* The last 16 bytes, read before any changes, end a text of no whole number of blocks. */
+	char last[16];
+	std::memcpy(last, src + len - 16, 16);
+	for (size_t i = 0; i + 16 <= len; i += 16)
+		flip16(src + i, dst + i, zero + first, zero + span);
+	flip16(last, dst + len - 16, zero + first, zero + span);
+}
+
+/* The bytes of character wc changed, into out; 0 when it stays as it is. */
+static size_t changed_char(const CaseChange &row, wchar_t wc, char *out, mbstate_t *mbs)
+{
+	return row.wide_test((wint_t) wc) ? wide_to_bytes((wchar_t) row.wide_change((wint_t) wc), out, mbs) : 0;
 }
 
 /*
- * The changed copy of a multibyte text, character by character: ASCII
- * runs through the byte table, other characters through the wide
- * change, a byte that starts no character as it is. A changed character
- * may take more bytes than before, so the buffer keeps room for the rest
- * of the text at each step.
+ * The changed copy of a multibyte text from src[i] on, character by
+ * character, into buf from buf[o] on: ASCII runs through the byte table,
+ * other characters through the wide change, a byte that starts no
+ * character as it is. A changed character may take more bytes than
+ * before, so the buffer keeps room for the rest of the text at each
+ * step. Answers the bytes written; *chars counts the characters.
  */
-static Node *change_chars(const CaseChange &row, const char *src, size_t len)
+static size_t change_rest(const CaseChange &row, const char *src, size_t len, size_t i, char **buf, size_t o,
+			  size_t *chars, mbstate_t *mbs)
 {
 	size_t room = len + 2;
-	char *buf = new_text(room, "change_case");
-	mbstate_t mbs;
-	std::memset(&mbs, 0, sizeof(mbs));
-	size_t o = 0, chars = 0;
-	for (size_t i = 0; i < len;) {
+	while (i < len) {
 		size_t run = ascii_prefix(src + i, len - i);
-		change_bytes(row, src + i, buf + o, run);
+		change_bytes(row, src + i, *buf + o, run);
 		i += run;
 		o += run;
-		chars += run;
+		*chars += run;
 		if (i == len)
 			break;
 		size_t n;
 		wchar_t wc = wide_char_at(src + i, len - i, &n);
 		char out[MB_LEN_MAX];
-		size_t m = row.wide_test((wint_t) wc) ? wide_to_bytes((wchar_t) row.wide_change((wint_t) wc), out, &mbs) : 0;
+		size_t m = changed_char(row, wc, out, mbs);
 		const char *piece = m > 0 ? out : src + i;
 		if (m == 0)
 			m = n;
 		if (o + m + (len - i - n) + 2 > room) {
 			room = o + m + (len - i - n) + 2 + len / 8;
-			erealloc(buf, char *, room, "change_case");
+			erealloc(*buf, char *, room, "change_case");
 		}
-		std::memcpy(buf + o, piece, m);
+		std::memcpy(*buf + o, piece, m);
 		o += m;
 		i += n;
-		chars++;
+		(*chars)++;
 	}
+	return o;
+}
+
+/*
+ * In UTF-8 every byte below 0x80 is a character, so a plain table
+ * changes the whole text at once, multibyte characters left as they
+ * are; those that change then take their place in buf while they keep
+ * their length. Answers where the first one that does not lies (len
+ * when none), with *chars the characters before it.
+ */
+static size_t change_in_place(const CaseChange &row, const char *src, size_t len, char *buf, size_t *chars,
+			      mbstate_t *mbs)
+{
+	change_bytes(row, src, buf, len);
+	size_t i = 0;
+	while (i < len) {
+		size_t run = ascii_prefix(src + i, len - i);
+		i += run;
+		*chars += run;
+		if (i == len)
+			break;
+		size_t n;
+		wchar_t wc = wide_char_at(src + i, len - i, &n);
+		char out[MB_LEN_MAX];
+		size_t m = changed_char(row, wc, out, mbs);
+		if (m != 0 && m != n)
+			break;
+		std::memcpy(buf + i, m != 0 ? out : src + i, n);
+		i += n;
+		(*chars)++;
+	}
+	return i;
+}
+
+/* The changed copy of a multibyte text; t1 is released. */
+static Node *change_chars(const CaseChange &row, Node *t1)
+{
+	const char *src = t1->stptr;
+	size_t len = t1->stlen;
+	char *buf = new_text(len + 2, "change_case");
+	mbstate_t mbs;
+	std::memset(&mbs, 0, sizeof(mbs));
+	size_t chars = 0, i = 0;
+	if (row.plain && core_state.text_utf8)
+		i = change_in_place(row, src, len, buf, &chars, &mbs);
+	size_t o = change_rest(row, src, len, i, &buf, i, &chars, &mbs);
 	buf[o] = '\0';
-	Node *r = make_str_node(buf, o, STR_ADOPT);
+	Node *r = text_in_cell(t1, buf, o);
 	r->wstlen = chars;
 	r->flags |= CHARCNT;
 	return r;
+}
+
+/* The changed bytes of a text in a single-byte locale: in its own buffer when the stack held it alone. */
+static Node *change_text_bytes(const CaseChange &row, Node *t1)
+{
+	size_t len = t1->stlen;
+	if (cell_reusable(t1) && (t1->flags & (MALLOC | STRCUR)) == (MALLOC | STRCUR)) {
+		change_bytes(row, t1->stptr, t1->stptr, len);
+		free_wstr(t1);
+		t1->flags = MALLOC | STRING | STRCUR;
+		t1->stfmt = -1;
+		return t1;
+	}
+	char *buf = new_text(len + 2, "change_case");
+	change_bytes(row, t1->stptr, buf, len);
+	buf[len] = '\0';
+	return text_in_cell(t1, buf, len);
 }
 
 static Node *change_case(CaseChange &row)
@@ -479,16 +714,7 @@ static Node *change_case(CaseChange &row)
 		lintwarn("%s", _(row.lint_text));
 	force_string(t1);
 	const CaseChange &ready = case_table(row);
-	Node *t2;
-	if (core_state.tesk_mb_cur_max > 1) {
-		t2 = change_chars(ready, t1->stptr, t1->stlen);
-	} else {
-		char *buf = new_text(t1->stlen + 2, "change_case");
-		change_bytes(ready, t1->stptr, buf, t1->stlen);
-		t2 = make_str_node(buf, t1->stlen, STR_ADOPT);
-	}
-	DEREF(t1);
-	return t2;
+	return core_state.tesk_mb_cur_max > 1 ? change_chars(ready, t1) : change_text_bytes(ready, t1);
 }
 
 Node *do_tolower(int)

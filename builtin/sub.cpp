@@ -184,28 +184,95 @@ struct SubRequest {
 	long how_many;
 };
 
+/* The new text's buffer, of the text's length and 4 bytes to start with; the result adopts it. */
+static Output new_output(size_t textlen)
+{
+	Output o = { new_text(textlen + 4, "do_sub"), textlen + 4, 0 };
+	return o;
+}
+
+/* The rest of the text after the last match, and a NUL. */
+static void finish_output(Output &o, const char *rest, size_t len)
+{
+	reserve(o, len + 2);
+	append(o, rest, len);
+	o.buf[o.len] = '\0';
+}
+
+/*
+ * A plain string's every match is the string itself, so the replacement
+ * inserts the same bytes each time: the string for '&', nothing for a
+ * group, which a plain string does not have. The matches are found where
+ * the string's bytes are, as the search would find them.
+ */
+static long substitute_literal(const CompiledRegex *rp, Node *target, const Replacement &r, SubRequest req,
+			       Output *result)
+{
+	static Output fixed = { nullptr, 0, 0 };
+	const char *text = target->stptr, *pat = rp->text;
+	size_t textlen = target->stlen, plen = rp->text_length;
+	auto find = [&](size_t from) -> const char * {
+		const void *hit = plen == 1 ? std::memchr(text + from, pat[0], textlen - from)
+					    : memmem(text + from, textlen - from, pat, plen);
+		return static_cast<const char *>(hit);
+	};
+	const char *hit = find(0);
+	if (hit == nullptr)
+		return 0;
+	target->flags |= STRING;
+	if (fixed.buf == nullptr) {
+		fixed.size = 64;
+		emalloc(fixed.buf, char *, fixed.size, "do_sub");
+	}
+	fixed.len = 0;
+	for (size_t i = 0; i < r.count; i++) {
+		const Piece &p = r.pieces[i];
+		if (p.text != nullptr || p.group == 0) {
+			reserve(fixed, p.text != nullptr ? p.len : plen);
+			append(fixed, p.text != nullptr ? p.text : pat, p.text != nullptr ? p.len : plen);
+		}
+	}
+	Output o = new_output(textlen);
+	size_t scan = 0;
+	long current = 0, count = 0;
+	do {
+		size_t ms = (size_t) (hit - text);
+		bool wanted = req.global || ++current == req.how_many;
+		reserve(o, ms - scan + (wanted ? fixed.len : plen));
+		append(o, text + scan, ms - scan);
+		if (wanted) {
+			append(o, fixed.buf, fixed.len);
+			count++;
+		} else
+			append(o, pat, plen);
+		scan = ms + plen;
+		if (!req.global && current >= req.how_many)
+			break;
+	} while (scan < textlen && (hit = find(scan)) != nullptr);
+	finish_output(o, text + scan, textlen - scan);
+	*result = o;
+	return count;
+}
+
 /*
  * Replaces the wanted matches of rp in the target; answers the count of
- * replacements and, when there was a match, the new text in *result,
- * which lies in a buffer kept for the next call.
+ * replacements and, when there was a match, the new text in *result, a
+ * buffer of its own.
  */
 static long substitute(CompiledRegex *rp, Node *target, Replacement &r, EscapeRule escape, SubRequest req,
 		       Output *result)
 {
-	static Output o = { nullptr, 0, 0 };
 	char *text = target->stptr;
 	size_t textlen = target->stlen;
 	parse_replacement(r, escape);
+	if (rp->literal && rp->text_length > 0)
+		return substitute_literal(rp, target, r, req, result);
 	int flags = SEARCH_WANT_POSITION | (r.groups ? SEARCH_GROUPS : 0);
 	int res = research(rp, text, 0, textlen, flags);
 	if (res < 0 || (size_t) res > textlen)
 		return 0;
 	target->flags |= STRING;
-	if (o.buf == nullptr) {
-		o.size = 256;
-		emalloc(o.buf, char *, o.size, "do_sub");
-	}
-	o.len = 0;
+	Output o = new_output(textlen);
 
 	const MatchRegisters &regs = rp->registers;
 	size_t scan = 0;
@@ -241,9 +308,7 @@ static long substitute(CompiledRegex *rp, Node *target, Replacement &r, EscapeRu
 		    research(rp, text, (int) scan, textlen - scan, flags) < 0)
 			break;
 	}
-	size_t rest = textlen - scan;
-	reserve(o, rest);
-	append(o, text + scan, rest);
+	finish_output(o, text + scan, textlen - scan);
 	*result = o;
 	return count;
 }
@@ -309,16 +374,19 @@ Node *do_sub(int, unsigned int flags)
 	DEREF(repl);
 
 	if ((flags & GENSUB) != 0) {
-		if (count == 0)
+		if (count == 0) {
+			if (o.buf != nullptr)
+				free_text(o.buf);
 			return target;
-		DEREF(target);
-		return make_string(o.buf, o.len);
+		}
+		return text_in_cell(target, o.buf, o.len);
 	}
-	if (lhs == nullptr) {
-		DEREF(target);
-	} else if (count > 0) {
+	if (lhs != nullptr && count > 0) {
 		unref(*lhs);
-		*lhs = make_string(o.buf, o.len);
-	}
+		*lhs = make_str_node(o.buf, o.len, STR_ADOPT);
+	} else if (o.buf != nullptr)
+		free_text(o.buf);
+	if (lhs == nullptr)
+		return number_in_cell(target, (double) count);
 	return make_number((double) count);
 }

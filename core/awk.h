@@ -104,7 +104,8 @@ enum RegexFlag : uint32_t {
 	REGEX_CASE_FOLDED = 1,	/* compiled while IGNORECASE was on */
 	REGEX_CONSTANT = 2,
 	REGEX_FS_DEFAULT = 4,
-	REGEX_FS_REGEX = 8
+	REGEX_FS_REGEX = 8,
+	REGEX_PREV_FOLDED = 16	/* the node's previous compiled form was folded */
 };
 
 using BuiltinFunc = Node *(*)(int nargs);
@@ -152,6 +153,7 @@ struct Node {
 	};
 	union {	/* word 3 */
 		size_t stlen;
+		Node *regex_prev_text;	/* regex node: the text of the form compiled before the current one */
 		char *vname;
 		char *saved_source;
 		char *pp_text;
@@ -173,6 +175,7 @@ struct Node {
 	};
 	union {	/* word 6 */
 		wchar_t *wstptr;
+		CompiledRegex *regex_prev_compiled;	/* regex node: that form */
 		size_t array_size;
 		long num_tail_calls;
 	};

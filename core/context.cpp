@@ -67,8 +67,10 @@ static void free_regex_node(Node *m)
 	if (m == nullptr)
 		return;
 	regex_free_hook(m->regex_compiled);
+	regex_free_hook(m->regex_prev_compiled);
 	unref(m->regex_expr);
 	unref(m->regex_text);
+	unref(m->regex_prev_text);
 	freenode(m);
 }
 

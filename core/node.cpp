@@ -20,6 +20,9 @@
 #include <cwctype>
 #include <langinfo.h>
 #include <malloc.h>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 /* ------------------------------------------------------ block allocator */
 
@@ -699,6 +702,20 @@ static inline size_t first_high_byte(uint64_t high)
 size_t ascii_prefix(const char *text, size_t len)
 {
 	size_t i = 0;
+#if defined(__SSE2__)
+	/* The high bits of 16 bytes at a time; a text of 16 bytes or more ends with its last 16. */
+	if (len >= 16) {
+		for (; i + 16 <= len; i += 16) {
+			unsigned high = (unsigned) _mm_movemask_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i *>(text + i)));
+			if (high != 0)
+				return i + (size_t) __builtin_ctz(high);
+		}
+		if (i == len)
+			return len;
+		unsigned high = (unsigned) _mm_movemask_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i *>(text + len - 16)));
+		return high == 0 ? len : len - 16 + (size_t) __builtin_ctz(high);
+	}
+#endif
 	for (; i + 16 <= len; i += 16) {
 		uint64_t w[2];
 		std::memcpy(w, text + i, 16);
@@ -783,14 +800,82 @@ size_t char_byte_length(const char *text, size_t left)
 	return char_length_at(text, left);
 }
 
+#if defined(__SSE2__)
+/* The bytes with their high bit set among the 16 at text, as bits. */
+static inline unsigned high_bytes16(const char *text)
+{
+	return (unsigned) _mm_movemask_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i *>(text)));
+}
+
+/* Whether a text of 16 bytes or more is ASCII only: its blocks' high bits gathered, then tested once. */
+static inline bool all_ascii(const char *text, size_t len)
+{
+	__m128i high = _mm_loadu_si128(reinterpret_cast<const __m128i *>(text + len - 16));
+	for (size_t i = 0; i + 16 < len; i += 16)
+		high = _mm_or_si128(high, _mm_loadu_si128(reinterpret_cast<const __m128i *>(text + i)));
+	return _mm_movemask_epi8(high) == 0;
+}
+
+/*
+ * The characters of a UTF-8 text of 16 bytes or more: 16 bytes at a time,
+ * the ASCII bytes before the first high one counted at once and the
+ * character there measured; the last block is the text's last 16 bytes,
+ * its bits before the position dropped.
+ */
+static size_t count_utf8_blocks(const char *text, size_t len)
+{
+	const unsigned char *p = reinterpret_cast<const unsigned char *>(text);
+	size_t i = 0, count = 0;
+	while (i < len) {
+		unsigned high;
+		size_t seen;
+		if (i + 16 <= len) {
+			high = high_bytes16(text + i);
+			seen = 16;
+		} else {
+			high = high_bytes16(text + len - 16) >> (i + 16 - len);
+			seen = len - i;
+		}
+		if (high == 0) {
+			count += seen;
+			i += seen;
+			continue;
+		}
+		size_t ascii = (size_t) __builtin_ctz(high);
+		count += ascii + 1;
+		i += ascii;
+		i += utf8_length(p + i, len - i);
+	}
+	return count;
+}
+#endif
+
+/* Each character that is not ASCII is measured, and the ASCII run after it skipped at once. */
+[[gnu::noinline]] static size_t count_walked(const char *text, size_t len)
+{
+#if defined(__SSE2__)
+	if (core_state.text_utf8 && len >= 16)
+		return count_utf8_blocks(text, len);
+#endif
+	size_t i = ascii_prefix(text, len);
+	size_t count = i;
+	while (i < len) {
+		i += char_length_at(text + i, len - i);
+		size_t run = ascii_prefix(text + i, len - i);
+		i += run;
+		count += run + 1;
+	}
+	return count;
+}
+
+/* A UTF-8 text of ASCII only, the common one, is known without the walk and its registers. */
 size_t count_chars(const char *text, size_t len)
 {
-	size_t ascii = ascii_prefix(text, len);
-	if (ascii == len)
+#if defined(__SSE2__)
+	if (core_state.text_utf8 && len >= 16 && all_ascii(text, len))
 		return len;
-	size_t count = len - ascii;	/* no text has more characters than bytes */
-	walk_chars(text + ascii, len - ascii, &count);
-	return ascii + count;
+#endif
+	return count_walked(text, len);
 }
 
 size_t prefix_bytes(const char *text, size_t len, size_t *nchars)
@@ -798,8 +883,33 @@ size_t prefix_bytes(const char *text, size_t len, size_t *nchars)
 	return walk_chars(text, len, nchars);
 }
 
+/* Whether a text is ASCII only, in one pass without stopping. */
+static bool ascii_only(const char *text, size_t len)
+{
+#if defined(__SSE2__)
+	if (len >= 16)
+		return all_ascii(text, len);
+#endif
+	if (len >= 8) {	/* the first eight bytes and the last eight, which may overlap */
+		uint64_t a, b;
+		std::memcpy(&a, text, 8);
+		std::memcpy(&b, text + len - 8, 8);
+		return ((a | b) & HIGH_BITS) == 0;
+	}
+	unsigned char high = 0;
+	for (size_t i = 0; i < len; i++)
+		high |= (unsigned char) text[i];
+	return high < 0x80;
+}
+
 size_t char_index(const char *text, size_t len, size_t offset, size_t *start)
 {
+	size_t before = offset < len ? offset : len;
+	if (ascii_only(text, before)) {	/* no character lies across the offset */
+		if (start != nullptr)
+			*start = before;
+		return before;
+	}
 	size_t index = 0, i = 0;
 	while (i < offset && i < len) {
 		size_t run = ascii_prefix(text + i, (offset < len ? offset : len) - i);

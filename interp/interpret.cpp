@@ -214,6 +214,21 @@ Node **r_get_field(Node *t, VarHook *assign, bool reference)
 	return lhs;
 }
 
+/* The slot of a field read by a machine number, when the reference has
+ * nothing to report (r_get_field's checks would all pass); else null. */
+static inline Node **read_field_slot(const Node *t)
+{
+	if (!plain_number(t) || do_lint())
+		return nullptr;
+	double d = t->numval;
+	if (!(d >= 0 && d <= (double) MAX_FIELD))
+		return nullptr;
+	long n = (long) d;
+	if (n <= io_state.parse_high_water && (n > 0 || io_state.field0_valid))
+		return &io_state.fields_arr[n];
+	return get_field(n, nullptr);
+}
+
 /* ----------------------------------------------------------- elements */
 
 static inline Node *pop_subscript(long count)

@@ -354,9 +354,13 @@ L_subscript_lhs:
 	NEXT();
 
 L_field_spec: {
-	RECORD_LINE();
-	Node *t1 = TOP_SCALAR();
-	Node **lhs = r_get_field(t1, nullptr, true);
+	Node *t1 = TOP();
+	Node **lhs = read_field_slot(t1);
+	if (lhs == nullptr) {
+		RECORD_LINE();
+		CHECK_SCALAR(t1);
+		lhs = r_get_field(t1, nullptr, true);
+	}
 	/* A field stored in a variable at once is copied as the variable keeps it. */
 	bool stored = pc->next->opcode == Op_store_var && pc->next->const_value == nullptr;
 	Node *r = stored ? dupnode(*lhs) : field_value(*lhs);

@@ -12,14 +12,9 @@
 #include <climits>
 #include <cstdio>
 #include <cstring>
-#include <langinfo.h>
-
-size_t mb_char_length(const char *p, size_t remaining)
-{
-	mbstate_t mbs = {};
-	size_t n = mbrlen(p, remaining, &mbs);
-	return (n == 0 || n == static_cast<size_t>(-1) || n == static_cast<size_t>(-2)) ? 1 : n;
-}
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 bool same_text(const Node *a, const Node *b)
 {
@@ -47,6 +42,11 @@ static constexpr BlankTable awk_blanks(true), posix_blanks(false);
 /* The store of a record's field, and of split's pieces. */
 struct RecordStore {
 	void operator()(long num, char *str, long len) const { store_field(num, str, len); }
+};
+/* split's pieces go straight to the refilled array. */
+struct RefillStore {
+	Node *array;
+	void operator()(long num, char *str, long len) const { refill_set(array, num, str, static_cast<size_t>(len)); }
 };
 struct CallbackStore {
 	SetFunc set;
@@ -142,7 +142,34 @@ long posix_def_parse_field(long up_to, char **buf, size_t len, Node *fs, Compile
 /* In UTF-8 a byte below 0x80 is always a character of its own. */
 static bool ascii_stands_alone()
 {
-	return core_state.tesk_mb_cur_max == 1 || strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
+	return core_state.tesk_mb_cur_max == 1 || core_state.text_utf8;
+}
+
+/*
+ * The first c at or after from, in a text from start to end whose byte
+ * at end is c: 16 bytes at a time while they lie before the end, then
+ * the last 16 bytes of the text once, without a call for the short
+ * pieces that fields are. The blocks stop short of the byte at end, just
+ * written: a load that took it in would wait for the store.
+ */
+static inline char *find_separator(char *from, const char *start, char *end, char c)
+{
+#if defined(__SSE2__)
+	const __m128i sep = _mm_set1_epi8(c);
+	auto hits_at = [sep](const char *p) {
+		return (unsigned) _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i *>(p)), sep));
+	};
+	for (; end - from >= 16; from += 16)
+		if (unsigned hits = hits_at(from); hits != 0)
+			return from + __builtin_ctz(hits);
+	if (end - start >= 16) {	/* the last block, its bits before from dropped */
+		unsigned hits = hits_at(end - 16) >> (from - (end - 16));
+		return hits != 0 ? from + __builtin_ctz(hits) : end;
+	}
+#endif
+	while (*from != c)
+		from++;
+	return from;
 }
 
 template <typename Store>
@@ -164,7 +191,7 @@ static long single_char_split(long up_to, char **buf, size_t len, char fschar, S
 			while (*scan != fschar)
 				scan += char_length(scan, end - scan);
 		} else	/* the sentinel at end stops the search */
-			scan = static_cast<char *>(memchr(scan, fschar, end - scan + 1));
+			scan = find_separator(scan, *buf, end, fschar);
 		store(++nf, field, scan - field);
 		if (scan == end)
 			break;
@@ -187,6 +214,8 @@ long sc_parse_field(long up_to, char **buf, size_t len, Node *fs, CompiledRegex 
 	char fschar = (io_state.RS_is_null && fs->stlen == 0) ? '\n' : fs->stptr[0];
 	if (set == set_field)
 		return single_char_split(up_to, buf, len, fschar, RecordStore(), nullptr);
+	if (set == set_element)
+		return single_char_split(up_to, buf, len, fschar, RefillStore{n}, sep_arr);
 	return single_char_split(up_to, buf, len, fschar, CallbackStore{set, n}, sep_arr);
 }
 

@@ -55,15 +55,13 @@ inline void set_record_view(char *text, size_t length, Node *owner)
 	fill_field0(n, text, length);
 }
 
-/* The length of the multibyte character at p (1 for an invalid or partial one). */
-size_t mb_char_length(const char *p, size_t remaining);
-
-/* The same, without conversion for a byte that is a character by itself. */
+/* The length of the multibyte character at p (1 for an invalid or partial
+ * one), without a call for a byte that is a character by itself. */
 inline size_t char_length(const char *p, size_t remaining)
 {
-	if (remaining > 0 && core_state.btowc_cache[static_cast<unsigned char>(*p)] != WEOF)
+	if (remaining == 0 || core_state.btowc_cache[static_cast<unsigned char>(*p)] != WEOF)
 		return 1;
-	return mb_char_length(p, remaining);
+	return char_byte_length(p, remaining);
 }
 
 /* Advances a scan position by one character of the remaining text. */

@@ -5,6 +5,7 @@
  */
 #include "io/io_int.h"
 #include "array/array.h"
+#include "builtin/builtin.h"
 #include "regex/re.h"
 
 /* The target array was prepared by refill_begin; the pieces come in order. */
@@ -65,9 +66,7 @@ static Node *pop_array_arg(const char *message)
 static Node *split_result(Node *arr, long count)
 {
 	refill_end(arr);
-	Node *src = POP();
-	DEREF(src);
-	return make_number(static_cast<double>(count));
+	return number_in_cell(POP(), static_cast<double>(count));
 }
 
 Node *do_split(int nargs)

@@ -17,6 +17,7 @@
 #include <cstring>
 #include <cwchar>
 #include <langinfo.h>
+#include <utility>
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -638,9 +639,18 @@ bool reisstring(const char *text, size_t length, CompiledRegex *re, const char *
 
 /* ------------------------------------------------- regex nodes */
 
-static bool same_text(const Node *a, const Node *b)
+/* Patterns are short: their bytes are compared in place, without a call. */
+static inline bool same_text(const Node *a, const Node *b)
 {
-	return a->stlen == b->stlen && std::memcmp(a->stptr, b->stptr, a->stlen) == 0;
+	size_t n = a->stlen;
+	if (n != b->stlen)
+		return false;
+	if (n > 16)
+		return std::memcmp(a->stptr, b->stptr, n) == 0;
+	for (size_t i = 0; i < n; i++)
+		if (a->stptr[i] != b->stptr[i])
+			return false;
+	return true;
 }
 
 /*
@@ -687,19 +697,34 @@ static void cache_store(CompiledRegex *rp, Node *text, bool ignorecase)
 	rp->users++;
 }
 
+/* The node's current form, with the text it was compiled from, becomes its previous one. */
+static void keep_as_previous(Node *t, Node *old_text)
+{
+	refree(t->regex_prev_compiled);
+	unref(t->regex_prev_text);
+	t->regex_prev_compiled = t->regex_compiled;
+	t->regex_prev_text = old_text;
+	if ((t->regex_flags & REGEX_CASE_FOLDED) != 0)
+		t->regex_flags |= REGEX_PREV_FOLDED;
+	else
+		t->regex_flags &= ~REGEX_PREV_FOLDED;
+}
+
 /*
  * Gives the node the compiled form of its current text. The text compiled
  * is a private copy, so that a shared value reformatted in place can never
  * pass for the old text.
  */
-static CompiledRegex *recompile(Node *t, bool text_current)
+[[gnu::noinline]] static CompiledRegex *recompile(Node *t, bool text_current)
 {
 	Node *text = text_current ? t->regex_text : force_string(t->regex_expr);
 	CachedRegex *hit = cache_lookup(text, core_state.IGNORECASE);
-	if (!text_current) {
-		unref(t->regex_text);
+	/* The text's reference goes with the form compiled from it; one that stays is shared. */
+	Node *old_text = t->regex_text;
+	if (text_current)
+		old_text = dupnode(old_text);
+	else
 		t->regex_text = hit != nullptr ? dupnode(hit->text) : make_string(text->stptr, text->stlen);
-	}
 	CompiledRegex *rp = hit != nullptr ? hit->rp : nullptr;
 	if (rp != nullptr) {
 		rp->users++;
@@ -711,14 +736,34 @@ static CompiledRegex *recompile(Node *t, bool text_current)
 		rp = make_regexp(t->regex_text->stptr, t->regex_text->stlen, core_state.IGNORECASE, count != 0, true);
 		cache_store(rp, t->regex_text, core_state.IGNORECASE);
 	}
-	/* The old record is let go only now: it may be the one found again. */
-	refree(t->regex_compiled);
+	/* The old record becomes the previous one only now: it may be the one found again. */
+	keep_as_previous(t, old_text);
 	t->regex_compiled = rp;
 	if (core_state.IGNORECASE)
 		t->regex_flags |= REGEX_CASE_FOLDED;
 	else
 		t->regex_flags &= ~REGEX_CASE_FOLDED;
 	return t->regex_compiled;
+}
+
+/*
+ * A place that uses two patterns in turn, or one with IGNORECASE
+ * changing between uses, finds the other in the form it compiled before
+ * the current one, which the node keeps beside it: the two change places.
+ */
+static inline bool previous_is_current(Node *t)
+{
+	uint32_t flags = t->regex_flags;
+	if (t->regex_prev_compiled == nullptr || ((flags & REGEX_PREV_FOLDED) != 0) != core_state.IGNORECASE)
+		return false;
+	if ((flags & REGEX_CONSTANT) == 0 && !same_text(t->regex_prev_text, force_string(t->regex_expr)))
+		return false;
+	std::swap(t->regex_text, t->regex_prev_text);
+	std::swap(t->regex_compiled, t->regex_prev_compiled);
+	uint32_t now_folded = core_state.IGNORECASE ? (uint32_t) REGEX_CASE_FOLDED : 0;
+	uint32_t was_folded = (flags & REGEX_CASE_FOLDED) != 0 ? (uint32_t) REGEX_PREV_FOLDED : 0;
+	t->regex_flags = (flags & ~(REGEX_CASE_FOLDED | REGEX_PREV_FOLDED)) | now_folded | was_folded;
+	return true;
 }
 
 CompiledRegex *re_update(Node *t)
@@ -728,6 +773,8 @@ CompiledRegex *re_update(Node *t)
 	bool text_current = t->regex_text != nullptr &&
 			    ((t->regex_flags & REGEX_CONSTANT) != 0 || same_text(t->regex_text, force_string(t->regex_expr)));
 	if (folded == core_state.IGNORECASE && text_current && t->regex_compiled != nullptr)
+		return t->regex_compiled;
+	if (previous_is_current(t))
 		return t->regex_compiled;
 	return recompile(t, text_current);
 }

@@ -233,7 +233,9 @@ Node *constant_regex(const char *text)
 void free_regex(Node *n)
 {
 	refree(n->regex_compiled);
+	refree(n->regex_prev_compiled);
 	unref(n->regex_text);
+	unref(n->regex_prev_text);
 	unref(n->regex_expr);
 	freenode(n);
 }
