@@ -125,7 +125,7 @@ struct DfaParseState {
 
 /* ------------------------------------------------ process-wide state */
 
-/* A character without a lower case of its own (long s, dotless i, ...) and its upper case. */
+/* A character that is not the lower case of its upper case (long s, dotless i, ...), with that upper case. */
 struct Irregular {
 	wint_t wide;
 	wint_t upper;
