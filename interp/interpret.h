@@ -45,9 +45,12 @@
 #if INTERPRET_HOOKED
 #define FOLDS_POP() false
 #define FOLDS_JMP_FALSE() false
+#define FOLDS_LENGTH() false
 #else
 #define FOLDS_POP() (dispatch_key(pc->next) == Op_pop)
 #define FOLDS_JMP_FALSE() (dispatch_key(pc->next) == Op_jmp_false)
+/* length() of the field, as in length($0) or a bare length */
+#define FOLDS_LENGTH() (dispatch_key(pc->next) == Op_builtin && pc->next->builtin == do_length && pc->next->expr_count == 1)
 #endif
 
 /* Typed pops that record the line before an array in a scalar's place is fatal. */
@@ -389,6 +392,13 @@ L_field_spec: {
 		CHECK_SCALAR(t1);
 		lhs = r_get_field(t1, nullptr, true);
 	}
+	if (FOLDS_LENGTH()) {
+		if (Node *n = field_length(*lhs); n != nullptr) {
+			DEREF(t1);
+			REPLACE(n);
+			NEXT_AT(pc->next->next);
+		}
+	}
 	/* A field stored in a variable at once is copied as the variable keeps it. */
 	bool stored = pc->next->opcode == Op_store_var && pc->next->const_value == nullptr;
 	Node *r = stored ? dupnode(*lhs) : field_value(*lhs);
@@ -666,6 +676,7 @@ L_stop:
 #undef LOOP_POP_NUMBER
 #undef FOLDS_POP
 #undef FOLDS_JMP_FALSE
+#undef FOLDS_LENGTH
 #undef NEXT_AT
 #undef NEXT
 #undef BINARY
