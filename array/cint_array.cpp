@@ -799,7 +799,9 @@ static void release_removed(Node *value, const RangeRemoval *r)
 
 void refill_begin(Node *array)
 {
-	adjust_fcall_stack(array, 0);
+	/* outside a function no parameter can hold a part of it */
+	if (eval_state.frame_ptr != nullptr && eval_state.frame_ptr->func_node != nullptr)
+		adjust_fcall_stack(array, 0);
 	if (array->array_func != &cint_array_func || array->xarray != nullptr)
 		assoc_clear(array);
 	array_state.refilling.array = array;
