@@ -46,3 +46,20 @@ abcd
 ab
 --- stdout
 4 4
+
+=== characters of long texts in UTF-8: across blocks of 16 bytes, at the end, overlong, surrogate and four-byte forms
+--- env
+LC_ALL=C.UTF-8
+--- args
+'{ printf "%s ", length($0) } END { print "" }'
+--- stdin
+abcdefghijklmnoÃ©xyz
+abcdefghijklmnâ‚¬xyzabcdefghijk
+abcdefghijklmnopqrstuÃ
+Ã©Ã©Ã©Ã©Ã©Ã©Ã©Ã©Ã©
+abcdefghijklmnopà €íŸ¿í €à€€
+abcdefghijklmnopðŸ˜€€¿À¯
+€abcdefghijklmnopqrstuvwxyzâ‚
+abcdefghijklmnopqrstuvwxyzá€€ï¿¿ß¿Â€
+--- stdout
+19 29 22 9 24 21 29 30 
