@@ -882,7 +882,7 @@ static bool count_utf8_plain(const char *text, size_t len, size_t *count)
 		0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
 	unsigned wanted = 0, bad = 0;
 	size_t conts = 0, i = 0;
-	__m128i tally = _mm_setzero_si128();	/* continuation bytes per lane, at most 255 blocks */
+	__m128i tally = _mm_setzero_si128();	/* continuation bytes per lane, of at most 255 blocks */
 	auto check = [&](__m128i b, unsigned shift) {
 		Utf8Masks m = utf8_masks(b);
 		unsigned width = 16 - shift, cont = m.cont >> shift, lead2 = m.lead2 >> shift, lead3 = m.lead3 >> shift;
@@ -897,6 +897,8 @@ static bool count_utf8_plain(const char *text, size_t len, size_t *count)
 	};
 	for (size_t blocks = 0; i + 16 <= len; i += 16) {
 		__m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i *>(text + i));
+		if (((unsigned) _mm_movemask_epi8(b) | wanted) == 0)	/* ASCII, with no character going on */
+			continue;
 		check(b, 0);
 		tally = _mm_sub_epi8(tally, _mm_cmplt_epi8(b, _mm_set1_epi8((char) 0xC0)));
 		if (++blocks == 255) {
