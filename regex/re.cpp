@@ -777,6 +777,15 @@ static void keep_as_previous(Node *t, Node *old_text)
  * changing between uses, finds the other in the form it compiled before
  * the current one, which the node keeps beside it: the two change places.
  */
+static inline void swap_with_previous(Node *t, uint32_t flags)
+{
+	std::swap(t->regex_text, t->regex_prev_text);
+	std::swap(t->regex_compiled, t->regex_prev_compiled);
+	uint32_t now_folded = core_state.IGNORECASE ? (uint32_t) REGEX_CASE_FOLDED : 0;
+	uint32_t was_folded = (flags & REGEX_CASE_FOLDED) != 0 ? (uint32_t) REGEX_PREV_FOLDED : 0;
+	t->regex_flags = (flags & ~(REGEX_CASE_FOLDED | REGEX_PREV_FOLDED)) | now_folded | was_folded;
+}
+
 static inline bool previous_is_current(Node *t)
 {
 	uint32_t flags = t->regex_flags;
@@ -784,15 +793,12 @@ static inline bool previous_is_current(Node *t)
 		return false;
 	if ((flags & REGEX_CONSTANT) == 0 && !same_text(t->regex_prev_text, force_string(t->regex_expr)))
 		return false;
-	std::swap(t->regex_text, t->regex_prev_text);
-	std::swap(t->regex_compiled, t->regex_prev_compiled);
-	uint32_t now_folded = core_state.IGNORECASE ? (uint32_t) REGEX_CASE_FOLDED : 0;
-	uint32_t was_folded = (flags & REGEX_CASE_FOLDED) != 0 ? (uint32_t) REGEX_PREV_FOLDED : 0;
-	t->regex_flags = (flags & ~(REGEX_CASE_FOLDED | REGEX_PREV_FOLDED)) | now_folded | was_folded;
+	swap_with_previous(t, flags);
 	return true;
 }
 
-CompiledRegex *re_update(Node *t)
+/* Any other case: the previous form, or a compilation. */
+[[gnu::noinline]] static CompiledRegex *update_regex(Node *t)
 {
 	bool folded = (t->regex_flags & REGEX_CASE_FOLDED) != 0;
 	/* Texts are compared byte for byte: "1" and "1.0" are different patterns. */
@@ -803,6 +809,31 @@ CompiledRegex *re_update(Node *t)
 	if (previous_is_current(t))
 		return t->regex_compiled;
 	return recompile(t, text_current);
+}
+
+/* The usual cases, a constant or a text that is still the current or the previous one, with one look at the text. */
+CompiledRegex *re_update(Node *t)
+{
+	uint32_t flags = t->regex_flags;
+	bool folding_as_compiled = ((flags & REGEX_CASE_FOLDED) != 0) == core_state.IGNORECASE;
+	if (t->regex_text != nullptr && t->regex_compiled != nullptr) {
+		if ((flags & REGEX_CONSTANT) != 0) {
+			if (folding_as_compiled)
+				return t->regex_compiled;
+		} else {
+			Node *expr = force_string(t->regex_expr);
+			if (same_text(t->regex_text, expr)) {
+				if (folding_as_compiled)
+					return t->regex_compiled;
+			} else if (t->regex_prev_compiled != nullptr &&
+				   ((flags & REGEX_PREV_FOLDED) != 0) == core_state.IGNORECASE &&
+				   same_text(t->regex_prev_text, expr)) {
+				swap_with_previous(t, flags);
+				return t->regex_compiled;
+			}
+		}
+	}
+	return update_regex(t);
 }
 
 /* ------------------------------------------------- DFA diagnostics */
