@@ -50,18 +50,6 @@ inline Node *number_in_cell(Node *v, double d)
 	return v;
 }
 
-/*
- * length() of a field's value, counted in the field's own cell instead of
- * a copy of it; none when the call itself is to run (a number whose text
- * is still to be made, or lint, which may have a word to say).
- */
-inline Node *field_length(Node *f)
-{
-	if ((f->flags & STRCUR) == 0 || (f->stfmt != -1 && f->stfmt != core_state.CONVFMTidx) || do_lint())
-		return nullptr;
-	return make_number((double) value_chars(f));
-}
-
 /* A string adopting text, of len bytes and a NUL after them, in v's cell when it may be taken. */
 inline Node *text_in_cell(Node *v, char *text, size_t len)
 {
@@ -131,6 +119,9 @@ Node *do_index(int nargs);
 Node *do_int(int nargs);
 Node *do_isarray(int nargs);
 Node *do_length(int nargs);
+/* length() of a field's value, counted in the field's own cell instead of
+ * a copy of it; none when the call itself is to run. */
+Node *field_length(Node *f);
 Node *do_log(int nargs);
 Node *do_lshift(int nargs);
 Node *do_match(int nargs);

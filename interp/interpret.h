@@ -50,7 +50,8 @@
 #define FOLDS_POP() (dispatch_key(pc->next) == Op_pop)
 #define FOLDS_JMP_FALSE() (dispatch_key(pc->next) == Op_jmp_false)
 /* length() of the field, as in length($0) or a bare length */
-#define FOLDS_LENGTH() (dispatch_key(pc->next) == Op_builtin && pc->next->builtin == do_length && pc->next->expr_count == 1)
+#define FOLDS_LENGTH() (pc->next->opcode == Op_builtin && pc->next->line_mark == 0 && pc->next->builtin == do_length && \
+			pc->next->expr_count == 1)
 #endif
 
 /* Typed pops that record the line before an array in a scalar's place is fatal. */
@@ -392,6 +393,8 @@ L_field_spec: {
 		CHECK_SCALAR(t1);
 		lhs = r_get_field(t1, nullptr, true);
 	}
+	/* A field stored in a variable at once is copied as the variable keeps it. */
+	bool stored = pc->next->opcode == Op_store_var && pc->next->const_value == nullptr;
 	if (FOLDS_LENGTH()) {
 		if (Node *n = field_length(*lhs); n != nullptr) {
 			DEREF(t1);
@@ -399,8 +402,6 @@ L_field_spec: {
 			NEXT_AT(pc->next->next);
 		}
 	}
-	/* A field stored in a variable at once is copied as the variable keeps it. */
-	bool stored = pc->next->opcode == Op_store_var && pc->next->const_value == nullptr;
 	Node *r = stored ? dupnode(*lhs) : field_value(*lhs);
 	DEREF(t1);
 	REPLACE(r);
