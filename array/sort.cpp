@@ -6,6 +6,7 @@
  * with a call instruction pushed on the stack.
  */
 #include "array/variant.h"
+#include "core/instr.h"
 
 #include <cctype>
 #include <cstring>
@@ -158,7 +159,7 @@ static const SortOrder sort_order_table[] = {
  * Op_stop, made at its first sort and kept for the rest of the run. */
 struct UserCall {
 	UserCall *next;
-	Instruction code[3];
+	Instruction code[opcode_slots(Op_func_call) + 1];
 };
 
 static Instruction *user_call_code(Node *f)
@@ -172,9 +173,10 @@ static Instruction *user_call_code(Node *f)
 	code->opcode = Op_func_call;
 	code->func_name = nullptr;
 	code->func_node = f;
-	(code + 1)->arg_count = 4;
-	code->next = &code[2];
-	code[2].opcode = Op_stop;
+	call_arg_count(code) = 4;
+	Instruction *stop = code + opcode_slots(Op_func_call);
+	code->next = stop;
+	stop->opcode = Op_stop;
 	c->next = array_state.user_calls;
 	array_state.user_calls = c;
 	return code;

@@ -32,6 +32,8 @@
 #ifndef TESK_CORE_AWK_H
 #define TESK_CORE_AWK_H
 
+#include "core/opcodes.h"
+
 #include <clocale>
 #include <cstdarg>
 #include <cstddef>
@@ -193,30 +195,6 @@ inline uint32_t &regex_compile_count(Node *n) { return reinterpret_cast<uint32_t
 
 /* ------------------------------------------------------------- opcodes */
 
-enum OpCode : uint8_t {
-	Op_illegal, Op_times, Op_times_i, Op_quotient, Op_quotient_i, Op_mod, Op_mod_i,
-	Op_plus, Op_plus_i, Op_minus, Op_minus_i, Op_exp, Op_exp_i, Op_concat,
-	Op_line_range, Op_cond_pair, Op_subscript, Op_sub_array, Op_preincrement,
-	Op_predecrement, Op_postincrement, Op_postdecrement, Op_unary_minus,
-	Op_field_spec, Op_not, Op_assign, Op_store_var, Op_store_sub, Op_store_field,
-	Op_assign_times, Op_assign_quotient, Op_assign_mod, Op_assign_plus,
-	Op_assign_minus, Op_assign_exp, Op_assign_concat, Op_and, Op_and_final, Op_or,
-	Op_or_final, Op_equal, Op_notequal, Op_less, Op_greater, Op_leq, Op_geq,
-	Op_match, Op_match_rec, Op_nomatch, Op_rule, Op_K_case, Op_K_default,
-	Op_K_break, Op_K_continue, Op_K_print, Op_K_print_rec, Op_K_printf, Op_K_next,
-	Op_K_exit, Op_K_return, Op_K_delete, Op_K_delete_loop, Op_K_getline_redir,
-	Op_K_getline, Op_K_nextfile, Op_builtin, Op_sub_builtin, Op_ext_builtin,
-	Op_old_ext_builtin, Op_in_array, Op_func_call, Op_indirect_func_call, Op_push,
-	Op_push_arg, Op_push_i, Op_push_re, Op_push_array, Op_push_param, Op_push_lhs,
-	Op_subscript_lhs, Op_field_spec_lhs, Op_no_op, Op_pop, Op_jmp, Op_jmp_true,
-	Op_jmp_false, Op_get_record, Op_newfile, Op_arrayfor_init, Op_arrayfor_incr,
-	Op_arrayfor_final, Op_var_update, Op_var_assign, Op_field_assign,
-	Op_subscript_assign, Op_after_beginfile, Op_after_endfile, Op_func,
-	Op_exec_count, Op_breakpoint, Op_lint, Op_atexit, Op_stop, Op_token, Op_symbol,
-	Op_list, Op_K_do, Op_K_for, Op_K_arrayfor, Op_K_while, Op_K_switch, Op_K_if,
-	Op_K_else, Op_K_function, Op_cond_exp, Op_final
-};
-
 /* Substitution flags of Op_sub_builtin. */
 enum { GSUB = 1, GENSUB = 2, LITERAL = 4 };
 /* Concatenation flags of Op_concat. */
@@ -236,8 +214,9 @@ enum RedirKind {
 /*
  * One instruction slot. The two operand words are named by what the
  * opcode keeps there; a wide instruction (two or three slots allocated
- * together) keeps its extra operands in the later slots, reached as
- * (pc + 1)->name. Which opcode uses which name is listed by each member.
+ * together, core/opcodes.h gives each opcode's width) keeps its extra
+ * operands in the later slots, reached through the accessors of
+ * core/instr.h. Which opcode uses which name is listed by each member.
  */
 struct Instruction {
 	Instruction *next;

@@ -8,6 +8,7 @@
  */
 #include "core/awk.h"
 
+#include <cassert>
 #include <cstring>
 
 void (*regex_free_hook)(CompiledRegex *rp);
@@ -30,6 +31,8 @@ static Instruction *new_block(long slots)
 
 Instruction *bcalloc(OpCode op, int size, int srcline)
 {
+	/* the accessors of core/instr.h reach no further than the opcode's width */
+	assert(size <= opcode_slots(op));
 	Instruction *cp;
 	if (size < 2) {
 		if (symbol_state.pool_list->free_list == nullptr) {
@@ -71,35 +74,33 @@ static void free_regex_node(Node *m)
 	freenode(m);
 }
 
+/* What an instruction owns, by opcode, from the opcode list. */
+enum OwnedOperand : uint8_t { OWNS_nothing, OWNS_value, OWNS_regex, OWNS_name, OWNS_constant };
+
+static const OwnedOperand owned_operand[] = {
+#define OPCODE_OWNS(op, text, slots, handler, owns, print, list) OWNS_##owns,
+	TESK_OPCODES(OPCODE_OWNS)
+#undef OPCODE_OWNS
+};
+
 static void free_bc_internal(Instruction *cp)
 {
-	switch (cp->opcode) {
-	case Op_store_var:
-		unref(cp->const_value);
+	if (cp->opcode == Op_illegal || cp->opcode >= Op_final)
+		cant_happen();
+	switch (owned_operand[cp->opcode]) {
+	case OWNS_nothing:
 		break;
-	case Op_match:
-	case Op_match_rec:
-	case Op_nomatch:
-	case Op_push_re:
-		free_regex_node(cp->memory);
-		break;
-	case Op_func_call:
-	case Op_indirect_func_call:
-	case Op_token:
-		efree(cp->func_name);
-		break;
-	case Op_push_i:
-	case Op_times_i:
-	case Op_quotient_i:
-	case Op_mod_i:
-	case Op_plus_i:
-	case Op_minus_i:
-	case Op_exp_i:
+	case OWNS_value:
 		unref(cp->memory);
 		break;
-	case Op_illegal:
-		cant_happen();
-	default:
+	case OWNS_regex:
+		free_regex_node(cp->memory);
+		break;
+	case OWNS_name:
+		efree(cp->func_name);
+		break;
+	case OWNS_constant:
+		unref(cp->const_value);
 		break;
 	}
 }

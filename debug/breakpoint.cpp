@@ -4,7 +4,7 @@
  * commands break, tbreak, clear, enable, disable, delete and ignore.
  */
 #include "debug/debug_int.h"
-#include "interp/instr.h"
+#include "core/instr.h"
 
 #include <cassert>
 #include <cstring>

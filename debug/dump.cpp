@@ -6,7 +6,7 @@
  * operator names come from interp/opnames.cpp.
  */
 #include "debug/debug_int.h"
-#include "interp/instr.h"
+#include "core/instr.h"
 #include "interp/interp.h"
 #include "io/io.h"
 #include "profile/profile.h"
@@ -77,17 +77,39 @@ static void print_function_header(const Node *f, PrintFunc pf, FILE *fp)
 	pf(fp, ")\n\n");
 }
 
-/* The operands after the prefix, in the form of each opcode. */
-static void print_operands(Instruction *pc, PrintFunc pf, FILE *fp)
+/* The operand forms of the list column of the opcode list (core/opcodes.h). */
+using OperandForm = void (*)(Instruction *pc, PrintFunc pf, FILE *fp);
+
+static void list_plain(Instruction *, PrintFunc pf, FILE *fp)
+{
+	pf(fp, "\n");
+}
+
+static void list_memory(Instruction *pc, PrintFunc pf, FILE *fp)
+{
+	print_memory(pc->memory, pf, fp);
+	pf(fp, "\n");
+}
+
+static void list_jump(Instruction *pc, PrintFunc pf, FILE *fp)
+{
+	pf(fp, "[target_jmp = %p]\n", address(pc->target_jmp));
+}
+
+static void list_count(Instruction *pc, PrintFunc pf, FILE *fp)
+{
+	pf(fp, "[expr_count = %ld]\n", pc->expr_count);
+}
+
+static void list_subs(Instruction *pc, PrintFunc pf, FILE *fp)
+{
+	pf(fp, "[sub_count = %ld]\n", pc->sub_count);
+}
+
+/* The opcodes whose operands have a form of their own. */
+static void list_own(Instruction *pc, PrintFunc pf, FILE *fp)
 {
 	switch (pc->opcode) {
-	case Op_times_i: case Op_quotient_i: case Op_mod_i: case Op_plus_i: case Op_minus_i:
-	case Op_exp_i: case Op_assign_concat: case Op_match: case Op_match_rec: case Op_nomatch:
-	case Op_push: case Op_push_arg: case Op_push_i: case Op_push_re: case Op_push_array:
-	case Op_push_param:
-		print_memory(pc->memory, pf, fp);
-		pf(fp, "\n");
-		break;
 	case Op_concat:
 		pf(fp, "[expr_count = %ld] [concat_flag = %s]\n", pc->expr_count,
 			(pc->concat_flag & CSUBSEP) != 0 ? "CSUBSEP" : "0");
@@ -97,9 +119,6 @@ static void print_operands(Instruction *pc, PrintFunc pf, FILE *fp)
 		break;
 	case Op_cond_pair:
 		pf(fp, "[line_range = %p] [target_jmp = %p]\n", address(pc->line_range), address(pc->target_jmp));
-		break;
-	case Op_subscript: case Op_sub_array:
-		pf(fp, "[sub_count = %ld]\n", pc->sub_count);
 		break;
 	case Op_store_var:
 		print_memory(pc->memory, pf, fp);
@@ -112,10 +131,6 @@ static void print_operands(Instruction *pc, PrintFunc pf, FILE *fp)
 	case Op_store_sub:
 		print_memory(pc->memory, pf, fp);
 		pf(fp, " [sub_count = %ld]\n", pc->expr_count);
-		break;
-	case Op_and: case Op_or: case Op_K_break: case Op_K_continue: case Op_K_next:
-	case Op_jmp: case Op_jmp_true: case Op_jmp_false: case Op_arrayfor_init:
-		pf(fp, "[target_jmp = %p]\n", address(pc->target_jmp));
 		break;
 	case Op_rule:
 		pf(fp, "[in_rule = %s] [source_file = %s]\n", ruletab[pc->in_rule],
@@ -132,9 +147,6 @@ static void print_operands(Instruction *pc, PrintFunc pf, FILE *fp)
 		break;
 	case Op_K_exit:
 		pf(fp, "[target_end = %p] [target_atexit = %p]\n", address(pc->target_end), address(pc->target_atexit));
-		break;
-	case Op_K_delete: case Op_in_array:
-		pf(fp, "[expr_count = %ld]\n", pc->expr_count);
 		break;
 	case Op_K_getline_redir:
 		pf(fp, "[into_var = %s] [redir_type = \"%s\"]\n", truth(pc->into_var), redir2str((int) pc->redir_type));
@@ -213,9 +225,23 @@ static void print_operands(Instruction *pc, PrintFunc pf, FILE *fp)
 		break;
 	}
 	default:
-		pf(fp, "\n");
-		break;
+		cant_happen();
 	}
+}
+
+static const OperandForm operand_forms[] = {
+#define OPCODE_OPERANDS(op, text, slots, handler, owns, print, list) list_##list,
+	TESK_OPCODES(OPCODE_OPERANDS)
+#undef OPCODE_OPERANDS
+};
+
+/* The operands after the prefix, in the form of each opcode. */
+static void print_operands(Instruction *pc, PrintFunc pf, FILE *fp)
+{
+	if (pc->opcode >= Op_final)
+		list_plain(pc, pf, fp);
+	else
+		operand_forms[pc->opcode](pc, pf, fp);
 }
 
 Instruction *print_instruction(Instruction *pc, PrintFunc pf, FILE *fp, bool in_dump)

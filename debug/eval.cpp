@@ -10,7 +10,7 @@
 #include "debug/debug.h"
 #include "debug/debug_int.h"
 #include "array/array.h"
-#include "interp/instr.h"
+#include "core/instr.h"
 #include "interp/interp.h"
 
 #include <cassert>
@@ -323,11 +323,13 @@ int do_eval(CmdArg *arg, int)
 	if (f != nullptr) {
 		code = eval_fn->code_ptr;
 		rule_source_file(code) = dbg.cur_srcfile->name;
+		/* the implicit return at the end of the body becomes the stop */
+		assert(rule_code_end(code)->opcode == Op_K_return);
 		rule_code_end(code)->opcode = Op_stop;
 		if (eval_fn->param_cnt > 0)
 			widened = widen_frame(frame, eval_fn);
 	} else {
-		code = bcalloc(Op_func_call, 2, 0);
+		code = bcalloc(Op_func_call, opcode_slots(Op_func_call), 0);
 		code->func_node = eval_fn;
 		call_arg_count(code) = 0;
 		code->next = bcalloc(Op_stop, 1, 0);

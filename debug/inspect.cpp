@@ -5,7 +5,7 @@
  */
 #include "debug/debug_int.h"
 #include "array/array.h"
-#include "interp/instr.h"
+#include "core/instr.h"
 #include "interp/interp.h"
 #include "io/io.h"
 

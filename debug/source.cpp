@@ -5,7 +5,7 @@
  * list command.
  */
 #include "debug/debug_int.h"
-#include "interp/instr.h"
+#include "core/instr.h"
 #include "io/io.h"
 
 #include <cerrno>

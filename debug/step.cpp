@@ -7,7 +7,7 @@
  * items.cpp.
  */
 #include "debug/debug_int.h"
-#include "interp/instr.h"
+#include "core/instr.h"
 #include "interp/interp.h"
 
 #include <cassert>

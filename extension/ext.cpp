@@ -7,6 +7,7 @@
  * the end of the run. The function table itself is teskapi.cpp's.
  */
 #include "extension/ext_int.h"
+#include "core/instr.h"
 
 #include "array/array.h"
 #include "parser/parser.h"
@@ -214,7 +215,7 @@ Node *get_argument(int i)
 {
 	Instruction *pc = calling_instruction();
 	long actual = pc->expr_count;
-	if (i < 0 || i >= (pc + 1)->declared_args || i >= actual)
+	if (i < 0 || i >= ext_builtin_declared_args(pc) || i >= actual)
 		return nullptr;
 	Node *t = PEEK(actual - i);
 	if (t->type == Node_param_list)
@@ -235,8 +236,8 @@ Node *get_argument(int i)
 Node *get_actual_argument(int i, bool optional, bool want_array)
 {
 	Instruction *pc = calling_instruction();
-	const char *fname = (pc + 1)->func_name;
-	long declared = (pc + 1)->declared_args;
+	const char *fname = ext_builtin_name(pc);
+	long declared = ext_builtin_declared_args(pc);
 
 	Node *t = get_argument(i);
 	if (t == nullptr) {

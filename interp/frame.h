@@ -15,6 +15,7 @@
 #define TESK_INTERP_FRAME_H
 
 #include "interp/interp.h"
+#include "core/instr.h"
 #include "array/array.h"
 
 #include <cstring>
@@ -80,7 +81,7 @@ inline Instruction *setup_frame(Instruction *pc)
 {
 	Node *f = pc->func_node;
 	long n = f->param_cnt;
-	long a = (pc + 1)->arg_count;
+	long a = call_arg_count(pc);
 	bool indirect = pc->opcode == Op_indirect_func_call;
 
 	hold_waiting_subarrays(a + (indirect ? 1 : 0));

@@ -7,6 +7,7 @@
  * record-loop steps come from the input side through interp.h.
  */
 #include "interp/frame.h"
+#include "core/instr.h"
 
 #include "array/array.h"
 #include "builtin/builtin.h"
@@ -495,7 +496,7 @@ static Node *push_regex(Node *re)
 /* Op_K_case: true when the case matches the switch value on top. */
 static bool case_matches(Instruction *pc)
 {
-	if ((pc + 1)->match_exp) {
+	if (case_match_exp(pc)) {
 		Node *re = POP();
 		Node *t1 = TOP_STRING();
 		return match_regex(re, t1);
@@ -584,18 +585,18 @@ static Instruction *call_function(Instruction *pc)
 		return setup_frame(pc);
 	Instruction *sym = f->code_ptr;
 	char *name = pc->func_name;
-	long nargs = (pc + 1)->arg_count;
+	long nargs = call_arg_count(pc);
 	pc->opcode = f->type == Node_ext_func ? Op_ext_builtin : Op_old_ext_builtin;
 	pc->builtin = sym->builtin;
 	pc->expr_count = nargs;
-	(pc + 1)->func_name = name;
-	(pc + 1)->declared_args = sym->declared_args;
+	ext_builtin_name(pc) = name;
+	ext_builtin_declared_args(pc) = sym->declared_args;
 	return pc;
 }
 
 static Instruction *call_indirect(Instruction *pc)
 {
-	long nargs = (pc + 1)->arg_count;
+	long nargs = call_arg_count(pc);
 	Node *name = PEEK(nargs);
 	if (name->type != Node_val)
 		fatal(_("indirect function call requires a simple scalar value"));
@@ -662,7 +663,7 @@ static Instruction *do_exit(Instruction *pc)
 		fatal(_("`exit' cannot be called in the current context"));
 	Node *t1 = POP_SCALAR();
 	/* A bare exit leaves the status of an earlier exit as it was. */
-	if (!(core_state.exiting && (pc + 1)->expr_count == 0))
+	if (!(core_state.exiting && exit_expr_count(pc) == 0))
 		core_state.exit_val = exit_status(force_number(t1)->numval);
 	core_state.exiting = true;
 	DEREF(t1);

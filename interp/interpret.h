@@ -4,7 +4,8 @@
  * tested at all) and with INTERPRET_HOOKED 1 as h_interpret, which runs
  * the pre-execution hooks before and the post-execution hook after each
  * instruction. Dispatch goes through a table of label addresses indexed
- * by opcode; each handler ends by naming the next instruction.
+ * by opcode, made from the handler column of the opcode list
+ * (core/opcodes.h); each handler ends by naming the next instruction.
  *
  * The hooked build records each instruction's line before it runs, as the
  * debugger expects. The plain build records a line only where it is read:
@@ -158,40 +159,11 @@
 int INTERPRET_NAME(Instruction *code)
 {
 	static void *const dispatch[] = {
-		&&L_bad,		/* Op_illegal */
-		&&L_times, &&L_times_i, &&L_quotient, &&L_quotient_i, &&L_mod, &&L_mod_i,
-		&&L_plus, &&L_plus_i, &&L_minus, &&L_minus_i, &&L_exp, &&L_exp_i,
-		&&L_concat, &&L_line_range, &&L_cond_pair, &&L_subscript, &&L_sub_array,
-		&&L_preincrement, &&L_predecrement, &&L_postincrement, &&L_postdecrement,
-		&&L_unary_minus, &&L_field_spec, &&L_not, &&L_assign, &&L_store_var,
-		&&L_store_sub, &&L_store_field,
-		&&L_assign_times, &&L_assign_quotient, &&L_assign_mod, &&L_assign_plus,
-		&&L_assign_minus, &&L_assign_exp, &&L_assign_concat,
-		&&L_and, &&L_bool_final, &&L_or, &&L_bool_final,
-		&&L_equal, &&L_notequal, &&L_less, &&L_greater, &&L_leq, &&L_geq,
-		&&L_match, &&L_match_rec, &&L_nomatch,
-		&&L_rule, &&L_case, &&L_no_op,	/* Op_K_default */
-		&&L_jmp, &&L_jmp,		/* Op_K_break, Op_K_continue */
-		&&L_print, &&L_print_rec, &&L_printf, &&L_next, &&L_exit, &&L_return,
-		&&L_delete, &&L_delete_loop, &&L_getline_redir, &&L_getline, &&L_nextfile,
-		&&L_builtin, &&L_sub_builtin, &&L_ext_builtin, &&L_ext_builtin,
-		&&L_in_array, &&L_func_call, &&L_indirect_func_call,
-		&&L_push, &&L_push_arg, &&L_push_i, &&L_push_re, &&L_push_array,
-		&&L_push_param, &&L_push_lhs, &&L_subscript_lhs, &&L_field_spec_lhs,
-		&&L_no_op, &&L_pop, &&L_jmp, &&L_jmp_true, &&L_jmp_false,
-		&&L_get_record, &&L_newfile,
-		&&L_arrayfor_init, &&L_arrayfor_incr, &&L_arrayfor_final,
-		&&L_var_update, &&L_var_assign, &&L_var_assign,	/* Op_field_assign */
-		&&L_subscript_assign, &&L_after_beginfile, &&L_after_endfile,
-		&&L_func, &&L_exec_count, &&L_bad,	/* Op_breakpoint */
-		&&L_lint, &&L_atexit, &&L_stop,
-		&&L_bad, &&L_bad, &&L_bad,	/* Op_token, Op_symbol, Op_list */
-		&&L_no_op, &&L_no_op, &&L_no_op, &&L_no_op, &&L_no_op, &&L_no_op, &&L_no_op,	/* statement markers */
-		&&L_bad,		/* Op_K_function */
-		&&L_no_op,		/* Op_cond_exp */
+#define DISPATCH_LABEL(op, text, slots, handler, owns, print, list) &&L_##handler,
+		TESK_OPCODES(DISPATCH_LABEL)
+#undef DISPATCH_LABEL
 		&&L_bad,		/* Op_final */
 	};
-	static_assert(sizeof(dispatch) / sizeof(dispatch[0]) == Op_final + 1, "one handler per opcode");
 	static_assert(offsetof(Instruction, line_mark) == offsetof(Instruction, opcode) + 1, "the dispatch key is one load");
 	Instruction *pc = code;
 	PendingStore pending = { nullptr, nullptr };
@@ -500,6 +472,7 @@ L_ext_builtin:
 
 	/* ------------------------------------------------ jumps and statements */
 L_jmp:
+	assert(pc->target_jmp != nullptr);
 	NEXT_AT(pc->target_jmp);
 
 L_jmp_true: {
@@ -508,6 +481,7 @@ L_jmp_true: {
 	release(t1);
 	if (!b)
 		NEXT();
+	assert(pc->target_jmp != nullptr);
 	RECORD_LINE_AT_JUMP();
 	NEXT_AT(pc->target_jmp);
 }
@@ -518,6 +492,7 @@ L_jmp_false: {
 	release(t1);
 	if (b)
 		NEXT();
+	assert(pc->target_jmp != nullptr);
 	RECORD_LINE_AT_JUMP();
 	NEXT_AT(pc->target_jmp);
 }
@@ -634,7 +609,7 @@ L_newfile:		NEXT_AT(op_newfile(pc));
 L_after_beginfile:	NEXT_AT(op_after_beginfile(pc));
 L_get_record:
 	/* The next record is most often in the buffer already. */
-	if (io_state.curfile != nullptr && (pc + 1)->line_filter == nullptr && read_buffered_record(io_state.curfile))
+	if (io_state.curfile != nullptr && get_record_line_filter(pc) == nullptr && read_buffered_record(io_state.curfile))
 		NEXT();
 	NEXT_AT(op_get_record(pc));
 L_after_endfile:	NEXT_AT(op_after_endfile(pc));
@@ -648,10 +623,10 @@ L_exit:			RECORD_LINE(); NEXT_AT(do_exit(pc));
 	/* ------------------------------------------------ bookkeeping */
 L_rule:
 	core_state.currule = (RuleKind) pc->in_rule;
-	core_state.source = pc->source_file;
+	core_state.source = rule_source_file(pc);
 	NEXT();
 L_func:
-	core_state.source = pc->source_file;
+	core_state.source = rule_source_file(pc);
 	NEXT();
 L_exec_count:
 	if (do_profile())

@@ -7,6 +7,7 @@
  * loop through the BEGINFILE and ENDFILE parts.
  */
 #include "io/io.h"
+#include "core/instr.h"
 #include "interp/interp.h"
 #include "parser/parser.h"
 #include "extension/ext.h"
@@ -19,7 +20,7 @@ Instruction *op_newfile(Instruction *pc)
 	if (ret < 0)
 		return pc->target_jmp;
 	if (ret == 0)
-		return (pc + 1)->target_get_record;
+		return newfile_target_get_record(pc);
 	push_exec_state(pc, core_state.currule, core_state.source, eval_state.stack_ptr);
 	return io_state.curfile != nullptr ? pc->next : pc->target_endfile;
 }
@@ -38,7 +39,7 @@ Instruction *op_get_record(Instruction *pc)
 	if (io_state.curfile == nullptr)
 		return pc->target_newfile->target_jmp;
 	/* The hooked interpreter (the debugger's) sees every pattern test. */
-	Node *filter = (pc + 1)->line_filter;
+	Node *filter = get_record_line_filter(pc);
 	if (filter != nullptr && run_state.num_exec_hook == 0)
 		skip_unmatched_lines(io_state.curfile, filter);
 	if (read_buffered_record(io_state.curfile))
@@ -65,7 +66,7 @@ Instruction *op_K_getline(Instruction *pc)
 		if (ret > 0) {
 			/* Run the BEGINFILE or ENDFILE part, then this getline again. */
 			push_exec_state(pc, core_state.currule, core_state.source, eval_state.stack_ptr);
-			return io_state.curfile != nullptr ? (pc + 1)->target_beginfile : (pc + 1)->target_endfile;
+			return io_state.curfile != nullptr ? getline_target_beginfile(pc) : getline_target_endfile(pc);
 		}
 		Node *r = do_getline(static_cast<int>(pc->into_var), io_state.curfile);
 		if (r != nullptr) {

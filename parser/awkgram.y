@@ -9,6 +9,7 @@
 
 %code requires {
 #include "core/awk.h"
+#include "core/instr.h"
 /* The value is a plain pointer, so the stacks may grow by copying. */
 #define YYSTYPE_IS_TRIVIAL 1
 }
@@ -142,7 +143,7 @@ pattern
 		if (do_lint_old() && ++parse_state.warned.begin_rules == 2)
 			warning_ln($1->source_line, _("old awk does not support multiple `BEGIN' or `END' rules"));
 		$1->in_rule = parse_state.rule = RULE_BEGIN;
-		$1->source_file = const_cast<char *>(core_state.source);
+		rule_source_file($1) = const_cast<char *>(core_state.source);
 		$$ = $1;
 	  }
 	| T_END
@@ -150,19 +151,19 @@ pattern
 		if (do_lint_old() && ++parse_state.warned.end_rules == 2)
 			warning_ln($1->source_line, _("old awk does not support multiple `BEGIN' or `END' rules"));
 		$1->in_rule = parse_state.rule = RULE_END;
-		$1->source_file = const_cast<char *>(core_state.source);
+		rule_source_file($1) = const_cast<char *>(core_state.source);
 		$$ = $1;
 	  }
 	| T_BEGINFILE
 	  {
 		$1->in_rule = parse_state.rule = RULE_BEGINFILE;
-		$1->source_file = const_cast<char *>(core_state.source);
+		rule_source_file($1) = const_cast<char *>(core_state.source);
 		$$ = $1;
 	  }
 	| T_ENDFILE
 	  {
 		$1->in_rule = parse_state.rule = RULE_ENDFILE;
-		$1->source_file = const_cast<char *>(core_state.source);
+		rule_source_file($1) = const_cast<char *>(core_state.source);
 		$$ = $1;
 	  }
 	;
@@ -192,7 +193,7 @@ builtin_word
 func_head
 	: T_FUNCTION func_name '(' opt_params r_paren opt_nls
 	  {
-		$1->source_file = const_cast<char *>(core_state.source);
+		rule_source_file($1) = const_cast<char *>(core_state.source);
 		char *name = $2->lextok;
 		$2->lextok = nullptr;
 		bcfree($2);
@@ -331,9 +332,9 @@ plain_stmt
 	  }
 	| T_EXIT opt_exp stmt_end
 	  {
-		Instruction *ex = bcalloc(Op_K_exit, 2, $1->source_line);
+		Instruction *ex = bcalloc(Op_K_exit, opcode_slots(Op_K_exit), $1->source_line);
 		bcfree($1);
-		(ex + 1)->expr_count = $2 != nullptr;
+		exit_expr_count(ex) = $2 != nullptr;
 		ex->target_end = ip_end;
 		ex->target_atexit = ip_atexit;
 		$$ = mk_exit_return(ex, $2);

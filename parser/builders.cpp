@@ -7,6 +7,7 @@
  * the layout of the whole program is program.cpp.
  */
 #include "parser/parse_int.h"
+#include "core/instr.h"
 #include "parser/awkgram.h"
 #include "array/array.h"
 #include "regex/re.h"
@@ -157,9 +158,12 @@ Node *mk_rexp(Instruction *list)
 
 bool isnoeffect(OpCode type)
 {
-	if ((type >= Op_times && type <= Op_concat) || (type >= Op_equal && type <= Op_nomatch))
-		return true;
 	switch (type) {
+	case Op_times: case Op_times_i: case Op_quotient: case Op_quotient_i: case Op_mod: case Op_mod_i:
+	case Op_plus: case Op_plus_i: case Op_minus: case Op_minus_i: case Op_exp: case Op_exp_i:
+	case Op_concat:
+	case Op_equal: case Op_notequal: case Op_less: case Op_greater: case Op_leq: case Op_geq:
+	case Op_match: case Op_match_rec: case Op_nomatch:
 	case Op_subscript:
 	case Op_unary_minus:
 	case Op_field_spec:
@@ -596,7 +600,7 @@ Instruction *mk_range(Instruction *p1, Instruction *comma, Instruction *p2)
 	add_lint(p2, LINT_assign_in_cond);
 	Instruction *end = instruction(Op_no_op, 0);
 	int line1 = end_line(p1);
-	Instruction *range = bcalloc(Op_line_range, do_pretty_print() ? 2 : 1, line1);
+	Instruction *range = bcalloc(Op_line_range, do_pretty_print() ? opcode_slots(Op_line_range) : 1, line1);
 	list_prepend(p1, range);
 	range->triggered = 0;
 	range->target_jmp = p2->next;
@@ -607,8 +611,8 @@ Instruction *mk_range(Instruction *p1, Instruction *comma, Instruction *p2)
 	p2->lasti->line_range = range;
 	p2->lasti->target_jmp = end;
 	if (do_pretty_print()) {
-		(range + 1)->left_end = p1->lasti;
-		(range + 1)->right_end = p2->lasti;
+		range_left_end(range) = p1->lasti;
+		range_right_end(range) = p2->lasti;
 	}
 	if (comma != nullptr)
 		bcfree(comma);
@@ -622,9 +626,9 @@ Instruction *mk_getline(Instruction *op, Instruction *var, Instruction *redir, i
 	if (redir == nullptr) {
 		int sline = op->source_line;
 		bcfree(op);
-		op = bcalloc(Op_K_getline, 2, sline);
-		(op + 1)->target_endfile = ip_endfile;
-		(op + 1)->target_beginfile = ip_beginfile;
+		op = bcalloc(Op_K_getline, opcode_slots(Op_K_getline), sline);
+		getline_target_endfile(op) = ip_endfile;
+		getline_target_beginfile(op) = ip_beginfile;
 	}
 	Instruction *asgn = nullptr;
 	Instruction *ip;
@@ -681,7 +685,7 @@ Instruction *mk_while_loop(Instruction *whilep, Instruction *cond, Instruction *
 		list_append(ip, mk_exec_count(whilep->source_line));
 		whilep->target_break = tbreak;
 		whilep->target_continue = tcont;
-		(whilep + 1)->body_start = ip->lasti;
+		loop_body_start(whilep) = ip->lasti;
 		list_prepend(ip, whilep);
 	}
 	if (body != nullptr)
@@ -708,7 +712,7 @@ Instruction *mk_do_loop(Instruction *dop, Instruction *body, Instruction *whilep
 	if (do_pretty_print()) {
 		dop->target_break = tbreak;
 		dop->target_continue = tcont;
-		(dop + 1)->cond_start = tcont;
+		loop_cond_start(dop) = tcont;
 		list_prepend(ip, dop);
 	}
 	if (whilep != nullptr)
@@ -735,8 +739,8 @@ Instruction *mk_for_loop(Instruction *forp, Instruction *init, Instruction *cond
 		ip = list_merge(init, ip);
 	if (do_pretty_print()) {
 		list_append(ip, mk_exec_count(forp->source_line));
-		(forp + 1)->cond_start = pp_cond;
-		(forp + 1)->body_start = ip->lasti;
+		loop_cond_start(forp) = pp_cond;
+		loop_body_start(forp) = ip->lasti;
 	}
 	if (body != nullptr)
 		list_merge(ip, body);
@@ -828,8 +832,8 @@ Instruction *mk_arrayfor(Instruction *forp, Instruction *var, Instruction *in, I
 	}
 	if (do_pretty_print()) {
 		list_append(ip, mk_exec_count(in->source_line));
-		(forp + 1)->cond_start = in;
-		(forp + 1)->body_start = ip->lasti;
+		loop_cond_start(forp) = in;
+		loop_body_start(forp) = ip->lasti;
 	}
 	if (body != nullptr)
 		list_merge(ip, body);
@@ -856,11 +860,11 @@ static Instruction *case_body(Instruction *body, int line)
 
 static Instruction *one_case(Instruction *test_first, Instruction *test_last, Instruction *body)
 {
-	Instruction *cases = bcalloc(Op_list, 2, 0);
+	Instruction *cases = bcalloc(Op_list, opcode_slots(Op_list), 0);
 	cases->next = test_first;
 	cases->lasti = test_last;
-	(cases + 1)->next = body->next;
-	(cases + 1)->lasti = body->lasti;
+	case_list_bodies(cases)->next = body->next;
+	case_list_bodies(cases)->lasti = body->lasti;
 	bcfree(body);
 	return cases;
 }
@@ -870,7 +874,7 @@ Instruction *mk_case(Instruction *casep, Instruction *value, Instruction *body)
 	body = case_body(body, casep->source_line);
 	casep->target_jmp = body->next;
 	casep->body_end = body->lasti;
-	(casep + 1)->match_exp = value->opcode == Op_push_re;
+	case_match_exp(casep) = value->opcode == Op_push_re;
 	value->next = casep;
 	casep->next = nullptr;
 	return one_case(value, casep, body);
@@ -903,8 +907,8 @@ Instruction *merge_cases(Instruction *cases, Instruction *one)
 		error_ln(one->next->source_line, _("duplicate `default' detected in switch body"));
 	cases->lasti->next = one->next;
 	cases->lasti = one->lasti;
-	(cases + 1)->lasti->next = (one + 1)->next;
-	(cases + 1)->lasti = (one + 1)->lasti;
+	case_list_bodies(cases)->lasti->next = case_list_bodies(one)->next;
+	case_list_bodies(cases)->lasti = case_list_bodies(one)->lasti;
 	bcfree(one);
 	return cases;
 }
@@ -964,8 +968,8 @@ Instruction *mk_switch(Instruction *switchp, Instruction *exp, Instruction *case
 		check_case_values(cases);
 		tests = switch_tests(cases, dflt, tbreak);
 		Instruction *case_bodies = bcalloc(Op_list, 1, 0);
-		case_bodies->next = (cases + 1)->next;
-		case_bodies->lasti = (cases + 1)->lasti;
+		case_bodies->next = case_list_bodies(cases)->next;
+		case_bodies->lasti = case_list_bodies(cases)->lasti;
 		bodies = list_merge(case_bodies, bodies);
 		bcfree(cases);
 	}
@@ -977,8 +981,8 @@ Instruction *mk_switch(Instruction *switchp, Instruction *exp, Instruction *case
 		list_prepend(ip, switchp);
 		list_prepend(ip, mk_exec_count(switchp->source_line));
 		switchp->target_break = tbreak;
-		(switchp + 1)->case_start = tests->next;
-		(switchp + 1)->case_end = tests->lasti;
+		switch_case_start(switchp) = tests->next;
+		switch_case_end(switchp) = tests->lasti;
 	}
 	list_append(tests, dflt);
 	list_merge(ip, tests);
@@ -1084,11 +1088,11 @@ Instruction *mk_call(Instruction *name, Instruction *args)
 	name->opcode = Op_func_call;
 	name->func_node = nullptr;
 	if (args == nullptr) {
-		(name + 1)->arg_count = 0;
+		call_arg_count(name) = 0;
 		return list_create(name);
 	}
 	Instruction *t = args;
-	(name + 1)->arg_count = count_expressions(&t, true);
+	call_arg_count(name) = count_expressions(&t, true);
 	return list_append(t, name);
 }
 

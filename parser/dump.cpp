@@ -7,6 +7,7 @@
  * itself is the program printer's, reached through the parser's hooks.
  */
 #include "parser/parse_int.h"
+#include "core/instr.h"
 
 #include <cerrno>
 #include <cstring>
@@ -75,7 +76,7 @@ static int parms_shadow(Instruction *pc, void *found)
 	Node *func = pc->func_node;
 	if (func == nullptr || func->parms == nullptr)
 		return 0;
-	core_state.source = pc->source_file;
+	core_state.source = rule_source_file(pc);
 	core_state.sourceline = pc->source_line;
 	for (long i = 0; i < func->param_cnt; i++) {
 		if (lookup(func->parms[i]->vname) != nullptr) {

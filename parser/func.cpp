@@ -6,6 +6,7 @@
  * variables PROCINFO and ENVIRON that are made only when named.
  */
 #include "parser/parse_int.h"
+#include "core/instr.h"
 #include "array/array.h"
 
 #include <cstring>
@@ -130,14 +131,14 @@ Instruction *mk_function(Instruction *fi, Instruction *def)
 	list_append(def, bcalloc(Op_K_return, 1, 0));
 	if (do_pretty_print())
 		list_prepend(def, mk_exec_count(fi->source_line));
-	(fi + 1)->action_start = def->next;
-	(fi + 1)->code_end = def->lasti;
-	(fi + 2)->source_line = fi->source_line;
-	(fi + 2)->last_line = lexer.lastline;
+	rule_action_start(fi) = def->next;
+	rule_code_end(fi) = def->lasti;
+	rule_first_line(fi) = fi->source_line;
+	rule_last_line(fi) = lexer.lastline;
 	fi->next = def->next;
 	bcfree(def);
 	finish_code_hook(fi);
-	list_append(symbol_state.rule_list, fi + 1);
+	list_append(symbol_state.rule_list, rule_entry(fi));
 	func_use(thisfunc->vname, USE_DEFINITION);
 	remove_params(thisfunc);
 	return fi;

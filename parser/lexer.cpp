@@ -414,17 +414,17 @@ static int reserved_word(int mid)
 	case T_BEGINFILE:
 	case T_ENDFILE:
 	case T_FUNCTION:
-		yylval = get_instruction(row.value, 3);
+		yylval = get_instruction(row.value, opcode_slots(row.value));
 		break;
 	case T_WHILE:
 	case T_DO:
 	case T_FOR:
 	case T_SWITCH:
 		if (do_pretty_print())
-			yylval = get_instruction(row.value, 2);
+			yylval = get_instruction(row.value, opcode_slots(row.value));
 		break;
 	case T_CASE:
-		yylval = get_instruction(row.value, 2);
+		yylval = get_instruction(row.value, opcode_slots(row.value));
 		break;
 	default:
 		yylval = get_instruction(row.value);
@@ -479,7 +479,7 @@ static int scan_word(int c)
 	pushback();
 	char *name = estrdup(lexer.tokstart, len);
 	if (c == '(') {
-		yylval = get_instruction(Op_token, 2);
+		yylval = get_instruction(Op_token, opcode_slots(Op_token));
 		yylval->lextok = name;
 		return lexer.lasttok = T_CALL_NAME;
 	}

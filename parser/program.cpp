@@ -5,6 +5,7 @@
  * the joining of the kinds in execution order (mk_program).
  */
 #include "parser/parse_int.h"
+#include "core/instr.h"
 
 #include <climits>
 
@@ -42,31 +43,31 @@ static Instruction *close_main_rule(Instruction *rp, Instruction *pattern, Instr
 	if (pattern == nullptr) {
 		if (do_pretty_print())
 			list_prepend(action, mk_exec_count(parse_state.action_first_line));
-		(rp + 1)->action_start = action->next;
-		(rp + 1)->code_end = end;
-		(rp + 2)->source_line = parse_state.action_first_line;
-		(rp + 2)->last_line = lexer.lastline;
+		rule_action_start(rp) = action->next;
+		rule_code_end(rp) = end;
+		rule_first_line(rp) = parse_state.action_first_line;
+		rule_last_line(rp) = lexer.lastline;
 		rp->source_line = parse_state.action_first_line;
 		return list_prepend(list_append(action, end), rp);
 	}
 	list_append(pattern, instruction(Op_jmp_false, end_line(pattern)));
 	pattern->lasti->target_jmp = end;
-	(rp + 2)->source_line = find_line(pattern, true);
-	rp->source_line = (rp + 2)->source_line;
+	rule_first_line(rp) = find_line(pattern, true);
+	rp->source_line = rule_first_line(rp);
 	if (action == nullptr) {
-		(rp + 2)->last_line = find_line(pattern, false);
-		action = list_create(instruction(Op_K_print_rec, (int) (rp + 2)->last_line));
+		rule_last_line(rp) = find_line(pattern, false);
+		action = list_create(instruction(Op_K_print_rec, (int) rule_last_line(rp)));
 		if (do_pretty_print())
 			list_prepend(action, mk_exec_count(rp->source_line));
 	} else {
-		(rp + 2)->last_line = lexer.lastline;
+		rule_last_line(rp) = lexer.lastline;
 	}
 	if (do_pretty_print()) {
 		list_prepend(pattern, mk_exec_count(rp->source_line));
 		list_prepend(action, mk_exec_count(rp->source_line));
 	}
-	(rp + 1)->action_start = action->next;
-	(rp + 1)->code_end = end;
+	rule_action_start(rp) = action->next;
+	rule_code_end(rp) = end;
 	return list_append(list_merge(list_prepend(pattern, rp), action), end);
 }
 
@@ -78,18 +79,18 @@ Instruction *append_rule(Instruction *pattern, Instruction *action)
 		rp = pattern;
 		if (do_pretty_print())
 			list_append(action, instruction(Op_no_op, 0));
-		(rp + 1)->action_start = action->next;
-		(rp + 1)->code_end = action->lasti;
-		(rp + 2)->source_line = pattern->source_line;
-		(rp + 2)->last_line = lexer.lastline;
+		rule_action_start(rp) = action->next;
+		rule_code_end(rp) = action->lasti;
+		rule_first_line(rp) = pattern->source_line;
+		rule_last_line(rp) = lexer.lastline;
 		ip = list_prepend(action, rp);
 	} else {
-		rp = bcalloc(Op_rule, 3, 0);
+		rp = bcalloc(Op_rule, opcode_slots(Op_rule), 0);
 		rp->in_rule = RULE_MAIN;
-		rp->source_file = const_cast<char *>(core_state.source);
+		rule_source_file(rp) = const_cast<char *>(core_state.source);
 		ip = close_main_rule(rp, pattern, action);
 	}
-	list_append(symbol_state.rule_list, rp + 1);
+	list_append(symbol_state.rule_list, rule_entry(rp));
 	Instruction *&block = parse_state.rule_block[parse_state.rule];
 	if (block == nullptr)
 		block = ip;
@@ -140,7 +141,7 @@ static Node *line_filter(Instruction *prog_block)
 	if (do_pretty_print() || do_profile() || do_debug())
 		return nullptr;
 	Instruction *rp = prog_block->next;
-	if (rp->opcode != Op_rule || (rp + 1)->code_end != prog_block->lasti)
+	if (rp->opcode != Op_rule || rule_code_end(rp) != prog_block->lasti)
 		return nullptr;
 	Instruction *pattern = rp->next;
 	if (pattern->opcode != Op_match_rec || pattern->memory->type != Node_regex ||
@@ -165,7 +166,7 @@ static Instruction *main_program()
 			return begin_only_program(blocks[RULE_BEGIN], end_block, beginfile_block, endfile_block);
 		prog_block = list_create(instruction(Op_no_op, 0));
 	} else {
-		(ip_rec + 1)->line_filter = line_filter(prog_block);
+		get_record_line_filter(ip_rec) = line_filter(prog_block);
 	}
 	list_append(endfile_block, instruction(Op_after_endfile, 0));
 	list_prepend(prog_block, ip_rec);
@@ -208,13 +209,25 @@ static void make_fixed_steps()
 	}
 	ip_endfile = instruction(Op_no_op, 0);
 	ip_beginfile = instruction(Op_no_op, 0);
-	ip_rec = bcalloc(Op_get_record, 2, 0);
-	ip_newfile = bcalloc(Op_newfile, 2, 0);
+	ip_rec = bcalloc(Op_get_record, opcode_slots(Op_get_record), 0);
+	ip_newfile = bcalloc(Op_newfile, opcode_slots(Op_newfile), 0);
 	ip_newfile->target_jmp = ip_end;
 	ip_newfile->target_endfile = ip_endfile;
-	(ip_newfile + 1)->target_get_record = ip_rec;
+	newfile_target_get_record(ip_newfile) = ip_rec;
 	ip_rec->target_newfile = ip_newfile;
 	ip_atexit = instruction(Op_atexit, 0);
+}
+
+/* What the debugger's breakpoints, the printer and the line filter take
+ * for granted of each marker once a parse has succeeded: a main rule ends
+ * at its closing no-op, a function at its implicit return. */
+static void check_rule_markers()
+{
+	for (Instruction *entry = symbol_state.rule_list->next; entry != nullptr; entry = entry->next) {
+		[[maybe_unused]] Instruction *rp = rule_of_entry(entry);
+		assert(rp->opcode != Op_rule || rp->in_rule != RULE_MAIN || rule_code_end(rp)->opcode == Op_no_op);
+		assert(rp->opcode != Op_func || rule_code_end(rp)->opcode == Op_K_return);
+	}
 }
 
 int parse_program(Instruction **pcode)
@@ -241,6 +254,8 @@ int parse_program(Instruction **pcode)
 	core_state.sourceline = 0;
 	if (ret == 0)
 		check_funcs();
+	if (ret == 0 && parse_state.errcount == 0)
+		check_rule_markers();
 
 	erealloc(eval_state.args_array, Node **, (parse_state.max_args + 2) * sizeof(Node *), "parse_program");
 	return (ret != 0 || parse_state.errcount != 0) ? 1 : 0;

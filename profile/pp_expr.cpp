@@ -7,6 +7,7 @@
  * of numbers. Statements, rules and functions are in pprint.cpp.
  */
 #include "profile/pp_int.h"
+#include "core/instr.h"
 #include "interp/interp.h"
 #include "parser/parser.h"
 #include "io/io.h"
@@ -152,11 +153,14 @@ int prec_level(OpCode type)
 
 bool is_binary(OpCode type)
 {
-	if ((type >= Op_times && type <= Op_concat) || (type >= Op_equal && type <= Op_match))
-		return true;
-	if (type == Op_assign || (type >= Op_assign_times && type <= Op_assign_concat))
-		return true;
 	switch (type) {
+	case Op_times: case Op_times_i: case Op_quotient: case Op_quotient_i: case Op_mod: case Op_mod_i:
+	case Op_plus: case Op_plus_i: case Op_minus: case Op_minus_i: case Op_exp: case Op_exp_i:
+	case Op_concat:
+	case Op_equal: case Op_notequal: case Op_less: case Op_greater: case Op_leq: case Op_geq:
+	case Op_match:
+	case Op_assign: case Op_assign_times: case Op_assign_quotient: case Op_assign_mod:
+	case Op_assign_plus: case Op_assign_minus: case Op_assign_exp: case Op_assign_concat:
 	case Op_and:
 	case Op_or:
 	case Op_nomatch:
@@ -191,7 +195,13 @@ static bool left_needs_parens(OpCode type, const Node *left)
 
 static bool is_comparison(OpCode type)
 {
-	return (type >= Op_equal && type <= Op_match) || type == Op_nomatch;
+	switch (type) {
+	case Op_equal: case Op_notequal: case Op_less: case Op_greater: case Op_leq: case Op_geq:
+	case Op_match: case Op_nomatch:
+		return true;
+	default:
+		return false;
+	}
 }
 
 /* Comparisons do not group with one another, so one inside another keeps its parentheses. */
@@ -363,26 +373,26 @@ static void push_joined(OpCode type, Node *left, const char *op, Node *right)
 
 /* ------------------------------------------------------ expression forms */
 
-static Instruction *pp_push_i(Instruction *pc, bool)
+Instruction *pp_push_i(Instruction *pc, bool)
 {
 	pp_push_constant(pc->memory);
 	return pc;
 }
 
-static Instruction *pp_push_var(Instruction *pc, bool)
+Instruction *pp_push_var(Instruction *pc, bool)
 {
 	pp_push(pc->opcode, const_cast<char *>(pp_var_name(pc->memory)), PP_BORROWED);
 	return pc;
 }
 
-static Instruction *pp_push_re(Instruction *pc, bool)
+Instruction *pp_push_re(Instruction *pc, bool)
 {
 	if (pc->memory->type == Node_regex)
 		pp_push(pc->opcode, regex_text(pc->memory), PP_OWNED);
 	return pc;
 }
 
-static Instruction *pp_match(Instruction *pc, bool)
+Instruction *pp_match(Instruction *pc, bool)
 {
 	Node *pattern = pc->memory->type == Node_dynregex ? pp_pop() : nullptr;
 	Node *subject = pp_pop();
@@ -404,7 +414,7 @@ static Instruction *pp_match(Instruction *pc, bool)
 	return pc;
 }
 
-static Instruction *pp_binary(Instruction *pc, bool)
+Instruction *pp_binary(Instruction *pc, bool)
 {
 	Node *right = pp_pop();
 	Node *left = pp_pop();
@@ -413,7 +423,7 @@ static Instruction *pp_binary(Instruction *pc, bool)
 	return pc;
 }
 
-static Instruction *pp_binary_const(Instruction *pc, bool)
+Instruction *pp_binary_const(Instruction *pc, bool)
 {
 	Node *left = pp_pop();
 	if (left_needs_parens(pc->opcode, left))
@@ -425,7 +435,7 @@ static Instruction *pp_binary_const(Instruction *pc, bool)
 	return pc;
 }
 
-static Instruction *pp_concat_op(Instruction *pc, bool)
+Instruction *pp_concat_op(Instruction *pc, bool)
 {
 	long n = pc->expr_count;
 	bool subsep = (pc->concat_flag & CSUBSEP) != 0;
@@ -436,7 +446,7 @@ static Instruction *pp_concat_op(Instruction *pc, bool)
 	return pc;
 }
 
-static Instruction *pp_subscript(Instruction *pc, bool)
+Instruction *pp_subscript(Instruction *pc, bool)
 {
 	char *subs = pp_list(pc->sub_count, "[]", ", ");
 	Node *array = pp_pop();
@@ -446,7 +456,7 @@ static Instruction *pp_subscript(Instruction *pc, bool)
 	return pc;
 }
 
-static Instruction *pp_prefix(Instruction *pc, bool)
+Instruction *pp_prefix(Instruction *pc, bool)
 {
 	Node *t = pp_pop();
 	pp_push(pc->opcode, pp_concat(op2str(pc->opcode), t->pp_text, ""), PP_OWNED);
@@ -454,7 +464,7 @@ static Instruction *pp_prefix(Instruction *pc, bool)
 	return pc;
 }
 
-static Instruction *pp_postfix(Instruction *pc, bool)
+Instruction *pp_postfix(Instruction *pc, bool)
 {
 	Node *t = pp_pop();
 	pp_push(pc->opcode, pp_concat(t->pp_text, op2str(pc->opcode), ""), PP_OWNED);
@@ -463,7 +473,7 @@ static Instruction *pp_postfix(Instruction *pc, bool)
 }
 
 /* -x, ! x, $x: "--x" and "$x++" would read otherwise, so those operands get parentheses too. */
-static Instruction *pp_unary(Instruction *pc, bool)
+Instruction *pp_unary(Instruction *pc, bool)
 {
 	Node *t = pp_pop();
 	OpCode type = pp_type(t);
@@ -476,7 +486,7 @@ static Instruction *pp_unary(Instruction *pc, bool)
 	return pc;
 }
 
-static Instruction *pp_assign(Instruction *pc, bool)
+Instruction *pp_assign(Instruction *pc, bool)
 {
 	Node *target = pp_pop();
 	Node *value = pp_pop();
@@ -484,7 +494,7 @@ static Instruction *pp_assign(Instruction *pc, bool)
 	return pc;
 }
 
-static Instruction *pp_boolean(Instruction *pc, bool in_for_header)
+Instruction *pp_boolean(Instruction *pc, bool in_for_header)
 {
 	pprint(pc->next, pc->target_jmp, in_for_header);
 	Node *right = pp_pop();
@@ -494,7 +504,7 @@ static Instruction *pp_boolean(Instruction *pc, bool in_for_header)
 	return pc->target_jmp;
 }
 
-static Instruction *pp_in_array(Instruction *pc, bool)
+Instruction *pp_in_array(Instruction *pc, bool)
 {
 	Node *array = pp_pop();
 	char *subs;
@@ -520,26 +530,26 @@ static void push_call(OpCode type, const char *prefix, const char *name, long na
 	efree(args);
 }
 
-static Instruction *pp_builtin(Instruction *pc, bool)
+Instruction *pp_builtin(Instruction *pc, bool)
 {
-	const char *name = pc->opcode == Op_builtin ? getfname(pc->builtin) : (pc + 1)->func_name;
+	const char *name = pc->opcode == Op_builtin ? getfname(pc->builtin) : ext_builtin_name(pc);
 	if (name == nullptr)
 		fatal(_("internal error: builtin with null fname"));
 	push_call(Op_builtin, "", name, pc->expr_count);
 	return pc;
 }
 
-static Instruction *pp_sub_builtin(Instruction *pc, bool)
+Instruction *pp_sub_builtin(Instruction *pc, bool)
 {
 	const char *name = (pc->sub_flags & GENSUB) != 0 ? "gensub" : (pc->sub_flags & GSUB) != 0 ? "gsub" : "sub";
 	push_call(pc->opcode, "", name, pc->expr_count);
 	return pc;
 }
 
-static Instruction *pp_func_call(Instruction *pc, bool)
+Instruction *pp_func_call(Instruction *pc, bool)
 {
 	bool indirect = pc->opcode == Op_indirect_func_call;
-	char *args = pp_list((pc + 1)->arg_count, "()", ", ");
+	char *args = pp_list(call_arg_count(pc), "()", ", ");
 	if (indirect)
 		pp_drop();
 	char *fname = pp_concat(indirect ? "@" : "", pc->func_name, "");
@@ -549,7 +559,7 @@ static Instruction *pp_func_call(Instruction *pc, bool)
 	return pc;
 }
 
-static Instruction *pp_getline(Instruction *pc, bool)
+Instruction *pp_getline(Instruction *pc, bool)
 {
 	Node *var = pc->into_var != 0 ? pp_pop() : nullptr;
 	long kind = pc->opcode == Op_K_getline_redir ? pc->redir_type : 0;
@@ -572,17 +582,17 @@ static Instruction *pp_getline(Instruction *pc, bool)
 	return pc;
 }
 
-static Instruction *pp_line_range(Instruction *pc, bool in_for_header)
+Instruction *pp_line_range(Instruction *pc, bool in_for_header)
 {
-	pprint(pc->next, (pc + 1)->left_end, in_for_header);
-	pprint((pc + 1)->left_end->next, (pc + 1)->right_end, in_for_header);
+	pprint(pc->next, range_left_end(pc), in_for_header);
+	pprint(range_left_end(pc)->next, range_right_end(pc), in_for_header);
 	Node *right = pp_pop();
 	Node *left = pp_pop();
 	push_joined(pc->opcode, left, ", ", right);
-	return (pc + 1)->right_end;
+	return range_right_end(pc);
 }
 
-static Instruction *pp_cond_exp(Instruction *pc, bool in_for_header)
+Instruction *pp_cond_exp(Instruction *pc, bool in_for_header)
 {
 	pprint(pc->next, pc->then_start, in_for_header);
 	pprint(pc->then_start->next, pc->then_end, in_for_header);
@@ -600,45 +610,4 @@ static Instruction *pp_cond_exp(Instruction *pc, bool in_for_header)
 	pp_free(f);
 	pp_push(pc->opcode, str, PP_OWNED);
 	return e->else_end;
-}
-
-static const struct {
-	OpCode op;
-	PrintForm form;
-} expression_rows[] = {
-	{Op_push_i, pp_push_i},
-	{Op_push, pp_push_var}, {Op_push_arg, pp_push_var}, {Op_push_array, pp_push_var},
-	{Op_push_param, pp_push_var}, {Op_push_lhs, pp_push_var},
-	{Op_push_re, pp_push_re}, {Op_match_rec, pp_push_re},
-	{Op_match, pp_match}, {Op_nomatch, pp_match},
-	{Op_times, pp_binary}, {Op_quotient, pp_binary}, {Op_mod, pp_binary}, {Op_plus, pp_binary},
-	{Op_minus, pp_binary}, {Op_exp, pp_binary},
-	{Op_equal, pp_binary}, {Op_notequal, pp_binary}, {Op_less, pp_binary}, {Op_greater, pp_binary},
-	{Op_leq, pp_binary}, {Op_geq, pp_binary},
-	{Op_times_i, pp_binary_const}, {Op_quotient_i, pp_binary_const}, {Op_mod_i, pp_binary_const},
-	{Op_plus_i, pp_binary_const}, {Op_minus_i, pp_binary_const}, {Op_exp_i, pp_binary_const},
-	{Op_concat, pp_concat_op},
-	{Op_subscript, pp_subscript}, {Op_sub_array, pp_subscript}, {Op_subscript_lhs, pp_subscript},
-	{Op_preincrement, pp_prefix}, {Op_predecrement, pp_prefix},
-	{Op_postincrement, pp_postfix}, {Op_postdecrement, pp_postfix},
-	{Op_unary_minus, pp_unary}, {Op_not, pp_unary}, {Op_field_spec, pp_unary}, {Op_field_spec_lhs, pp_unary},
-	{Op_assign, pp_assign}, {Op_assign_times, pp_assign}, {Op_assign_quotient, pp_assign},
-	{Op_assign_mod, pp_assign}, {Op_assign_plus, pp_assign}, {Op_assign_minus, pp_assign},
-	{Op_assign_exp, pp_assign},
-	{Op_and, pp_boolean}, {Op_or, pp_boolean},
-	{Op_in_array, pp_in_array},
-	{Op_builtin, pp_builtin}, {Op_ext_builtin, pp_builtin},
-	{Op_sub_builtin, pp_sub_builtin},
-	{Op_func_call, pp_func_call}, {Op_indirect_func_call, pp_func_call},
-	{Op_K_getline, pp_getline}, {Op_K_getline_redir, pp_getline},
-	{Op_line_range, pp_line_range},
-	{Op_cond_exp, pp_cond_exp},
-};
-
-PrintForm pp_expression_form(OpCode op)
-{
-	for (const auto &row : expression_rows)
-		if (row.op == op)
-			return row.form;
-	return nullptr;
 }

@@ -36,8 +36,27 @@ void pp_drop();
 /* Parenthesizes an operand of concatenation (at position pos) that would bind otherwise. */
 void pp_concat_operand(Node *entry, long pos);
 
-/* An expression form: prints pc and answers the instruction the form ended at. */
-using PrintForm = Instruction *(*)(Instruction *pc, bool in_for_header);
-PrintForm pp_expression_form(OpCode op);
+/* The expression forms (pp_expr.cpp), named by the print column of the
+ * opcode list: each prints pc and answers the instruction it ended at. */
+Instruction *pp_push_i(Instruction *pc, bool in_for_header);
+Instruction *pp_push_var(Instruction *pc, bool in_for_header);
+Instruction *pp_push_re(Instruction *pc, bool in_for_header);
+Instruction *pp_match(Instruction *pc, bool in_for_header);
+Instruction *pp_binary(Instruction *pc, bool in_for_header);
+Instruction *pp_binary_const(Instruction *pc, bool in_for_header);
+Instruction *pp_concat_op(Instruction *pc, bool in_for_header);
+Instruction *pp_subscript(Instruction *pc, bool in_for_header);
+Instruction *pp_prefix(Instruction *pc, bool in_for_header);
+Instruction *pp_postfix(Instruction *pc, bool in_for_header);
+Instruction *pp_unary(Instruction *pc, bool in_for_header);
+Instruction *pp_assign(Instruction *pc, bool in_for_header);
+Instruction *pp_boolean(Instruction *pc, bool in_for_header);
+Instruction *pp_in_array(Instruction *pc, bool in_for_header);
+Instruction *pp_builtin(Instruction *pc, bool in_for_header);
+Instruction *pp_sub_builtin(Instruction *pc, bool in_for_header);
+Instruction *pp_func_call(Instruction *pc, bool in_for_header);
+Instruction *pp_getline(Instruction *pc, bool in_for_header);
+Instruction *pp_line_range(Instruction *pc, bool in_for_header);
+Instruction *pp_cond_exp(Instruction *pc, bool in_for_header);
 
 #endif

@@ -6,11 +6,11 @@
  * of expressions come from the forms in pp_expr.cpp.
  */
 #include "profile/pp_int.h"
+#include "core/instr.h"
 #include "interp/interp.h"
 
 #include <cstring>
 
-static_assert(Op_cond_exp == 114, "the printer knows opcodes 1 to 114");
 
 /* The count of an Op_exec_count; 0 for any other instruction. */
 static long count_of(const Instruction *pc)
@@ -264,7 +264,7 @@ static Instruction *pp_else(Instruction *pc, bool)
 
 static Instruction *pp_while(Instruction *pc, bool)
 {
-	Instruction *body = (pc + 1)->body_start;
+	Instruction *body = loop_body_start(pc);
 	indent(count_of(body));
 	std::fprintf(pp_state.prof_fp, "%s (", op2str(pc->opcode));
 	pprint(pc->next, body, false);
@@ -278,8 +278,8 @@ static Instruction *pp_do(Instruction *pc, bool)
 {
 	indent(count_of(pc->next));
 	std::fprintf(pp_state.prof_fp, "%s {\n", op2str(pc->opcode));
-	pprint_deeper(pc->next->next, (pc + 1)->cond_start);
-	pprint((pc + 1)->cond_start, pc->target_break, false);
+	pprint_deeper(pc->next->next, loop_cond_start(pc));
+	pprint(loop_cond_start(pc), pc->target_break, false);
 	indent(0);
 	write_popped("} while (%s)\n");
 	return pc->target_break;
@@ -287,8 +287,8 @@ static Instruction *pp_do(Instruction *pc, bool)
 
 static Instruction *pp_for(Instruction *pc, bool)
 {
-	Instruction *cond = (pc + 1)->cond_start;
-	Instruction *body = (pc + 1)->body_start;
+	Instruction *cond = loop_cond_start(pc);
+	Instruction *body = loop_body_start(pc);
 	indent(count_of(body));
 	std::fprintf(pp_state.prof_fp, "%s (", op2str(pc->opcode));
 	pprint(pc->next, cond, true);
@@ -309,8 +309,8 @@ static Instruction *pp_for(Instruction *pc, bool)
 static Instruction *pp_arrayfor(Instruction *pc, bool)
 {
 	Node *array = pp_pop();
-	const char *var = pp_var_name((pc + 1)->cond_start->array_var);
-	Instruction *body = (pc + 1)->body_start;
+	const char *var = pp_var_name(forin_var(loop_cond_start(pc)));
+	Instruction *body = loop_body_start(pc);
 	indent(count_of(body));
 	std::fprintf(pp_state.prof_fp, "%s (%s%s%s) {\n", op2str(pc->opcode), var, op2str(Op_in_array), array->pp_text);
 	pp_free(array);
@@ -322,9 +322,9 @@ static Instruction *pp_arrayfor(Instruction *pc, bool)
 static Instruction *pp_switch(Instruction *pc, bool)
 {
 	std::fprintf(pp_state.prof_fp, "%s (", op2str(pc->opcode));
-	pprint(pc->next, (pc + 1)->case_start, false);
+	pprint(pc->next, switch_case_start(pc), false);
 	write_popped("%s) {\n");
-	pprint((pc + 1)->case_start, (pc + 1)->case_end, false);
+	pprint(switch_case_start(pc), switch_case_end(pc), false);
 	close_brace();
 	return pc->target_break;
 }
@@ -333,9 +333,9 @@ static Instruction *pp_switch(Instruction *pc, bool)
 
 static Instruction *pp_rule(Instruction *pc, bool)
 {
-	core_state.source = pc->source_file;
+	core_state.source = rule_source_file(pc);
 	long kind = pc->in_rule;
-	Instruction *action = (pc + 1)->action_start;
+	Instruction *action = rule_action_start(pc);
 	if (kind == RULE_MAIN) {
 		if (pp_state.rule_blocks_printed[kind]++ == 0)
 			std::fputs(_("\t# Rule(s)\n\n"), pp_state.prof_fp);
@@ -349,15 +349,15 @@ static Instruction *pp_rule(Instruction *pc, bool)
 				std::fprintf(pp_state.prof_fp, " # %ld", count_of(action));
 			std::fputc('\n', pp_state.prof_fp);
 		}
-		pprint_deeper(action->next, (pc + 1)->code_end);
+		pprint_deeper(action->next, rule_code_end(pc));
 	} else {
 		if (pp_state.rule_blocks_printed[kind]++ == 0)
 			std::fprintf(pp_state.prof_fp, _("\t# %s block(s)\n\n"), ruletab[kind]);
 		std::fprintf(pp_state.prof_fp, "\t%s {\n", ruletab[kind]);
-		pprint_deeper(action, (pc + 1)->code_end);
+		pprint_deeper(action, rule_code_end(pc));
 	}
 	std::fputs("\t}\n\n", pp_state.prof_fp);
-	return (pc + 1)->code_end;
+	return rule_code_end(pc);
 }
 
 static Instruction *pp_stop(Instruction *pc, bool)
@@ -369,60 +369,15 @@ static Instruction *pp_stop(Instruction *pc, bool)
 
 /* --------------------------------------------------------------- the walk */
 
-static const struct {
-	OpCode op;
-	PrintForm form;
-} statement_rows[] = {
-	{Op_exec_count, pp_exec_count},
-	{Op_pop, pp_pop_stmt},
-	{Op_store_var, pp_store_var},
-	{Op_store_sub, pp_store_sub},
-	{Op_assign_concat, pp_assign_concat},
-	{Op_store_field, pp_store_field},
-	{Op_K_print, pp_print}, {Op_K_printf, pp_print},
-	{Op_K_print_rec, pp_print_rec},
-	{Op_K_delete, pp_delete},
-	{Op_K_delete_loop, pp_delete_loop},
-	{Op_K_break, pp_keyword}, {Op_K_continue, pp_keyword}, {Op_K_next, pp_keyword},
-	{Op_K_nextfile, pp_keyword},
-	{Op_K_exit, pp_exit_return}, {Op_K_return, pp_exit_return},
-	{Op_K_case, pp_case}, {Op_K_default, pp_case},
-	{Op_K_if, pp_if},
-	{Op_K_else, pp_else},
-	{Op_K_while, pp_while},
-	{Op_K_do, pp_do},
-	{Op_K_for, pp_for},
-	{Op_K_arrayfor, pp_arrayfor},
-	{Op_K_switch, pp_switch},
-	{Op_rule, pp_rule},
-	{Op_stop, pp_stop},
-	/* markers and steps that have no text of their own */
-	{Op_cond_pair, pp_nothing}, {Op_and_final, pp_nothing}, {Op_or_final, pp_nothing},
-	{Op_no_op, pp_nothing}, {Op_jmp, pp_nothing}, {Op_jmp_true, pp_nothing}, {Op_jmp_false, pp_nothing},
-	{Op_get_record, pp_nothing}, {Op_newfile, pp_nothing}, {Op_arrayfor_init, pp_nothing},
-	{Op_arrayfor_incr, pp_nothing}, {Op_arrayfor_final, pp_nothing}, {Op_var_update, pp_nothing},
-	{Op_var_assign, pp_nothing}, {Op_field_assign, pp_nothing}, {Op_subscript_assign, pp_nothing},
-	{Op_after_beginfile, pp_nothing}, {Op_after_endfile, pp_nothing}, {Op_lint, pp_nothing},
-	{Op_atexit, pp_nothing},
-	/* never in a printed list */
-	{Op_old_ext_builtin, pp_bad}, {Op_func, pp_bad}, {Op_breakpoint, pp_bad}, {Op_token, pp_bad},
-	{Op_symbol, pp_bad}, {Op_list, pp_bad}, {Op_K_function, pp_bad},
-};
+/* An opcode's form, from the print column of the opcode list: prints pc
+ * and answers the instruction the form ended at. */
+using PrintForm = Instruction *(*)(Instruction *pc, bool in_for_header);
 
-static PrintForm form_of(OpCode op)
-{
-	static PrintForm forms[Op_final];
-	static bool built;
-	if (!built) {
-		for (const auto &row : statement_rows)
-			forms[row.op] = row.form;
-		for (int i = Op_illegal + 1; i < Op_final; i++)
-			if (forms[i] == nullptr)
-				forms[i] = pp_expression_form(static_cast<OpCode>(i));
-		built = true;
-	}
-	return forms[op];
-}
+static const PrintForm forms[] = {
+#define OPCODE_FORM(op, text, slots, handler, owns, print, list) pp_##print,
+	TESK_OPCODES(OPCODE_FORM)
+#undef OPCODE_FORM
+};
 
 /* The position follows the printing for the printer's own messages; the
  * run's position comes back after, for the messages that follow. */
@@ -433,12 +388,9 @@ void pprint(Instruction *start, Instruction *end, bool in_for_header)
 	for (Instruction *pc = start; pc != nullptr && pc != end; pc = pc->next) {
 		if (pc->source_line > 0)
 			core_state.sourceline = pc->source_line;
-		if (pc->opcode <= Op_illegal || pc->opcode > Op_cond_exp)
+		if (pc->opcode <= Op_illegal || pc->opcode >= Op_final)
 			cant_happen();
-		PrintForm form = form_of(pc->opcode);
-		if (form == nullptr)
-			cant_happen();
-		pc = form(pc, in_for_header);
+		pc = forms[pc->opcode](pc, in_for_header);
 		if (pc == end)
 			break;
 	}

@@ -206,6 +206,54 @@ struct StackEntry {
 	int32_t nlast;
 };
 
+/*
+ * While the follows are computed, each follow set is kept in increasing
+ * index order, and reversed once at the end. A concatenation adds the
+ * first positions of its right side, all of them beyond every position of
+ * its left side, to follow sets of the left side: appended, not merged,
+ * so that a chain of optional items costs what its follow sets hold.
+ */
+static void add_ascending(PositionSet *f, const DfaPosition *list, int32_t n, PositionSet *scratch)
+{
+	if (n == 0)
+		return;
+	if (f->capacity <= f->count + n)
+		DFA_GROW(f->items, f->capacity, f->count + n);
+	if (f->count == 0 || f->items[f->count - 1].index < list[0].index) {
+		std::memcpy(f->items + f->count, list, n * sizeof(DfaPosition));
+		f->count += n;
+		return;
+	}
+	if (scratch->capacity <= f->count + n)
+		DFA_GROW(scratch->items, scratch->capacity, f->count + n);
+	int32_t i = 0, j = 0, k = 0;
+	while (i < f->count && j < n) {
+		if (f->items[i].index < list[j].index)
+			scratch->items[k++] = f->items[i++];
+		else if (f->items[i].index > list[j].index)
+			scratch->items[k++] = list[j++];
+		else {
+			scratch->items[k] = f->items[i++];
+			scratch->items[k++].constraint |= list[j++].constraint;
+		}
+	}
+	while (i < f->count)
+		scratch->items[k++] = f->items[i++];
+	while (j < n)
+		scratch->items[k++] = list[j++];
+	std::memcpy(f->items, scratch->items, k * sizeof(DfaPosition));
+	f->count = k;
+}
+
+static void reverse_set(PositionSet *s)
+{
+	for (int32_t i = 0, j = s->count - 1; i < j; i++, j--) {
+		DfaPosition t = s->items[i];
+		s->items[i] = s->items[j];
+		s->items[j] = t;
+	}
+}
+
 /* A pool list (increasing index order) as a set in decreasing order. */
 static void list_to_set(const DfaPosition *list, int32_t n, PositionSet *out)
 {
@@ -216,15 +264,14 @@ static void list_to_set(const DfaPosition *list, int32_t n, PositionSet *out)
 	out->count = n;
 }
 
-/* Adds the positions of list to the follow set of every position in lasts; false past the bound. */
+/* Adds the positions of firsts to the follow set of every position in lasts; false past the bound. */
 static bool add_follows(DfaMatcher *d, const DfaPosition *lasts, int32_t nlast, const DfaPosition *firsts,
-			int32_t nfirst, PositionSet *tmp, PositionSet *scratch)
+			int32_t nfirst, PositionSet *scratch)
 {
-	list_to_set(firsts, nfirst, tmp);
 	for (int32_t i = 0; i < nlast; i++) {
 		PositionSet *f = &d->follows[lasts[i].index];
 		int32_t before = f->count;
-		merge_into(tmp, f, scratch);
+		add_ascending(f, firsts, nfirst, scratch);
 		d->positions_held += f->count - before;
 		if (d->positions_held > DFA_MAX_POSITIONS)
 			return false;
@@ -232,7 +279,49 @@ static bool add_follows(DfaMatcher *d, const DfaPosition *lasts, int32_t nlast, 
 	return true;
 }
 
-static bool compute_follows(DfaMatcher *d, PositionSet *firsts_out, PositionSet *tmp, PositionSet *scratch)
+/*
+ * A bound on the positions the follow sets will hold, from the sizes of
+ * the first and last lists alone: every operator that adds follows adds
+ * at most the product of the two lists. It lets a pattern whose follow
+ * sets would pass the bound go to the engine before they are built.
+ */
+static int64_t follow_positions_bound(const DfaMatcher *d)
+{
+	StackEntry *stk = static_cast<StackEntry *>(xnmalloc(d->max_depth + 1, sizeof(StackEntry)));
+	int32_t sp = 0;
+	int64_t bound = 0;
+	for (int32_t i = 0; i < d->token_count; i++) {
+		int32_t t = d->tokens[i];
+		if (t == DFA_EMPTY) {
+			stk[sp++] = {true, 0, 0};
+		} else if (t == DFA_STAR || t == DFA_PLUS) {
+			bound += (int64_t) stk[sp - 1].nlast * stk[sp - 1].nfirst;
+			stk[sp - 1].nullable |= t == DFA_STAR;
+		} else if (t == DFA_OPTIONAL) {
+			stk[sp - 1].nullable = true;
+		} else if (t == DFA_CAT) {
+			StackEntry r = stk[--sp];
+			StackEntry &l = stk[sp - 1];
+			bound += (int64_t) l.nlast * r.nfirst;
+			l.nfirst += l.nullable ? r.nfirst : 0;
+			l.nlast = r.nlast + (r.nullable ? l.nlast : 0);
+			l.nullable = l.nullable && r.nullable;
+		} else if (t == DFA_OR) {
+			StackEntry r = stk[--sp];
+			StackEntry &l = stk[sp - 1];
+			l.nfirst += r.nfirst;
+			l.nlast += r.nlast;
+			l.nullable = l.nullable || r.nullable;
+		} else {
+			stk[sp++] = {t == DFA_BACKREF, 1, 1};
+			bound++;
+		}
+	}
+	std::free(stk);
+	return bound;
+}
+
+static bool compute_follows(DfaMatcher *d, PositionSet *firsts_out, PositionSet *scratch)
 {
 	StackEntry *stk = static_cast<StackEntry *>(xnmalloc(d->max_depth + 1, sizeof(StackEntry)));
 	DfaPosition *fpool = static_cast<DfaPosition *>(xnmalloc(d->leaf_count + 1, sizeof(DfaPosition)));
@@ -246,7 +335,7 @@ static bool compute_follows(DfaMatcher *d, PositionSet *firsts_out, PositionSet 
 		} else if (t == DFA_STAR || t == DFA_PLUS) {
 			StackEntry &top = stk[sp - 1];
 			ok = add_follows(d, lpool + lused - top.nlast, top.nlast, fpool + fused - top.nfirst, top.nfirst,
-					 tmp, scratch);
+					 scratch);
 			if (t == DFA_STAR)
 				top.nullable = true;
 		} else if (t == DFA_OPTIONAL) {
@@ -255,7 +344,7 @@ static bool compute_follows(DfaMatcher *d, PositionSet *firsts_out, PositionSet 
 			StackEntry r = stk[--sp];
 			StackEntry &l = stk[sp - 1];
 			ok = add_follows(d, lpool + lused - r.nlast - l.nlast, l.nlast, fpool + fused - r.nfirst, r.nfirst,
-					 tmp, scratch);
+					 scratch);
 			if (l.nullable)
 				l.nfirst += r.nfirst;
 			else
@@ -284,6 +373,8 @@ static bool compute_follows(DfaMatcher *d, PositionSet *firsts_out, PositionSet 
 	}
 	if (ok)
 		list_to_set(fpool, stk[sp - 1].nfirst, firsts_out);
+	for (int32_t i = 0; i < d->token_count; i++)
+		reverse_set(&d->follows[i]);
 	std::free(stk);
 	std::free(fpool);
 	std::free(lpool);
@@ -294,12 +385,11 @@ void dfaanalyze(DfaMatcher *d, int searching)
 {
 	d->searching = searching;
 	d->follows = static_cast<PositionSet *>(xzalloc(d->token_count * sizeof(PositionSet)));
-	PositionSet firsts, tmp, scratch;
+	PositionSet firsts, scratch;
 	alloc_position_set(&firsts, 1);
-	alloc_position_set(&tmp, 1);
 	alloc_position_set(&scratch, 1);
 	char *visited = static_cast<char *>(xnmalloc(d->token_count, 1));
-	bool ok = compute_follows(d, &firsts, &tmp, &scratch);
+	bool ok = follow_positions_bound(d) <= DFA_MAX_POSITIONS && compute_follows(d, &firsts, &scratch);
 	for (int32_t i = 0; ok && i < d->token_count; i++) {
 		int32_t t = d->tokens[i];
 		if (d->follows[i].items == nullptr || empty_width(t))
@@ -319,7 +409,6 @@ void dfaanalyze(DfaMatcher *d, int searching)
 	}
 	std::free(visited);
 	free_set(&firsts);
-	free_set(&tmp);
 	free_set(&scratch);
 }
 

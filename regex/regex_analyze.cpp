@@ -136,8 +136,62 @@ static int link_nfa_nodes(void *extra, TreeNode *node)
 
 /* ---------------------------------------------------- constraint copies */
 
-static int32_t duplicate_node(Automaton *automaton, int32_t source, uint32_t constraint)
+namespace {
+
+/*
+ * The constraint copies made so far, by the node copied and the
+ * constraint it was copied with: a node reached again by another epsilon
+ * path with the same constraint links to its copy instead of being copied
+ * once more, so that loops that can go round empty make one copy per node
+ * and constraint, not one per path.
+ */
+struct CopyMemo {
+	struct Slot {
+		int32_t source;	/* -1: free */
+		uint32_t constraint;
+		int32_t copy;
+	};
+	Slot *slots;
+	uint32_t mask;
+	uint32_t used;
+};
+
+}
+
+static uint32_t memo_slot(const CopyMemo *memo, int32_t source, uint32_t constraint)
 {
+	uint32_t i = (uint32_t(source) * 0x9e3779b1u ^ constraint * 0x85ebca6bu) & memo->mask;
+	while (memo->slots[i].source != -1 &&
+	       (memo->slots[i].source != source || memo->slots[i].constraint != constraint))
+		i = (i + 1) & memo->mask;
+	return i;
+}
+
+static int32_t memo_find(const CopyMemo *memo, int32_t source, uint32_t constraint)
+{
+	const CopyMemo::Slot &slot = memo->slots[memo_slot(memo, source, constraint)];
+	return slot.source == -1 ? -1 : slot.copy;
+}
+
+static bool memo_grow(CopyMemo *memo)
+{
+	CopyMemo grown{re_malloc<CopyMemo::Slot>(size_t(memo->mask + 1) * 2), memo->mask * 2 + 1, memo->used};
+	if (grown.slots == nullptr)
+		return false;
+	for (uint32_t i = 0; i <= grown.mask; i++)
+		grown.slots[i].source = -1;
+	for (uint32_t i = 0; i <= memo->mask; i++)
+		if (memo->slots[i].source != -1)
+			grown.slots[memo_slot(&grown, memo->slots[i].source, memo->slots[i].constraint)] = memo->slots[i];
+	std::free(memo->slots);
+	*memo = grown;
+	return true;
+}
+
+static int32_t duplicate_node(Automaton *automaton, CopyMemo *memo, int32_t source, uint32_t constraint)
+{
+	if (2 * (memo->used + 1) > memo->mask + 1 && !memo_grow(memo))
+		return -1;
 	int32_t copy = re_dfa_add_node(automaton, automaton->node_array[source]);
 	if (copy == -1)
 		return -1;
@@ -146,16 +200,23 @@ static int32_t duplicate_node(Automaton *automaton, int32_t source, uint32_t con
 	node.duplicated = 1;
 	node.constraint_copy = 1;
 	automaton->copied_from[copy] = source;
+	CopyMemo::Slot &slot = memo->slots[memo_slot(memo, source, constraint)];
+	if (slot.source == -1) {
+		slot = {source, constraint, copy};
+		memo->used++;
+	}
 	return copy;
 }
 
-static int32_t search_duplicated_node(const Automaton *automaton, int32_t source, uint32_t constraint)
+/*
+ * The copy that the second destination of a two-way copy may share: one
+ * made after the copy of the first destination, so that the first stays
+ * the lower number, the preferred way; -1 when a new copy is needed.
+ */
+static int32_t shared_second(const CopyMemo *memo, int32_t second, uint32_t constraint, int32_t first_copy)
 {
-	for (int32_t i = int32_t(automaton->node_count) - 1;
-	     i > 0 && automaton->node_array[i].constraint_copy; i--)
-		if (automaton->copied_from[i] == source && automaton->node_array[i].constraint == constraint)
-			return i;
-	return -1;
+	int32_t known = memo_find(memo, second, constraint);
+	return known > first_copy ? known : -1;
 }
 
 namespace {
@@ -197,8 +258,9 @@ static bool link_copy(Automaton *automaton, int32_t clone, int32_t dest)
  * Copies the epsilon paths that leave the constrained root so that every
  * node reached carries the constraint. Single paths are followed in a
  * loop; the second branch of a two-way node waits on an explicit stack.
+ * A path stops where it reaches a node copied with its constraint before.
  */
-static int duplicate_node_closure(Automaton *automaton, int32_t root, uint32_t root_constraint)
+static int duplicate_node_closure(Automaton *automaton, CopyMemo *memo, int32_t root, uint32_t root_constraint)
 {
 	CopyStack stack{nullptr, 0, 0};
 	int error = REG_SUCCESS;
@@ -210,11 +272,15 @@ static int duplicate_node_closure(Automaton *automaton, int32_t root, uint32_t r
 		uint32_t constraint = work.constraint;
 		if (work.second_branch) {
 			int32_t dest = automaton->epsilon_dests[source].elements[1];
-			int32_t copy = duplicate_node(automaton, dest, constraint);
+			int32_t first_copy = automaton->epsilon_dests[clone].elements[0];
+			int32_t shared = shared_second(memo, dest, constraint, first_copy);
+			int32_t copy = shared != -1 ? shared : duplicate_node(automaton, memo, dest, constraint);
 			if (copy == -1 || !link_copy(automaton, clone, copy)) {
 				error = REG_ESPACE;
 				break;
 			}
+			if (shared != -1)
+				continue;
 			source = dest;
 			clone = copy;
 		}
@@ -228,7 +294,7 @@ static int duplicate_node_closure(Automaton *automaton, int32_t root, uint32_t r
 			if (automaton->node_array[source].type == RX_BACKREF) {
 				dest = automaton->next_node[source];
 				re_node_set_empty(&automaton->epsilon_dests[clone]);
-				copy = duplicate_node(automaton, dest, constraint);
+				copy = duplicate_node(automaton, memo, dest, constraint);
 				if (copy != -1)
 					automaton->next_node[clone] = automaton->next_node[source];
 			} else if (size == 0) {
@@ -243,12 +309,18 @@ static int duplicate_node_closure(Automaton *automaton, int32_t root, uint32_t r
 					break;
 				}
 				constraint |= automaton->node_array[source].constraint;
-				copy = duplicate_node(automaton, dest, constraint);
+				int32_t known = memo_find(memo, dest, constraint);
+				if (known != -1) {
+					if (!link_copy(automaton, clone, known))
+						error = REG_ESPACE;
+					break;
+				}
+				copy = duplicate_node(automaton, memo, dest, constraint);
 			} else {
 				re_node_set_empty(&automaton->epsilon_dests[clone]);
-				copy = search_duplicated_node(automaton, first, constraint);
+				copy = memo_find(memo, first, constraint);
 				if (copy == -1) {
-					copy = duplicate_node(automaton, first, constraint);
+					copy = duplicate_node(automaton, memo, first, constraint);
 					if (copy == -1 || !link_copy(automaton, clone, copy) ||
 					    !push_copy_work(&stack, {source, clone, constraint, true})) {
 						error = REG_ESPACE;
@@ -262,8 +334,14 @@ static int duplicate_node_closure(Automaton *automaton, int32_t root, uint32_t r
 					error = REG_ESPACE;
 					break;
 				}
+				int32_t shared = shared_second(memo, second, constraint, copy);
+				if (shared != -1) {
+					if (!link_copy(automaton, clone, shared))
+						error = REG_ESPACE;
+					break;
+				}
 				dest = second;
-				copy = duplicate_node(automaton, second, constraint);
+				copy = duplicate_node(automaton, memo, second, constraint);
 			}
 			if (copy == -1 || !link_copy(automaton, clone, copy)) {
 				error = REG_ESPACE;
@@ -286,56 +364,73 @@ static int duplicate_node_closure(Automaton *automaton, int32_t root, uint32_t r
  */
 static int propagate_constraints(Automaton *automaton)
 {
-	for (uint32_t i = 0; i < automaton->node_count; i++) {
+	CopyMemo memo{re_malloc<CopyMemo::Slot>(64), 63, 0};
+	if (memo.slots == nullptr)
+		return REG_ESPACE;
+	for (uint32_t i = 0; i <= memo.mask; i++)
+		memo.slots[i].source = -1;
+	int error = REG_SUCCESS;
+	for (uint32_t i = 0; i < automaton->node_count && error == REG_SUCCESS; i++) {
 		const PatternToken &node = automaton->node_array[i];
 		const NodeSet *dests = &automaton->epsilon_dests[i];
 		if (node.constraint == 0 || dests->size == 0 ||
 		    automaton->node_array[dests->elements[0]].constraint_copy)
 			continue;
-		int error = duplicate_node_closure(automaton, int32_t(i), node.constraint);
-		if (error != REG_SUCCESS)
-			return error;
+		error = duplicate_node_closure(automaton, &memo, int32_t(i), node.constraint);
 	}
-	return REG_SUCCESS;
+	std::free(memo.slots);
+	return error;
 }
 
-static int closure_of(Automaton *automaton, int32_t start, uint32_t *seen, uint32_t stamp,
-		      int32_t *stack, NodeSet *closure)
+/*
+ * The nodes a walk over the epsilon links reaches from start, with an
+ * explicit stack. They are marked in a bitmap and read back from it in
+ * ascending order, which leaves the bitmap clear again.
+ */
+static int closure_of(Automaton *automaton, int32_t start, uint64_t *seen, int32_t *stack, NodeSet *closure)
 {
-	int32_t depth = 0;
+	int32_t depth = 0, low = start, high = start, reached = 1;
 	stack[depth++] = start;
-	seen[start] = stamp;
+	seen[start / 64] |= uint64_t(1) << (start % 64);
 	while (depth > 0) {
 		int32_t node = stack[--depth];
-		if (re_node_set_insert_last(closure, node) < 0)
-			return REG_ESPACE;
 		if (!is_epsilon_type(automaton->node_array[node].type))
 			continue;
 		const NodeSet *dests = &automaton->epsilon_dests[node];
 		for (int32_t k = 0; k < dests->size; k++) {
 			int32_t dest = dests->elements[k];
-			if (seen[dest] != stamp) {
-				seen[dest] = stamp;
+			uint64_t bit = uint64_t(1) << (dest % 64);
+			if ((seen[dest / 64] & bit) == 0) {
+				seen[dest / 64] |= bit;
 				stack[depth++] = dest;
+				reached++;
+				low = std::min(low, dest);
+				high = std::max(high, dest);
 			}
 		}
 	}
-	std::sort(closure->elements, closure->elements + closure->size);
-	return REG_SUCCESS;
+	/* The closure is still empty: it gets room for what was reached. */
+	std::free(closure->elements);
+	int error = re_node_set_alloc(closure, reached);
+	for (int32_t w = low / 64; w <= high / 64; w++) {
+		for (uint64_t word = seen[w]; word != 0 && error == REG_SUCCESS; word &= word - 1)
+			closure->elements[closure->size++] = w * 64 + __builtin_ctzll(word);
+		seen[w] = 0;
+	}
+	return error;
 }
 
-/* Each closure is a walk over the epsilon links, with an explicit stack. */
 static int calc_eclosure(Automaton *automaton)
 {
 	int error = propagate_constraints(automaton);
 	if (error != REG_SUCCESS)
 		return error;
 	uint32_t count = automaton->node_count;
-	uint32_t *seen = re_calloc<uint32_t>(count);
+	uint64_t *seen = re_calloc<uint64_t>(count / 64 + 1);
 	int32_t *stack = re_malloc<int32_t>(count);
 	int64_t total = 0;
 	for (uint32_t i = 0; seen && stack && i < count && error == REG_SUCCESS; i++) {
-		error = closure_of(automaton, int32_t(i), seen, i + 1, stack, &automaton->closures[i]);
+		error = closure_of(automaton, int32_t(i), seen, stack, &automaton->closures[i]);
 		total += automaton->closures[i].size;
 		if (total > RE_CLOSURE_TOTAL_MAX) {
 			automaton->size_exceeded = 1;
@@ -347,6 +442,20 @@ static int calc_eclosure(Automaton *automaton)
 	std::free(seen);
 	std::free(stack);
 	return error;
+}
+
+/* An epsilon node that its own epsilon destinations lead back to: loops that can go round empty. */
+static bool find_empty_loop(const Automaton *automaton)
+{
+	for (uint32_t i = 0; i < automaton->node_count; i++) {
+		if (!is_epsilon_type(automaton->node_array[i].type))
+			continue;
+		const NodeSet *dests = &automaton->epsilon_dests[i];
+		for (int32_t k = 0; k < dests->size; k++)
+			if (re_node_set_contains(&automaton->closures[dests->elements[k]], int32_t(i)))
+				return true;
+	}
+	return false;
 }
 
 static int calc_inveclosure(Automaton *automaton)
@@ -407,6 +516,7 @@ int analyze(PatternBuffer *buffer)
 	    (error = preorder(tree, link_nfa_nodes, automaton)) != REG_SUCCESS ||
 	    (error = calc_eclosure(automaton)) != REG_SUCCESS)
 		return error;
+	automaton->has_empty_loop = find_empty_loop(automaton);
 	bool sifting = !buffer->no_registers && buffer->group_count > 0 && automaton->has_alternatives;
 	if (sifting || automaton->backref_count > 0) {
 		automaton->inverse_closures = re_calloc<NodeSet>(automaton->node_count);

@@ -167,6 +167,9 @@ void free_search_scratch(SearchScratch *scratch)
 	std::free(scratch->limited);
 	re_node_set_free(&scratch->joined);
 	free_table_work_area(scratch->table_work);
+	std::free(scratch->walk_pairs);
+	std::free(scratch->walk_marks);
+	std::free(scratch->walk_steps);
 }
 
 void free_dfa_parts(Automaton *automaton)
@@ -177,6 +180,7 @@ void free_dfa_parts(Automaton *automaton)
 	if (automaton->single_byte_chars != utf8_single_byte_chars)
 		std::free(automaton->single_byte_chars);
 	std::free(automaton->group_map);
+	std::free(automaton->group_last_inner);
 	std::memset(automaton, 0, sizeof *automaton);
 }
 

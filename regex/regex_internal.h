@@ -242,6 +242,19 @@ struct StateBucket {
 
 struct TableWorkArea;
 
+/* Per node, what the register walk notes at the position it is at. */
+struct WalkMark {
+	uint32_t visited;	/* the generation of the position last visited at */
+	int32_t passed_size;	/* how many nodes had been passed then */
+	uint32_t searched;	/* the generation of the position the detour search last reached it at */
+};
+
+/* One step of the detour search: a node and the next of its destinations to try. */
+struct WalkStep {
+	int32_t node;
+	int32_t next_dest;
+};
+
 /*
  * The work arrays of one pattern's searches, kept from one search to the
  * next and grown only when a longer subject arrives, so that a warm search
@@ -262,6 +275,12 @@ struct SearchScratch {
 	int32_t limited_capacity;
 	NodeSet joined;			/* unions made while merging states */
 	TableWorkArea *table_work;	/* grouping work area of build_trtable */
+	RegisterPair *walk_pairs;	/* the register walk's fallback copy and snapshot */
+	int32_t walk_pairs_capacity;
+	WalkMark *walk_marks;		/* one per node */
+	WalkStep *walk_steps;		/* one per node */
+	int32_t walk_marks_capacity;
+	uint32_t walk_generation;	/* counts the positions walked, over all searches */
 };
 
 void free_search_scratch(SearchScratch *scratch);
@@ -293,6 +312,7 @@ struct Automaton {
 	uint32_t used_backref_groups;
 	uint32_t completed_groups;
 	unsigned has_alternatives : 1;
+	unsigned has_empty_loop : 1;	/* an epsilon path leads from a node back to itself */
 	unsigned has_multibyte_node : 1;
 	unsigned is_utf8 : 1;
 	unsigned ascii_differs : 1;
@@ -302,6 +322,9 @@ struct Automaton {
 	Bitset word_chars;
 	RegexSyntax syntax;
 	int32_t *group_map;
+	int32_t *group_last_inner;	/* per group: the last group inside it, itself when none */
+	int32_t group_last_inner_capacity;
+	mutable unsigned tables_anchor_newline : 1;	/* the transition tables hold newlines as line boundaries */
 	int32_t tree_node_total;	/* tree nodes made in this compilation */
 	int32_t fastmap_only_byte;	/* the one byte of the fastmap, -1 when it holds more */
 	mutable SearchScratch scratch;	/* searches see the automaton as const */
@@ -518,6 +541,8 @@ int re_search_internal(const PatternBuffer *buffer, const char *subject, int32_t
 		       int32_t start, int32_t range, int32_t stop, size_t n, RegisterPair *pairs,
 		       int flags);
 int build_trtable(const Automaton *automaton, AutomatonState *state);
+/* Makes the transition tables hold newlines as line boundaries or not, dropping those built the other way. */
+void set_table_newline_anchoring(const Automaton *automaton, bool anchor);
 bool check_node_accept(const MatchContext *mctx, const PatternToken *node, int32_t position);
 int32_t check_node_accept_bytes(const Automaton *automaton, int32_t node_index,
 				const InputString *input, int32_t position);

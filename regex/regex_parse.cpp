@@ -159,7 +159,12 @@ static int mark_opt_subexp(void *extra, TreeNode *node)
 
 /* ------------------------------------------------------------------ lexer */
 
-static bool is_wide_word_char(wint_t wide) { return iswalnum(wide) || wide == L'_'; }
+/* A byte that is no character on its own is no word character, in the pattern as in the subject. */
+static bool is_pattern_word_char(const InputString *input, int32_t index)
+{
+	wint_t wide = re_string_wchar_at(input, index);
+	return !re_string_invalid_byte_at(input, index) && (iswalnum(wide) || wide == L'_');
+}
 
 static void classify_escape(PatternToken *token, unsigned char byte, RegexSyntax syntax)
 {
@@ -299,7 +304,7 @@ int32_t peek_token(PatternToken *token, InputString *input, RegexSyntax syntax)
 		}
 		unsigned char escaped = re_string_peek_byte_case(input, 1);
 		token->operand.byte = escaped;
-		token->is_word_char = multibyte ? is_wide_word_char(re_string_wchar_at(input, input->cursor + 1))
+		token->is_word_char = multibyte ? is_pattern_word_char(input, input->cursor + 1)
 						: std::isalnum(escaped) || escaped == '_';
 		classify_escape(token, escaped, syntax);
 		/* The escape is read untranslated (\w is not \W); a character that stands
@@ -308,7 +313,7 @@ int32_t peek_token(PatternToken *token, InputString *input, RegexSyntax syntax)
 			token->operand.byte = re_string_peek_byte(input, 1);
 		return 2;
 	}
-	token->is_word_char = multibyte ? is_wide_word_char(re_string_wchar_at(input, input->cursor))
+	token->is_word_char = multibyte ? is_pattern_word_char(input, input->cursor)
 					: std::isalnum(byte) || byte == '_';
 	classify_byte(token, input, byte, syntax);
 	return 1;
@@ -452,6 +457,37 @@ static TreeNode *expand_repetition(Parser *p, TreeNode *operand, int32_t minimum
 	return required ? create_tree(automaton, required, tail, RX_CONCAT) : tail;
 }
 
+static int find_group(void *, TreeNode *node)
+{
+	return node->token.type == RX_GROUP ? 1 : REG_SUCCESS;
+}
+
+static bool is_simple_repetition(uint32_t type)
+{
+	return type == RX_STAR || type == RX_PLUS || type == RX_QUESTION;
+}
+
+/*
+ * Operators stacked on an operand without groups (a+*, a?+, a{1,}?) make
+ * one repetition: at least once only when each asks for it, at most once
+ * only when each allows no more. Expanded one by one, every + would double the
+ * copies of what it repeats. An operand with groups keeps them apart, as
+ * its registers tell its turns apart.
+ */
+static void merge_stacked_operators(Parser *p, const TreeNode *operand, int32_t *minimum, int32_t *maximum)
+{
+	if (operand == nullptr || postorder(const_cast<TreeNode *>(operand), find_group, nullptr) != REG_SUCCESS)
+		return;
+	while (is_simple_repetition(p->token.type) &&
+	       !((p->syntax & RE_CONTEXT_INVALID_DUP) && p->token.type == RX_STAR)) {
+		if (p->token.type != RX_PLUS)
+			*minimum = 0;
+		if (p->token.type != RX_QUESTION)
+			*maximum = -1;
+		fetch_token(&p->token, p->input, p->syntax);
+	}
+}
+
 static TreeNode *parse_dup_op(Parser *p, TreeNode *operand)
 {
 	int32_t minimum, maximum;
@@ -466,6 +502,8 @@ static TreeNode *parse_dup_op(Parser *p, TreeNode *operand)
 		maximum = p->token.type == RX_QUESTION ? 1 : -1;
 	}
 	fetch_token(&p->token, p->input, p->syntax);
+	if (minimum <= 1 && (maximum == -1 || maximum == 1))
+		merge_stacked_operators(p, operand, &minimum, &maximum);
 	if (operand == nullptr)
 		return nullptr;
 	if (minimum == 0 && maximum == 0) {
@@ -479,6 +517,16 @@ static TreeNode *parse_dup_op(Parser *p, TreeNode *operand)
 	if (tree == nullptr)
 		return fail(p, REG_ESPACE, operand);
 	return tree;
+}
+
+/* The groups inside a group are the ones numbered after it up to last; the registers need them. */
+static bool note_inner_groups(Automaton *automaton, int32_t group, int32_t last)
+{
+	int32_t &capacity = automaton->group_last_inner_capacity;
+	if (group >= capacity && !re_reserve(automaton->group_last_inner, capacity, 2 * group + 2))
+		return false;
+	automaton->group_last_inner[group] = last;
+	return true;
 }
 
 static TreeNode *parse_sub_exp(Parser *p, int32_t nest)
@@ -499,6 +547,8 @@ static TreeNode *parse_sub_exp(Parser *p, int32_t nest)
 	}
 	if (group <= 8)
 		p->automaton->completed_groups |= uint32_t(1) << group;
+	if (!note_inner_groups(p->automaton, group, int32_t(p->buffer->group_count) - 1))
+		return fail(p, REG_ESPACE, body);
 	TreeNode *tree = create_tree(p->automaton, body, nullptr, RX_GROUP);
 	if (tree == nullptr)
 		return fail(p, REG_ESPACE, body);

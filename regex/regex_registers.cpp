@@ -216,18 +216,49 @@ int prune_impossible_nodes(MatchContext *mctx)
 
 namespace {
 
-/* The walk's registers and the copy it falls back on after an empty optional turn. */
+/*
+ * The walk's registers and the copy it falls back on after an empty
+ * optional turn. A walk that may take a detour also keeps a snapshot of
+ * both as they were when it came to its position, taken when a group
+ * boundary there first changes them.
+ */
 struct Walk {
 	size_t n;
 	RegisterPair *pairs;
 	RegisterPair *saved;
+	RegisterPair *snapshot;		/* the pairs, then the saved copy; none when backtracking */
+	int32_t snapshot_position;
 	NodeSet passed;
 	int32_t position;
+	WalkMark *marks;		/* per node, for telling a circle; none when backtracking */
+	uint32_t generation;		/* of the position: a new one at every step that consumes */
+	int32_t arrival;		/* the node the walk came to its position with */
 };
+
+/* What proceed_next_node answers besides a node. */
+enum : int32_t { WALK_DEAD = -1, WALK_NO_MEMORY = -2, WALK_CIRCLE = -3 };
 
 }
 
-static void update_regs(const Automaton *automaton, Walk *walk, int32_t node)
+static void take_snapshot(Walk *walk)
+{
+	if (walk->snapshot == nullptr || walk->snapshot_position == walk->position)
+		return;
+	std::memcpy(walk->snapshot, walk->pairs, sizeof(RegisterPair) * walk->n);
+	std::memcpy(walk->snapshot + walk->n, walk->saved, sizeof(RegisterPair) * walk->n);
+	walk->snapshot_position = walk->position;
+}
+
+static void restore_snapshot(Walk *walk)
+{
+	if (walk->snapshot_position != walk->position)
+		return;
+	std::memcpy(walk->pairs, walk->snapshot, sizeof(RegisterPair) * walk->n);
+	std::memcpy(walk->saved, walk->snapshot + walk->n, sizeof(RegisterPair) * walk->n);
+}
+
+/* The walk's steps are inlined into both walks, so that each reads straight through. */
+[[gnu::always_inline]] inline static void update_regs(const Automaton *automaton, Walk *walk, int32_t node)
 {
 	const PatternToken &token = automaton->node_array[node];
 	if (token.type != RX_OPEN_GROUP && token.type != RX_CLOSE_GROUP)
@@ -235,6 +266,7 @@ static void update_regs(const Automaton *automaton, Walk *walk, int32_t node)
 	size_t r = size_t(token.operand.group) + 1;
 	if (r >= walk->n)
 		return;
+	take_snapshot(walk);
 	RegisterPair *pairs = walk->pairs;
 	if (token.type == RX_OPEN_GROUP) {
 		pairs[r].start = walk->position;
@@ -242,10 +274,14 @@ static void update_regs(const Automaton *automaton, Walk *walk, int32_t node)
 	} else if (pairs[r].start < walk->position) {
 		pairs[r].end = walk->position;
 		std::memcpy(walk->saved, pairs, sizeof(RegisterPair) * walk->n);
-	} else if (token.optional_group && walk->saved[r].start != -1)
-		/* An empty turn of an optional group keeps the earlier non-empty match. */
-		std::memcpy(pairs, walk->saved, sizeof(RegisterPair) * walk->n);
-	else
+	} else if (token.optional_group && walk->saved[r].start != -1) {
+		/* An empty turn of an optional group keeps its earlier non-empty match, and the
+		 * groups inside it theirs; the groups around it are in their own turn. */
+		size_t last = size_t(automaton->group_last_inner[token.operand.group]) + 1;
+		if (last >= walk->n)
+			last = walk->n - 1;
+		std::memcpy(pairs + r, walk->saved + r, sizeof(RegisterPair) * (last - r + 1));
+	} else
 		pairs[r].end = walk->position;
 }
 
@@ -299,14 +335,34 @@ static int free_fail_stack_return(FailStack *fs)
 	return REG_SUCCESS;
 }
 
-static int32_t proceed_epsilon(const MatchContext *mctx, Walk *walk, int32_t node, FailStack *fs)
+/*
+ * Notes a second or later leaving of node at the walk's position; true
+ * when the walk left it before with the same nodes passed. The walk then
+ * goes round a circle: without back-references its choices depend on the
+ * node and the passed set alone.
+ */
+static bool walk_circles(Walk *walk, int32_t node)
+{
+	WalkMark &mark = walk->marks[node];
+	if (mark.visited == walk->generation && mark.passed_size == walk->passed.size)
+		return true;
+	mark.visited = walk->generation;
+	mark.passed_size = walk->passed.size;
+	return false;
+}
+
+[[gnu::always_inline]] inline static int32_t proceed_epsilon(const MatchContext *mctx, Walk *walk, int32_t node,
+							   FailStack *fs)
 {
 	const Automaton *automaton = mctx->automaton;
 	const AutomatonState *logged = mctx->state_log[walk->position];
 	if (logged == nullptr)
-		return -1;
-	if (!re_node_set_contains(&walk->passed, node) && re_node_set_insert(&walk->passed, node) < 0)
-		return -2;
+		return WALK_DEAD;
+	if (!re_node_set_contains(&walk->passed, node)) {
+		if (re_node_set_insert(&walk->passed, node) < 0)
+			return WALK_NO_MEMORY;
+	} else if (walk->marks != nullptr && walk_circles(walk, node))
+		return WALK_CIRCLE;
 	const NodeSet *dests = &automaton->epsilon_dests[node];
 	int32_t choice = -1;
 	for (int32_t i = 0; i < dests->size; i++) {
@@ -343,35 +399,53 @@ static int32_t backref_length(const MatchContext *mctx, const Walk *walk, int32_
 	return length;
 }
 
-static int32_t proceed_next_node(const MatchContext *mctx, Walk *walk, int32_t node, FailStack *fs)
+/* The bytes a consuming node takes at the position: 0 when it takes none. */
+static int32_t bytes_taken(const MatchContext *mctx, int32_t node, int32_t position)
+{
+	const PatternToken &token = mctx->automaton->node_array[node];
+	int32_t accepted = 0;
+	if (token.accepts_multibyte)
+		accepted = check_node_accept_bytes(mctx->automaton, node, &mctx->input, position);
+	if (accepted == 0 && check_node_accept(mctx, &token, position))
+		accepted = 1;
+	return accepted;
+}
+
+[[gnu::always_inline]] inline static int32_t proceed_next_node(const MatchContext *mctx, Walk *walk, int32_t node,
+							     FailStack *fs)
 {
 	const Automaton *automaton = mctx->automaton;
 	const PatternToken &token = automaton->node_array[node];
 	if (is_epsilon_type(token.type))
 		return proceed_epsilon(mctx, walk, node, fs);
-	int32_t accepted = 0;
-	if (token.accepts_multibyte)
-		accepted = check_node_accept_bytes(automaton, node, &mctx->input, walk->position);
-	else if (token.type == RX_BACKREF) {
+	int32_t accepted;
+	if (token.type == RX_BACKREF) {
 		accepted = backref_length(mctx, walk, node, fs);
 		if (accepted < 0)
 			return -1;
 		if (accepted == 0) {
-			if (re_node_set_insert(&walk->passed, node) < 0)
+			if (!re_node_set_contains(&walk->passed, node) && re_node_set_insert(&walk->passed, node) < 0)
 				return -2;
 			int32_t dest = automaton->epsilon_dests[node].elements[0];
 			const AutomatonState *logged = mctx->state_log[walk->position];
 			if (state_contains(logged, dest))
 				return dest;
+			if (!check_node_accept(mctx, &token, walk->position))
+				return -1;
+			accepted = 1;
 		}
+	} else {
+		accepted = bytes_taken(mctx, node, walk->position);
+		if (accepted == 0)
+			return -1;
 	}
-	if (accepted == 0 && !check_node_accept(mctx, &token, walk->position))
-		return -1;
 	int32_t dest = automaton->next_node[node];
-	walk->position += accepted == 0 ? 1 : accepted;
+	walk->position += accepted;
 	if (fs && (walk->position > mctx->match_last || !state_contains(mctx->state_log[walk->position], dest)))
 		return -1;
 	re_node_set_empty(&walk->passed);
+	walk->generation++;
+	walk->arrival = dest;
 	return dest;
 }
 
@@ -383,51 +457,211 @@ static bool group_left_open(const Walk *walk)
 	return false;
 }
 
-static int finish_walk(Walk *walk, FailStack *fs, int result)
+/* With back-references a path may have to be given up for an alternative pushed earlier. */
+static int walk_with_backtracking(const MatchContext *mctx, Walk *walk, FailStack *fs)
 {
-	re_node_set_free(&walk->passed);
-	std::free(walk->saved);
-	free_fail_stack_return(fs);
-	return result;
+	const Automaton *automaton = mctx->automaton;
+	int32_t end = walk->pairs[0].end;
+	int32_t node = automaton->initial_node;
+	while (walk->position <= end) {
+		update_regs(automaton, walk, node);
+		bool at_end = walk->position == end && node == mctx->last_node;
+		/* Coming back to an epsilon node at one position cannot lead anywhere new. */
+		if (at_end || re_node_set_contains(&walk->passed, node)) {
+			if (!group_left_open(walk))
+				return REG_SUCCESS;
+			node = pop_fail_stack(fs, walk);
+			if (node < 0)
+				return REG_NOMATCH;
+		}
+		node = proceed_next_node(mctx, walk, node, fs);
+		if (node == -2)
+			return REG_ESPACE;
+		if (node < 0) {
+			node = pop_fail_stack(fs, walk);
+			if (node < 0)
+				return REG_NOMATCH;
+		}
+	}
+	return REG_SUCCESS;
+}
+
+/*
+ * The marks and steps of the walk without backtracking, one per node, and
+ * the generation of its first position. A generation is never reused
+ * while marks of it remain.
+ */
+static bool prepare_walk_marks(const Automaton *automaton, Walk *walk)
+{
+	SearchScratch *scratch = &automaton->scratch;
+	int32_t count = int32_t(automaton->node_count);
+	if (scratch->walk_marks_capacity < count || scratch->walk_generation >= UINT32_MAX - uint32_t(INT32_MAX)) {
+		std::free(scratch->walk_marks);
+		std::free(scratch->walk_steps);
+		scratch->walk_marks = re_calloc<WalkMark>(size_t(count));
+		scratch->walk_steps = re_malloc<WalkStep>(size_t(count));
+		scratch->walk_marks_capacity = 0;
+		scratch->walk_generation = 0;
+		if (scratch->walk_marks == nullptr || scratch->walk_steps == nullptr)
+			return false;
+		scratch->walk_marks_capacity = count;
+	}
+	walk->marks = scratch->walk_marks;
+	walk->generation = ++scratch->walk_generation;
+	return true;
+}
+
+/* Whether the walk's stay at its position can end at node: it consumes input there, or it ends the match. */
+static bool stay_ends_at(const MatchContext *mctx, const Walk *walk, int32_t node)
+{
+	if (walk->position == walk->pairs[0].end)
+		return node == mctx->last_node;
+	uint32_t type = mctx->automaton->node_array[node].type;
+	return !is_epsilon_type(type) && type != RX_BACKREF && bytes_taken(mctx, node, walk->position) > 0;
+}
+
+/*
+ * The first path, in the order of preference, from the node the walk came
+ * to its position with to a node where its stay there ends, through no
+ * node twice; its nodes go to steps and the count is the answer, 0 when
+ * there is none.
+ */
+static int32_t find_detour(const MatchContext *mctx, const Walk *walk)
+{
+	const Automaton *automaton = mctx->automaton;
+	const AutomatonState *logged = mctx->state_log[walk->position];
+	WalkMark *marks = walk->marks;
+	WalkStep *steps = automaton->scratch.walk_steps;
+	uint32_t generation = walk->generation;
+	if (logged == nullptr)
+		return 0;
+	int32_t depth = 0;
+	steps[depth++] = {walk->arrival, 0};
+	marks[walk->arrival].searched = generation;
+	while (depth > 0) {
+		WalkStep &top = steps[depth - 1];
+		if (stay_ends_at(mctx, walk, top.node))
+			return depth;
+		const NodeSet *dests = &automaton->epsilon_dests[top.node];
+		bool epsilon = is_epsilon_type(automaton->node_array[top.node].type);
+		int32_t dest = -1;
+		while (epsilon && dest < 0 && top.next_dest < dests->size) {
+			int32_t candidate = dests->elements[top.next_dest++];
+			if (marks[candidate].searched != generation && re_node_set_contains(&logged->members, candidate))
+				dest = candidate;
+		}
+		if (dest < 0) {
+			depth--;
+			continue;
+		}
+		marks[dest].searched = generation;
+		steps[depth++] = {dest, 0};
+	}
+	return 0;
+}
+
+/*
+ * Out of a circle of empty paths at its position the walk starts again
+ * from where it came there, along the first path that passes no node
+ * twice. The node that path ends at, or what proceed_next_node answers
+ * for none.
+ */
+static int32_t take_detour(const MatchContext *mctx, Walk *walk)
+{
+	const Automaton *automaton = mctx->automaton;
+	restore_snapshot(walk);
+	int32_t count = find_detour(mctx, walk);
+	if (count == 0)
+		return WALK_DEAD;
+	const WalkStep *steps = automaton->scratch.walk_steps;
+	re_node_set_empty(&walk->passed);
+	for (int32_t i = 0; i + 1 < count; i++) {
+		update_regs(automaton, walk, steps[i].node);
+		if (re_node_set_insert(&walk->passed, steps[i].node) < 0)
+			return WALK_NO_MEMORY;
+	}
+	return steps[count - 1].node;
+}
+
+/* The answer of a walk without snapshots that needs a detour: the walk is made again with them. */
+inline constexpr int WALK_AGAIN = -1;
+
+/*
+ * Without back-references the walk follows the first way the sifted log
+ * leaves open at every node. Nested loops that can go round empty can
+ * bring it back where it was with nothing new passed, and a way can end
+ * in a node that the log dropped for its constraint; the walk then takes
+ * the detour instead, so that every position costs at most a few passes
+ * over the nodes. A detour starts from the registers as they were when
+ * the walk came to the position: only a walk that keeps snapshots of
+ * them can take it, and the others answer WALK_AGAIN.
+ */
+static int walk_without_backtracking(const MatchContext *mctx, Walk *walk)
+{
+	const Automaton *automaton = mctx->automaton;
+	if ((automaton->has_empty_loop || walk->snapshot != nullptr) && !prepare_walk_marks(automaton, walk))
+		return REG_ESPACE;
+	int32_t end = walk->pairs[0].end;
+	int32_t node = automaton->initial_node;
+	walk->arrival = node;
+	while (walk->position <= end) {
+		update_regs(automaton, walk, node);
+		if (walk->position == end && node == mctx->last_node)
+			return REG_SUCCESS;
+		node = proceed_next_node(mctx, walk, node, nullptr);
+		if (node == WALK_CIRCLE || node == WALK_DEAD) {
+			if (walk->snapshot == nullptr)
+				return WALK_AGAIN;
+			node = take_detour(mctx, walk);
+		}
+		if (node < 0)
+			return node == WALK_NO_MEMORY ? REG_ESPACE : REG_NOMATCH;
+	}
+	return REG_SUCCESS;
+}
+
+/* Puts the walk back at the start of the match, its groups unset. */
+static void restart_walk(Walk *walk)
+{
+	for (size_t r = 1; r < walk->n; r++)
+		walk->pairs[r].start = walk->pairs[r].end = -1;
+	std::memcpy(walk->saved, walk->pairs, sizeof(RegisterPair) * walk->n);
+	re_node_set_empty(&walk->passed);
+	walk->position = walk->pairs[0].start;
+	walk->snapshot_position = -1;
 }
 
 int set_regs(const PatternBuffer *buffer, MatchContext *mctx, size_t n, RegisterPair *pairs,
 	     bool backtrack)
 {
-	const Automaton *automaton = buffer->engine;
-	FailStack stack{0, 2, nullptr};
-	FailStack *fs = nullptr;
-	if (backtrack) {
-		stack.entries = re_malloc<FailStackEntry>(2);
-		if (stack.entries == nullptr)
-			return REG_ESPACE;
-		fs = &stack;
-	}
-	Walk walk{n, pairs, re_malloc<RegisterPair>(n), {0, 0, nullptr}, pairs[0].start};
-	if (walk.saved == nullptr)
-		return finish_walk(&walk, fs, REG_ESPACE);
+	SearchScratch *scratch = &buffer->engine->scratch;
+	if (!re_reserve(scratch->walk_pairs, scratch->walk_pairs_capacity, int32_t(3 * n)))
+		return REG_ESPACE;
+	Walk walk{n, pairs, scratch->walk_pairs, nullptr, -1, {0, 0, nullptr}, pairs[0].start, nullptr, 0, -1};
 	std::memcpy(walk.saved, pairs, sizeof(RegisterPair) * n);
-	int32_t node = automaton->initial_node;
-	while (walk.position <= pairs[0].end) {
-		update_regs(automaton, &walk, node);
-		bool at_end = walk.position == pairs[0].end && node == mctx->last_node;
-		/* Coming back to an epsilon node at one position cannot lead anywhere new. */
-		bool looping = fs && re_node_set_contains(&walk.passed, node);
-		if (at_end || looping) {
-			if (fs == nullptr || !group_left_open(&walk))
-				return finish_walk(&walk, fs, REG_SUCCESS);
-			node = pop_fail_stack(fs, &walk);
-			if (node < 0)
-				return finish_walk(&walk, fs, REG_NOMATCH);
+	int result;
+	if (backtrack) {
+		FailStack stack{0, 2, re_malloc<FailStackEntry>(2)};
+		result = stack.entries == nullptr ? REG_ESPACE : walk_with_backtracking(mctx, &walk, &stack);
+		free_fail_stack_return(&stack);
+	} else {
+		/* Detours are rare: the first walk keeps no snapshots, and one that needs a detour is made again. */
+		result = walk_without_backtracking(mctx, &walk);
+		if (result == WALK_AGAIN) {
+			restart_walk(&walk);
+			walk.snapshot = walk.saved + n;
+			result = walk_without_backtracking(mctx, &walk);
 		}
-		node = proceed_next_node(mctx, &walk, node, fs);
-		if (node == -2)
-			return finish_walk(&walk, fs, REG_ESPACE);
-		if (node < 0) {
-			node = pop_fail_stack(fs, &walk);
-			if (node < 0)
-				return finish_walk(&walk, fs, REG_NOMATCH);
+		/* The sifting keeps a node whose only ways pass nodes its constraint dropped: the match
+		 * stands, and the groups the walk could not place are left unset. */
+		if (result == REG_NOMATCH) {
+			restart_walk(&walk);
+			result = REG_SUCCESS;
 		}
+		/* The generations the walk used are spent. */
+		if (walk.marks != nullptr)
+			scratch->walk_generation = walk.generation;
 	}
-	return finish_walk(&walk, fs, REG_SUCCESS);
+	re_node_set_free(&walk.passed);
+	return result;
 }

@@ -151,10 +151,23 @@ static AutomatonState *transit_by_table(int *error, const MatchContext *mctx, Au
 	}
 }
 
+/*
+ * Whether a node may take more than the byte at the cursor: read byte by
+ * byte, only a UTF-8 lead byte from 0xC2 on starts a sequence; in UTF-8,
+ * no ASCII byte starts a longer character.
+ */
+static bool may_start_multibyte(const InputString *input)
+{
+	unsigned char byte = re_string_byte_at(input, input->cursor);
+	if (input->max_char_bytes == 1)
+		return byte >= 0xc2;
+	return !input->is_utf8 || byte >= 0x80;
+}
+
 static AutomatonState *transit_state(int *error, MatchContext *mctx, AutomatonState *state)
 {
 	*error = REG_SUCCESS;
-	if (state->accepts_multibyte) {
+	if (state->accepts_multibyte && may_start_multibyte(&mctx->input)) {
 		*error = transit_state_mb(mctx, state);
 		if (*error != REG_SUCCESS)
 			return nullptr;
@@ -588,6 +601,7 @@ int re_search_internal(const PatternBuffer *buffer, const char *subject, int32_t
 				       buffer->translate, (buffer->syntax & RE_ICASE) != 0, automaton);
 	mctx.input.stop = mctx.input.raw_stop = stop;
 	mctx.input.anchors_at_newline = buffer->anchors_at_newline;
+	set_table_newline_anchoring(automaton, buffer->anchors_at_newline);
 	if (error == REG_SUCCESS)
 		error = match_ctx_init(&mctx, flags, automaton->backref_count * 2);
 	if (error == REG_SUCCESS && (n > 1 || automaton->has_multibyte_node)) {

@@ -98,7 +98,8 @@ static bool apply_next_constraint(const Automaton *automaton, const PatternToken
 	uint32_t constraint = node.constraint;
 	bool multibyte = automaton->max_char_bytes > 1;
 	if (constraint & CON_NEXT_NEWLINE) {
-		bool newline = bitset_contain(accepts, '\n');
+		/* Inside the subject only a newline that anchors is a line end. */
+		bool newline = automaton->tables_anchor_newline && bitset_contain(accepts, '\n');
 		bitset_empty(accepts);
 		if (!newline)
 			return false;
@@ -248,8 +249,8 @@ static bool fill_tables(const Automaton *automaton, AutomatonState *state, const
 		} else
 			table[byte] = bitset_contain(automaton->word_chars, byte) ? d.word : d.plain;
 	}
-	if (bitset_contain(accepted, '\n')) {
-		/* A newline the pattern consumes is always a line boundary for what follows. */
+	if (automaton->tables_anchor_newline && bitset_contain(accepted, '\n')) {
+		/* Where newlines anchor, one the pattern consumes is a line start for what follows. */
 		const Destinations &d = dest[group_of(g, '\n')];
 		table['\n'] = d.newline;
 		if (need_word_table)
@@ -260,6 +261,22 @@ static bool fill_tables(const Automaton *automaton, AutomatonState *state, const
 	else
 		state->transitions = table;
 	return true;
+}
+
+void set_table_newline_anchoring(const Automaton *automaton, bool anchor)
+{
+	if (automaton->tables_anchor_newline == anchor)
+		return;
+	automaton->tables_anchor_newline = anchor;
+	for (uint32_t b = 0; b <= automaton->state_hash_mask; b++) {
+		const StateBucket *bucket = &automaton->state_table[b];
+		for (int32_t i = 0; i < bucket->count; i++) {
+			AutomatonState *state = bucket->states[i];
+			std::free(state->transitions);
+			std::free(state->word_transitions);
+			state->transitions = state->word_transitions = nullptr;
+		}
+	}
 }
 
 int build_trtable(const Automaton *automaton, AutomatonState *state)

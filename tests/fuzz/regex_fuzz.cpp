@@ -6,10 +6,7 @@
  * subject. A pattern the engine accepts must compile in the DFA too (but
  * for an interval count the DFA refuses as too big), and the DFA's
  * answer, the engine's yes/no answer and its positional answer must
- * agree (but for line anchors in a subject with a newline, see
- * compare); a match must lie inside the subject.
- * Patterns whose repetitions expand too far are left out (see
- * fuzz_too_many_copies).
+ * agree; a match must lie inside the subject.
  */
 #include "tests/fuzz/fuzz_support.h"
 
@@ -56,10 +53,7 @@ bool matched(int answer) { return answer >= 0; }
 /* Searches the subject three ways and checks that the answers agree. */
 void compare(CompiledRegex *with_dfa, CompiledRegex *engine, std::vector<char> &subject, size_t length, int flags)
 {
-	/* Known and left open: after a newline the pattern consumes, the engine
-	 * holds ^ and $ at a line boundary and the DFA does not (".^" on a newline). */
-	bool known_apart = with_dfa->has_line_anchor && std::memchr(subject.data(), '\n', length) != nullptr;
-	int dfa_first = research(known_apart ? engine : with_dfa, subject.data(), 0, length, flags);
+	int dfa_first = research(with_dfa, subject.data(), 0, length, flags);
 	int yes_no = research(engine, subject.data(), 0, length, flags);
 	int positional = research(engine, subject.data(), 0, length, flags | SEARCH_WANT_POSITION);
 	if (dfa_first == -2 || yes_no == -2 || positional == -2)
@@ -95,8 +89,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 	size_t subject_len = subject.size();
 	subject.push_back('\0');
 
-	if (fuzz_too_many_copies(pattern.data(), pattern_len))
-		return 0;
 	set_syntax(options);
 	/* As in tesk: IGNORECASE is no special variable in POSIX or traditional mode. */
 	bool fold = (options & FOLD) != 0 && (options & (POSIX | TRADITIONAL)) == 0;

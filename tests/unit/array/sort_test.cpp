@@ -4,6 +4,7 @@
  * functions run through the interpreter pointer, and asort/asorti.
  */
 #include "array/variant.h"
+#include "core/instr.h"
 #include "helpers.h"
 
 namespace {
@@ -144,7 +145,7 @@ int calls;
 int fake_interpret(Instruction *code)
 {
 	EXPECT_EQ(code->opcode, Op_func_call);
-	EXPECT_EQ((code + 1)->arg_count, 4);
+	EXPECT_EQ(call_arg_count(code), 4);
 	EXPECT_EQ(code->next->opcode, Op_stop);
 	EXPECT_EQ(core_state.currule, RULE_NONE);
 	Node *v2 = POP(), *i2 = POP(), *v1 = POP(), *i1 = POP();

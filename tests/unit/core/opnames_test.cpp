@@ -1,13 +1,15 @@
 /*
  * opnames_test.cpp: the opcode, node-type and flag name tables: the
- * sentinels, the texts of operators and keywords, the refusals of
- * unknown and text-less opcodes, and the joining of flag names.
+ * sentinels, the names and texts of every opcode of the list, the
+ * refusals of unknown and text-less opcodes, and the joining of flag
+ * names.
  */
 #include "core/awk.h"
 #include "interp/interp.h"
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <string>
 
 namespace {
@@ -25,6 +27,27 @@ TEST(OpcodeNames, NamesAndTexts)
 	EXPECT_STREQ(op2str(Op_K_print_rec), "print");
 	EXPECT_STREQ(op2str(Op_K_arrayfor), "for");
 	EXPECT_STREQ(op2str(Op_K_function), "function");
+}
+
+/* Every row of the opcode list: its name finds it again, and its text is the one printed. */
+TEST(OpcodeNames, EveryOpcodeRoundTrips)
+{
+	static const struct { OpCode op; const char *name, *text; } rows[] = {
+#define NAME_ROW(op, text, slots, handler, owns, print, list) {op, #op, text},
+		TESK_OPCODES(NAME_ROW)
+#undef NAME_ROW
+	};
+	std::map<std::string, int> by_name;
+	for (int op = Op_illegal; op < Op_final; op++)
+		by_name.emplace(opcode2str(static_cast<OpCode>(op)), op);
+	EXPECT_EQ(by_name.size(), (size_t) Op_final) << "two opcodes share a name";
+	for (const auto &row : rows) {
+		EXPECT_EQ(by_name[row.name], row.op) << row.name;
+		if (row.text != nullptr) {
+			EXPECT_STREQ(op2str(row.op), row.text) << row.name;
+		}
+		EXPECT_GE(opcode_slots(row.op), 1) << row.name;
+	}
 }
 
 TEST(OpcodeNamesDeathTest, Refusals)

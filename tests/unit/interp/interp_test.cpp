@@ -2,10 +2,12 @@
  * interp_test.cpp: the interpreter on hand-built instruction lists (stack
  * effects of arithmetic, comparison, logic, assignment and calls) and its
  * run-time helpers: value comparison, truth, exponentiation, the format
- * cache, stack growth, the line marks of the plain build and the
- * registration of execution hooks.
+ * cache, stack growth, the line marks of the plain build, the
+ * registration of execution hooks and the refusal of opcodes that have
+ * no handler.
  */
 #include "interp/interp.h"
+#include "core/instr.h"
 
 #include "array/array.h"
 #include "builtin/builtin.h"
@@ -14,6 +16,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <string>
 #include <vector>
 
 namespace {
@@ -23,8 +26,10 @@ struct Code {
 	std::vector<Instruction *> all;
 	Instruction *first = nullptr, *last = nullptr;
 
-	Instruction *add(OpCode op, int slots = 1)
+	Instruction *add(OpCode op, int slots = 0)
 	{
+		if (slots == 0)
+			slots = opcode_slots(op);
 		auto *i = static_cast<Instruction *>(calloc(slots, sizeof(Instruction)));
 		i->opcode = op;
 		all.push_back(i);
@@ -121,11 +126,13 @@ Node *input(const char *s)
 
 TEST_F(Interp, ArithmeticOperators)
 {
-	struct Case { OpCode op; double left, right, want; } cases[] = {
-		{ Op_plus, 2, 3, 5 }, { Op_minus, 2, 3, -1 }, { Op_times, 4, 2.5, 10 },
-		{ Op_quotient, 1, 4, 0.25 }, { Op_mod, 7, 3, 1 }, { Op_mod, -7, 3, -1 },
-		{ Op_exp, 2, 10, 1024 }, { Op_exp, 2, -2, 0.25 }, { Op_exp, 0, 0, 1 },
-		{ Op_exp, 3, 0.5, std::sqrt(3.0) },
+	/* each operator with its form that takes the right operand as a constant */
+	struct Case { OpCode op, op_i; double left, right, want; } cases[] = {
+		{ Op_plus, Op_plus_i, 2, 3, 5 }, { Op_minus, Op_minus_i, 2, 3, -1 },
+		{ Op_times, Op_times_i, 4, 2.5, 10 }, { Op_quotient, Op_quotient_i, 1, 4, 0.25 },
+		{ Op_mod, Op_mod_i, 7, 3, 1 }, { Op_mod, Op_mod_i, -7, 3, -1 },
+		{ Op_exp, Op_exp_i, 2, 10, 1024 }, { Op_exp, Op_exp_i, 2, -2, 0.25 },
+		{ Op_exp, Op_exp_i, 0, 0, 1 }, { Op_exp, Op_exp_i, 3, 0.5, std::sqrt(3.0) },
 	};
 	for (const Case &k : cases) {
 		Code c;
@@ -136,7 +143,7 @@ TEST_F(Interp, ArithmeticOperators)
 
 		Code ci;
 		ci.push(num(k.left));
-		ci.add(static_cast<OpCode>(k.op + 1))->memory = num(k.right);
+		ci.add(k.op_i)->memory = num(k.right);
 		EXPECT_DOUBLE_EQ(number_of(ci), k.want) << "constant form of " << opcode2str(k.op);
 	}
 }
@@ -346,9 +353,9 @@ TEST_F(Interp, UserFunctionCallAndReturn)
 		Code c;
 		for (int i = 0; i < k.nargs; i++)
 			c.push(num(21));
-		Instruction *call = c.add(Op_func_call, 2);
+		Instruction *call = c.add(Op_func_call);
 		call->func_node = f;
-		(call + 1)->arg_count = k.nargs;
+		call_arg_count(call) = k.nargs;
 		EXPECT_EQ(number_of(c), k.want) << k.nargs << " arguments";
 		EXPECT_EQ(eval_state.frame_ptr->func_node, nullptr);
 	}
@@ -360,11 +367,11 @@ TEST_F(Interp, BareExitKeepsAnEarlierStatus)
 	for (long with_value = 0; with_value <= 1; with_value++) {
 		Code c;
 		c.push(num(3));
-		Instruction *first = c.add(Op_K_exit, 2);
-		(first + 1)->expr_count = 1;
+		Instruction *first = c.add(Op_K_exit);
+		exit_expr_count(first) = 1;
 		Instruction *again = c.push(Nnull_string);
-		Instruction *second = c.add(Op_K_exit, 2);
-		(second + 1)->expr_count = with_value;
+		Instruction *second = c.add(Op_K_exit);
+		exit_expr_count(second) = with_value;
 		Instruction *stop = c.add(Op_stop);
 		first->target_end = again;
 		second->target_end = stop;
@@ -408,7 +415,7 @@ TEST_F(Interp, LineMarksBeforeLinelessCodeThatReports)
 		Instruction *cond = line(c.add(Op_jmp_false), 3);
 		line(c.add(Op_pop), 4);
 		Instruction *exit = c.add(Op_no_op);
-		c.add(Op_newfile, 2);
+		c.add(Op_newfile);
 		cond->target_jmp = exit;
 		mark_line_records(c.first);
 		EXPECT_EQ(cond->line_mark, 0);
@@ -435,6 +442,30 @@ TEST_F(Interp, LineMarksBeforeLinelessCodeThatReports)
 		mark_line_records(c.first);
 		EXPECT_EQ(store->line_mark, 0);
 	}
+}
+
+using InterpDeathTest = Interp;
+
+/* The opcodes the loop has no handler for (parse-time ones and markers it never reaches) are refused by name. */
+TEST_F(InterpDeathTest, OpcodesWithoutHandlerAreRefused)
+{
+	static const struct { OpCode op; const char *name, *handler; } rows[] = {
+#define HANDLER_ROW(op, text, slots, handler, owns, print, list) {op, #op, #handler},
+		TESK_OPCODES(HANDLER_ROW)
+#undef HANDLER_ROW
+	};
+	int refused = 0;
+	for (const auto &row : rows) {
+		if (std::strcmp(row.handler, "bad") != 0)
+			continue;
+		Code c;
+		c.add(row.op);
+		c.add(Op_stop);
+		EXPECT_EXIT(eval_state.interpret(c.first), testing::ExitedWithCode(2),
+			    std::string("don't know how to interpret `") + row.name + "'");
+		refused++;
+	}
+	EXPECT_GT(refused, 0);
 }
 
 bool hook_a(Instruction **) { return true; }

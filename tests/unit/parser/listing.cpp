@@ -6,6 +6,7 @@
  * compare compiled programs through it.
  */
 #include "tests/unit/parser/helpers.h"
+#include "core/instr.h"
 #include "interp/interp.h"
 
 #include <cctype>
@@ -142,7 +143,7 @@ struct Listing {
 			break;
 		case K_CASE:
 			target("->", ip->target_jmp);
-			if ((ip + 1)->match_exp)
+			if (case_match_exp(ip))
 				fputs(" regex", fp);
 			break;
 		case K_ARRAYFOR_INCR:
@@ -181,7 +182,7 @@ struct Listing {
 				(ip->sub_flags & GENSUB) != 0 ? " gensub" : "", (ip->sub_flags & LITERAL) != 0 ? " literal" : "");
 			break;
 		case K_CALL:
-			fprintf(fp, " %s %ld", ip->func_name != nullptr ? ip->func_name : "?", (ip + 1)->arg_count);
+			fprintf(fp, " %s %ld", ip->func_name != nullptr ? ip->func_name : "?", call_arg_count(ip));
 			break;
 		case K_RULE:
 			fprintf(fp, " %s", ruletab[ip->in_rule]);

@@ -31,6 +31,23 @@ const RegisterCase register_cases[] = {
 	{"(a*)+", "b", 2, "0-0 0-0"},
 	{"(a?)*", "aa", 2, "0-2 1-2"},
 	{"((a)|b)*", "ab", 3, "0-2 1-2 0-1"},
+	/* nested loops that can go round empty end at the first path that passes no node twice */
+	{"(a*|.)**", "x", 2, "0-1 0-1"},
+	{"((a*|.)*)*", "x", 3, "0-1 0-1 0-1"},
+	{"((a*|.)*)*", "xa", 3, "0-2 0-2 1-2"},
+	{"((a*|.)*)*b", "xab", 3, "0-3 0-2 1-2"},
+	{"((a*|.)*)*", "", 3, "0-0 0-0 0-0"},
+	/* anchors in such loops: one constraint copy per node and constraint, and a way that ends
+	 * in a node its constraint dropped turns to the first way that does not */
+	{"(( |\\b)**|(())|((\\B)?|b|^){2})*", "x", 2, "0-0 0-0"},
+	{"(^|[ab]|\\>|$\\>)*", "a a", 2, "0-1 0-1"},
+	{"(\\B|\\<|b|.|  |\\B(^)| \\>)*", "aba a", 3, "0-5 4-5 -"},
+	/* stacked operators without groups are one repetition; a{2,}* still needs two */
+	{"a++++++++++++++++++++++++++++++", "aaa", 1, "0-3"},
+	{"xa+?*y", "xaay", 1, "0-4"},
+	{"^a{2,}*$", "a", 1, "nomatch"},
+	/* an empty optional turn keeps the inner groups' earlier match, not the outer group's */
+	{"(b(a?)*)*", "bab", 3, "0-3 2-3 1-2"},
 	{"(a|)*", "aa", 2, "0-2 1-2"},
 	{"((a))", "a", 3, "0-1 0-1 0-1"},
 	{"()", "x", 2, "0-0 0-0"},
@@ -152,15 +169,25 @@ TEST(Matching, NotAtLineStartAndEnd)
 	EXPECT_EQ(dollar.search("a"), -1);
 }
 
-TEST(Matching, NewlineConsumedByThePatternIsALineBoundary)
+/* A newline the pattern consumes is a line boundary just where the subject's newlines are. */
+TEST(Matching, NewlineConsumedByThePatternAnchorsOnlyWhereNewlinesDo)
 {
 	Pattern caret("a.^b");
 	Pattern dollar("a$.b");
+	Pattern group("(a|\n^)+");
 	for (Pattern *p : {&caret, &dollar}) {
 		p->buffer().anchors_at_newline = 0;
+		EXPECT_EQ(p->match("xa\nb"), "nomatch");
+		p->buffer().anchors_at_newline = 1;
 		EXPECT_EQ(p->match("xa\nb"), "a\nb");
 		EXPECT_EQ(p->search("xaxb"), -1);
+		p->buffer().anchors_at_newline = 0;
+		EXPECT_EQ(p->match("xa\nb"), "nomatch");
 	}
+	group.buffer().anchors_at_newline = 0;
+	EXPECT_EQ(group.pairs("a\n", 2), "0-1 0-1");
+	group.buffer().anchors_at_newline = 1;
+	EXPECT_EQ(group.pairs("a\n", 2), "0-2 1-2");
 }
 
 TEST(Matching, WordOperators)

@@ -52,6 +52,11 @@ const Utf8Case utf8_cases[] = {
 	{RE_SYNTAX_AWK, "([[:alpha:]])", "\xe9", "nomatch"},
 	{RE_SYNTAX_AWK, "(.)$", "ab\xc3", "nomatch"},
 	{RE_SYNTAX_AWK, "(.)$", "ab\xc3\xa9", "2-4 2-4"},
+	/* a stray byte is no word character, in the pattern as in the subject */
+	{RE_SYNTAX_AWK, "\\b()\xc1", "\xc1", "nomatch"},
+	{RE_SYNTAX_AWK, "\\B()\xc1", "\xc1", "0-1 0-0"},
+	{RE_SYNTAX_AWK, "a\\b()\xc1", "a\xc1", "0-2 1-1"},
+	{RE_SYNTAX_AWK, "\\<()\xc1", "\xc1", "nomatch"},
 	/* the byte-wise form of '.' after the UTF-8 optimisation */
 	{RE_SYNTAX_AWK, "\xc3\xa9.", "\xc3\xa9\xe2\x82\xac", "0-5 -"},
 	{RE_SYNTAX_AWK, "x.y", "x\xc0\x80y", "nomatch"},

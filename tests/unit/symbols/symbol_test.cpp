@@ -3,6 +3,7 @@
  * parameters, removal, lists), the compilation contexts and their
  * instruction pool, and the special-variable table.
  */
+#include "core/instr.h"
 #include "tests/unit/array/helpers.h"
 #include "interp/interp.h"
 
@@ -232,10 +233,10 @@ TEST(Contexts, PoolRefillsByBlocksOf127)
 	EXPECT_EQ(first->opcode, Op_illegal);
 	EXPECT_EQ(bcalloc(Op_pop, 1, 0), first);
 
-	Instruction *wide = bcalloc(Op_func_call, 3, 0);
+	Instruction *wide = bcalloc(Op_func_call, opcode_slots(Op_func_call), 0);
 	EXPECT_EQ(c->pool.block_list + 1, wide);
 	wide->func_name = estrdup("f", 1);	/* freed with the pool */
-	(wide + 1)->operand1 = 99;
+	call_arg_count(wide) = 99;
 	Instruction *push = bcalloc(Op_push_i, 1, 0);
 	push->memory = N(1);
 	pop_context();
