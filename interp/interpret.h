@@ -50,9 +50,8 @@
 #else
 #define FOLDS_POP() (dispatch_key(pc->next) == Op_pop)
 #define FOLDS_JMP_FALSE() (dispatch_key(pc->next) == Op_jmp_false)
-/* length() of the field, as in length($0) or a bare length */
-#define FOLDS_LENGTH() (pc->next->opcode == Op_builtin && pc->next->line_mark == 0 && pc->next->builtin == do_length && \
-			pc->next->expr_count == 1)
+/* the length() call after Op_field_length, unless it is to record its line */
+#define FOLDS_LENGTH() (dispatch_key(pc->next) == Op_builtin)
 #endif
 
 /* Typed pops that record the line before an array in a scalar's place is fatal. */
@@ -367,6 +366,21 @@ L_field_spec: {
 	}
 	/* A field stored in a variable at once is copied as the variable keeps it. */
 	bool stored = pc->next->opcode == Op_store_var && pc->next->const_value == nullptr;
+	Node *r = stored ? dupnode(*lhs) : field_value(*lhs);
+	DEREF(t1);
+	REPLACE(r);
+	NEXT();
+}
+
+	/* Op_field_spec before length(): the plain build counts the field in its own cell. */
+L_field_length: {
+	Node *t1 = TOP();
+	Node **lhs = read_field_slot(t1);
+	if (lhs == nullptr) {
+		RECORD_LINE();
+		CHECK_SCALAR(t1);
+		lhs = r_get_field(t1, nullptr, true);
+	}
 	if (FOLDS_LENGTH()) {
 		if (Node *n = field_length(*lhs); n != nullptr) {
 			DEREF(t1);
@@ -374,7 +388,7 @@ L_field_spec: {
 			NEXT_AT(pc->next->next);
 		}
 	}
-	Node *r = stored ? dupnode(*lhs) : field_value(*lhs);
+	Node *r = field_value(*lhs);
 	DEREF(t1);
 	REPLACE(r);
 	NEXT();

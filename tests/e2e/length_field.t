@@ -63,3 +63,11 @@ abcdefghijklmnopðŸ˜€€¿À¯
 abcdefghijklmnopqrstuvwxyzá€€ï¿¿ß¿Â€
 --- stdout
 19 29 22 9 24 21 29 30 
+
+=== the program printed back keeps length of a field as written
+--- args
+-o- '{ n = length($0) + length($2) } END { print n }'
+--- stdin
+abc de
+--- stdout re
+(?s).*\{\n\t\tn = length\(\$0\) \+ length\(\$2\)\n\t\}.*
