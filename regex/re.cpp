@@ -811,28 +811,32 @@ static inline bool previous_is_current(Node *t)
 	return recompile(t, text_current);
 }
 
-/* The usual cases, a constant or a text that is still the current or the previous one, with one look at the text. */
+/* A dynamic regex whose text is still the current or the previous one, with one look at the text. */
+[[gnu::noinline]] static CompiledRegex *update_dynamic(Node *t)
+{
+	uint32_t flags = t->regex_flags;
+	if (t->regex_text != nullptr && t->regex_compiled != nullptr) {
+		Node *expr = force_string(t->regex_expr);
+		if (same_text(t->regex_text, expr)) {
+			if (((flags & REGEX_CASE_FOLDED) != 0) == core_state.IGNORECASE)
+				return t->regex_compiled;
+		} else if (t->regex_prev_compiled != nullptr &&
+			   ((flags & REGEX_PREV_FOLDED) != 0) == core_state.IGNORECASE && same_text(t->regex_prev_text, expr)) {
+			swap_with_previous(t, flags);
+			return t->regex_compiled;
+		}
+	}
+	return update_regex(t);
+}
+
 CompiledRegex *re_update(Node *t)
 {
 	uint32_t flags = t->regex_flags;
-	bool folding_as_compiled = ((flags & REGEX_CASE_FOLDED) != 0) == core_state.IGNORECASE;
-	if (t->regex_text != nullptr && t->regex_compiled != nullptr) {
-		if ((flags & REGEX_CONSTANT) != 0) {
-			if (folding_as_compiled)
-				return t->regex_compiled;
-		} else {
-			Node *expr = force_string(t->regex_expr);
-			if (same_text(t->regex_text, expr)) {
-				if (folding_as_compiled)
-					return t->regex_compiled;
-			} else if (t->regex_prev_compiled != nullptr &&
-				   ((flags & REGEX_PREV_FOLDED) != 0) == core_state.IGNORECASE &&
-				   same_text(t->regex_prev_text, expr)) {
-				swap_with_previous(t, flags);
-				return t->regex_compiled;
-			}
-		}
-	}
+	if ((flags & REGEX_CONSTANT) == 0)
+		return update_dynamic(t);
+	if (((flags & REGEX_CASE_FOLDED) != 0) == core_state.IGNORECASE && t->regex_text != nullptr &&
+	    t->regex_compiled != nullptr)
+		return t->regex_compiled;
 	return update_regex(t);
 }
 
