@@ -799,7 +799,9 @@ static void release_removed(Node *value, const RangeRemoval *r)
 
 void refill_begin(Node *array)
 {
-	adjust_fcall_stack(array, 0);
+	/* outside a function no parameter can hold a part of it */
+	if (eval_state.frame_ptr != nullptr && eval_state.frame_ptr->func_node != nullptr)
+		adjust_fcall_stack(array, 0);
 	if (array->array_func != &cint_array_func || array->xarray != nullptr)
 		assoc_clear(array);
 	array_state.refilling.array = array;
@@ -909,7 +911,9 @@ void refill_set(Node *array, long k, const char *text, size_t len)
 /*
  * When every element above the last piece lies in the leaf of that piece
  * (as after a fill of more pieces), takes them out there, the leaf
- * keeping the piece; false, touching nothing, when some lie beyond.
+ * keeping the piece; false, touching nothing, when some lie beyond. The
+ * pieces 1 .. filled are all there, so the leaf's count tells how many
+ * of its elements lie above them, without a look at its slots.
  */
 static bool trim_in_last_leaf(Node *array, long filled)
 {
@@ -917,16 +921,23 @@ static bool trim_in_last_leaf(Node *array, long filled)
 	if (slot == nullptr)
 		return false;
 	Node *leaf = array_state.last_leaf.leaf;
+	Node **leaf_slots = slots(leaf);
 	size_t extra = array->table_size - static_cast<size_t>(filled);
-	size_t from = static_cast<size_t>(filled - leaf->array_base) + 1;
-	size_t found = 0;
-	for (size_t i = from; i < leaf->array_size && found < extra; i++)
-		found += slots(leaf)[i] != nullptr;
-	if (found < extra)
+	long base = leaf->array_base;
+	long lowest_piece = base > 1 ? base : 1;
+	size_t not_above = static_cast<size_t>(filled - lowest_piece + 1) + (base == 0 && leaf_slots[0] != nullptr);
+	if (leaf->table_size - not_above != extra)
 		return false;
 	array_state.last_lookup.array = nullptr;	/* the leaf stays, its slots above go */
 	RangeRemoval r = { filled + 1, LONG_MAX, extra, true };
-	leaf_remove_range(array, leaf, &r);
+	for (size_t i = static_cast<size_t>(filled - base) + 1, removed = 0; removed < extra && i < leaf->array_size; i++) {
+		if (leaf_slots[i] != nullptr) {
+			release_removed(leaf_slots[i], &r);
+			leaf_slots[i] = nullptr;
+			removed++;
+		}
+	}
+	leaf->table_size -= extra;
 	for (int i = 0; i < array_state.last_leaf.depth; i++)
 		array_state.last_leaf.trees[i]->table_size -= extra;
 	array->table_size -= extra;

@@ -175,6 +175,9 @@ Node *do_index(int nargs);
 Node *do_int(int nargs);
 Node *do_isarray(int nargs);
 Node *do_length(int nargs);
+/* length() of a field's value, counted in the field's own cell instead of
+ * a copy of it; none when the call itself is to run. */
+Node *field_length(Node *f);
 Node *do_log(int nargs);
 Node *do_lshift(int nargs);
 Node *do_match(int nargs);

@@ -185,6 +185,14 @@ Node *do_length(int)
 	return number_in_cell(tmp, (double) value_chars(tmp));
 }
 
+/* A number whose text is still to be made, or lint, which may have a word to say, leave it to the call. */
+Node *field_length(Node *f)
+{
+	if ((f->flags & STRCUR) == 0 || (f->stfmt != -1 && f->stfmt != core_state.CONVFMTidx) || do_lint())
+		return nullptr;
+	return make_number((double) value_chars(f));
+}
+
 Node *do_isarray(int)
 {
 	Node *tmp = POP();

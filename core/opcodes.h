@@ -146,7 +146,9 @@
 	X(Op_K_if,		"if",		1, no_op,		nothing,	if,		plain)	\
 	X(Op_K_else,		"else",		1, no_op,		nothing,	else,		plain)	\
 	X(Op_K_function,	"function",	1, bad,			nothing,	bad,		plain)	\
-	X(Op_cond_exp,		nullptr,	1, no_op,		nothing,	cond_exp,	plain)
+	X(Op_cond_exp,		nullptr,	1, no_op,		nothing,	cond_exp,	plain)	\
+	/* a field read that a length() call of it follows (interp/lines.cpp) */	\
+	X(Op_field_length,	"$",		1, field_length,	nothing,	unary,		plain)
 
 enum OpCode : uint8_t {
 #define TESK_OPCODE_ENUM(op, text, slots, handler, owns, print, list) op,

@@ -46,9 +46,12 @@
 #if INTERPRET_HOOKED
 #define FOLDS_POP() false
 #define FOLDS_JMP_FALSE() false
+#define FOLDS_LENGTH() false
 #else
 #define FOLDS_POP() (dispatch_key(pc->next) == Op_pop)
 #define FOLDS_JMP_FALSE() (dispatch_key(pc->next) == Op_jmp_false)
+/* the length() call after Op_field_length, unless it is to record its line */
+#define FOLDS_LENGTH() (dispatch_key(pc->next) == Op_builtin)
 #endif
 
 /* Typed pops that record the line before an array in a scalar's place is fatal. */
@@ -369,6 +372,28 @@ L_field_spec: {
 	NEXT();
 }
 
+	/* Op_field_spec before length(): the plain build counts the field in its own cell. */
+L_field_length: {
+	Node *t1 = TOP();
+	Node **lhs = read_field_slot(t1);
+	if (lhs == nullptr) {
+		RECORD_LINE();
+		CHECK_SCALAR(t1);
+		lhs = r_get_field(t1, nullptr, true);
+	}
+	if (FOLDS_LENGTH()) {
+		if (Node *n = field_length(*lhs); n != nullptr) {
+			DEREF(t1);
+			REPLACE(n);
+			NEXT_AT(pc->next->next);
+		}
+	}
+	Node *r = field_value(*lhs);
+	DEREF(t1);
+	REPLACE(r);
+	NEXT();
+}
+
 L_field_spec_lhs: {
 	RECORD_LINE();
 	Node *t1 = TOP_SCALAR();
@@ -641,6 +666,7 @@ L_stop:
 #undef LOOP_POP_NUMBER
 #undef FOLDS_POP
 #undef FOLDS_JMP_FALSE
+#undef FOLDS_LENGTH
 #undef NEXT_AT
 #undef NEXT
 #undef BINARY

@@ -8,6 +8,7 @@
  * (line_mark) or as its conditional jump is taken (jump_mark).
  */
 #include "interp/interp.h"
+#include "builtin/builtin.h"
 
 #include <unordered_map>
 #include <vector>
@@ -135,10 +136,28 @@ private:
 
 } // namespace
 
+/*
+ * A field read that length() of it follows, as in length($0), becomes
+ * Op_field_length, which counts the field in its own cell; the printer,
+ * the profiler and the debugger see the code as it was parsed.
+ */
+static void mark_field_lengths(Instruction *code)
+{
+	if (do_debug() || do_profile() || do_pretty_print())
+		return;
+	for (Instruction *ip = code; ip != nullptr; ip = ip->next) {
+		Instruction *next = ip->next;
+		if (ip->opcode == Op_field_spec && next != nullptr && next->opcode == Op_builtin &&
+		    next->builtin == do_length && next->expr_count == 1)
+			ip->opcode = Op_field_length;
+	}
+}
+
 void mark_line_records(Instruction *code)
 {
 	LineMarker marker;
 	for (Instruction *ip = code; ip != nullptr; ip = ip->next)
 		if (ip->source_line > 0)
 			marker.mark(ip);
+	mark_field_lengths(code);
 }

@@ -88,10 +88,11 @@ Node *do_split(int nargs)
 	}
 	Node *sep = POP();
 	Node *arr = pop_array_arg(N_("split: second argument is not an array"));
-	check_and_clear(arr, sep_arr,
-			{N_("split: cannot use the same array for second and fourth args"),
-			 N_("split: cannot use a subarray of second arg for fourth arg"),
-			 N_("split: cannot use a subarray of fourth arg for second arg")});
+	static constexpr ArrayMessages messages = {
+		N_("split: cannot use the same array for second and fourth args"),
+		N_("split: cannot use a subarray of second arg for fourth arg"),
+		N_("split: cannot use a subarray of fourth arg for second arg")};
+	check_and_clear(arr, sep_arr, messages);
 
 	Node *src = TOP_STRING();
 	if (src->stlen == 0)
@@ -139,10 +140,11 @@ Node *do_patsplit(int nargs)
 	Node *fpat = force_string(sep->regex_expr);
 	if (fpat->stlen == 0)
 		fatal(_("patsplit: third argument must be non-null"));
-	check_and_clear(arr, sep_arr,
-			{N_("patsplit: cannot use the same array for second and fourth args"),
-			 N_("patsplit: cannot use a subarray of second arg for fourth arg"),
-			 N_("patsplit: cannot use a subarray of fourth arg for second arg")});
+	static constexpr ArrayMessages messages = {
+		N_("patsplit: cannot use the same array for second and fourth args"),
+		N_("patsplit: cannot use a subarray of second arg for fourth arg"),
+		N_("patsplit: cannot use a subarray of fourth arg for second arg")};
+	check_and_clear(arr, sep_arr, messages);
 	long count = 0;
 	if (src->stlen > 0) {
 		char *s = src->stptr;

@@ -561,7 +561,7 @@ static int research_dfa(CompiledRegex *rp, char *text, int start, size_t length,
 	return set_match(rp, match_start, match_end);
 }
 
-int research(CompiledRegex *rp, char *text, int start, size_t length, int flags)
+[[gnu::noinline]] static int research_any(CompiledRegex *rp, char *text, int start, size_t length, int flags)
 {
 	int answer = UNDECIDED;
 	/* A start on a continuation byte may lie inside a character, where the engine starts no match. */
@@ -583,6 +583,17 @@ int research(CompiledRegex *rp, char *text, int start, size_t length, int flags)
 	int res = search(&rp->pat, text, size, start, (int32_t) length, &rp->registers);
 	rp->pat.not_at_line_start = 0;
 	return res;
+}
+
+/* Whether a whole text holds a match, the common question, is put to the DFA without the detours of the others. */
+int research(CompiledRegex *rp, char *text, int start, size_t length, int flags)
+{
+	if (flags != 0 || start != 0 || !rp->use_dfa || rp->literal || rp->run_bytes != nullptr)
+		return research_any(rp, text, start, length, flags);
+	int giveup = 0;
+	if (dfaexec_after(rp->dfa_matcher, text, text + length, DFA_BEFORE_LINE_START, 1, nullptr, &giveup) == nullptr)
+		return -1;
+	return giveup == 0 ? 1 : research_yes_no(rp, text, start, length, flags);
 }
 
 /*
@@ -630,18 +641,33 @@ bool reisstring(const char *text, size_t length, CompiledRegex *re, const char *
 
 /* ------------------------------------------------- regex nodes */
 
-/* Patterns are short: their bytes are compared in place, without a call. */
+template <typename Word>
+static inline bool same_words(const char *a, const char *b, size_t n)
+{
+	Word a0, b0, a1, b1;
+	std::memcpy(&a0, a, sizeof(Word));
+	std::memcpy(&b0, b, sizeof(Word));
+	std::memcpy(&a1, a + n - sizeof(Word), sizeof(Word));
+	std::memcpy(&b1, b + n - sizeof(Word), sizeof(Word));
+	return ((a0 ^ b0) | (a1 ^ b1)) == 0;
+}
+
+/* Patterns are short: their bytes are compared in place, as two words that may overlap. */
 static inline bool same_text(const Node *a, const Node *b)
 {
 	size_t n = a->stlen;
 	if (n != b->stlen)
 		return false;
+	const char *p = a->stptr, *q = b->stptr;
 	if (n > 16)
-		return std::memcmp(a->stptr, b->stptr, n) == 0;
-	for (size_t i = 0; i < n; i++)
-		if (a->stptr[i] != b->stptr[i])
-			return false;
-	return true;
+		return std::memcmp(p, q, n) == 0;
+	if (n >= 8)
+		return same_words<uint64_t>(p, q, n);
+	if (n >= 4)
+		return same_words<uint32_t>(p, q, n);
+	if (n >= 2)
+		return same_words<uint16_t>(p, q, n);
+	return n == 0 || p[0] == q[0];
 }
 
 static CachedRegex *cache_lookup(const Node *text, bool ignorecase)
@@ -724,6 +750,15 @@ static void keep_as_previous(Node *t, Node *old_text)
  * changing between uses, finds the other in the form it compiled before
  * the current one, which the node keeps beside it: the two change places.
  */
+static inline void swap_with_previous(Node *t, uint32_t flags)
+{
+	std::swap(t->regex_text, t->regex_prev_text);
+	std::swap(t->regex_compiled, t->regex_prev_compiled);
+	uint32_t now_folded = core_state.IGNORECASE ? (uint32_t) REGEX_CASE_FOLDED : 0;
+	uint32_t was_folded = (flags & REGEX_CASE_FOLDED) != 0 ? (uint32_t) REGEX_PREV_FOLDED : 0;
+	t->regex_flags = (flags & ~(REGEX_CASE_FOLDED | REGEX_PREV_FOLDED)) | now_folded | was_folded;
+}
+
 static inline bool previous_is_current(Node *t)
 {
 	uint32_t flags = t->regex_flags;
@@ -731,15 +766,12 @@ static inline bool previous_is_current(Node *t)
 		return false;
 	if ((flags & REGEX_CONSTANT) == 0 && !same_text(t->regex_prev_text, force_string(t->regex_expr)))
 		return false;
-	std::swap(t->regex_text, t->regex_prev_text);
-	std::swap(t->regex_compiled, t->regex_prev_compiled);
-	uint32_t now_folded = core_state.IGNORECASE ? (uint32_t) REGEX_CASE_FOLDED : 0;
-	uint32_t was_folded = (flags & REGEX_CASE_FOLDED) != 0 ? (uint32_t) REGEX_PREV_FOLDED : 0;
-	t->regex_flags = (flags & ~(REGEX_CASE_FOLDED | REGEX_PREV_FOLDED)) | now_folded | was_folded;
+	swap_with_previous(t, flags);
 	return true;
 }
 
-CompiledRegex *re_update(Node *t)
+/* Any other case: the previous form, or a compilation. */
+[[gnu::noinline]] static CompiledRegex *update_regex(Node *t)
 {
 	bool folded = (t->regex_flags & REGEX_CASE_FOLDED) != 0;
 	/* Texts are compared byte for byte: "1" and "1.0" are different patterns. */
@@ -750,6 +782,35 @@ CompiledRegex *re_update(Node *t)
 	if (previous_is_current(t))
 		return t->regex_compiled;
 	return recompile(t, text_current);
+}
+
+/* A dynamic regex whose text is still the current or the previous one, with one look at the text. */
+[[gnu::noinline]] static CompiledRegex *update_dynamic(Node *t)
+{
+	uint32_t flags = t->regex_flags;
+	if (t->regex_text != nullptr && t->regex_compiled != nullptr) {
+		Node *expr = force_string(t->regex_expr);
+		if (same_text(t->regex_text, expr)) {
+			if (((flags & REGEX_CASE_FOLDED) != 0) == core_state.IGNORECASE)
+				return t->regex_compiled;
+		} else if (t->regex_prev_compiled != nullptr &&
+			   ((flags & REGEX_PREV_FOLDED) != 0) == core_state.IGNORECASE && same_text(t->regex_prev_text, expr)) {
+			swap_with_previous(t, flags);
+			return t->regex_compiled;
+		}
+	}
+	return update_regex(t);
+}
+
+CompiledRegex *re_update(Node *t)
+{
+	uint32_t flags = t->regex_flags;
+	if ((flags & REGEX_CONSTANT) == 0)
+		return update_dynamic(t);
+	if (((flags & REGEX_CASE_FOLDED) != 0) == core_state.IGNORECASE && t->regex_text != nullptr &&
+	    t->regex_compiled != nullptr)
+		return t->regex_compiled;
+	return update_regex(t);
 }
 
 /* ------------------------------------------------- DFA diagnostics */

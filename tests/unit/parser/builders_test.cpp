@@ -146,8 +146,8 @@ TEST(Builders, InputOutputDelete)
 }
 
 static const CodeCase builtin_cases[] = {
-	{"n = length; m = length()", "1 Op_push_i 0\n2 Op_field_spec\n3 Op_builtin length 1\n4 Op_store_var n\n"
-				     "5 Op_push_i 0\n6 Op_field_spec\n7 Op_builtin length 1\n8 Op_store_var m\n"},
+	{"n = length; m = length()", "1 Op_push_i 0\n2 Op_field_length\n3 Op_builtin length 1\n4 Op_store_var n\n"
+				     "5 Op_push_i 0\n6 Op_field_length\n7 Op_builtin length 1\n8 Op_store_var m\n"},
 	{"split(s, a)", "1 Op_push s\n2 Op_push_array a\n3 Op_push FS\n4 Op_push_re dynamic fs-default\n"
 			"5 Op_builtin split 3\n6 Op_pop\n"},
 	{"split(s, a, \",\", seps); patsplit(s, a)",
