@@ -2,7 +2,7 @@
  * builtin.h: the built-in functions of tesk (string, numeric, bit, time,
  * message-catalog, output and system built-ins). Each pops its arguments
  * from the evaluation stack and answers a new value; the parser's keyword
- * table points at them.
+ * table points at them. Their mutable state is the record builtin_state.
  */
 #ifndef TESK_BUILTIN_BUILTIN_H
 #define TESK_BUILTIN_BUILTIN_H
@@ -64,6 +64,62 @@ inline Node *text_in_cell(Node *v, char *text, size_t len)
 	v->stlen = len;
 	return v;
 }
+
+/* ------------------------------------------------------ builtin state */
+
+/* printf's text being built; two bytes beyond room stay free for the value's NUL. */
+struct PrintfOut {
+	char *buf;
+	size_t len;
+	size_t room;
+};
+
+struct PrintfPlanStep;
+
+/* A format printf has seen, planned the second time it is seen (printf.cpp). */
+struct PrintfPlan {
+	const char *key;	/* the format text's address and length when seen */
+	size_t len;
+	char *text;		/* its bytes then */
+	enum State { EMPTY, SEEN, READY, SCANNED } state;
+	PrintfPlanStep *steps;
+	size_t nsteps, room;
+};
+
+inline constexpr int PRINTF_PLAN_SLOTS = 16;
+
+/*
+ * The built-ins' mutable state, one record reached through builtin_state:
+ * what printf keeps from one call to the next (printf.cpp) and the random
+ * generator behind rand and srand (random.cpp).
+ */
+struct BuiltinState {
+	/* Plans of recent formats, by the text's address and length; first, so
+	 * that printf finds a slot with the code of a global array's. */
+	PrintfPlan plans[PRINTF_PLAN_SLOTS] = {};
+	/* Set while a %s makes a number's text, which may come back to printf through CONVFMT. */
+	bool converting_number = false;
+	/* The lint warnings on length modifiers are given once per run. */
+	bool warned_l = false, warned_L = false, warned_h = false;
+	/* The printf statement's output buffer, kept from one statement to the next. */
+	PrintfOut statement_out = {};
+
+	/* The type-3 table in use until a table is installed; its word 0 records type 3. */
+	uint32_t randtbl[32] = {3};
+	uint32_t *state = &randtbl[1];	/* the table in use, after its type word */
+	int rand_type = 3;
+	int rand_deg = 31;
+	int rand_sep = 3;
+	uint32_t *fptr = &randtbl[4];	/* the front and rear taps */
+	uint32_t *rptr = &randtbl[1];
+	uint32_t *end_ptr = &randtbl[32];
+	/* The built-ins' own table (64 words), installed at the first rand or srand. */
+	uint32_t istate[64] = {};
+	bool firstrand = true;
+	int32_t save_seed = 1;		/* the seed srand answers next */
+};
+
+extern BuiltinState builtin_state;
 
 /* The printf engine, and the conversion it shares. */
 Node *format_tree(const char *fmt_string, size_t n0, Node **the_args, long num_args);

@@ -24,13 +24,6 @@ namespace {
 
 enum { EXIT_FORMAT = 2, SCRATCH_SIZE = 30, OUT_SIZE = 512, DEFAULT_PREC = 6, STATEMENT_KEEP = 1 << 16 };
 
-/* The text being built; two bytes beyond room stay free for the value's NUL. */
-struct OutBuf {
-	char *buf;
-	size_t len;
-	size_t room;
-};
-
 /* A scratch buffer that starts inside its record and moves to the heap to grow. */
 struct Scratch {
 	char local[SCRATCH_SIZE];
@@ -56,11 +49,11 @@ struct Call {
 	bool need_format;	/* a '%' still waits for its conversion letter */
 	bool toofew;
 	size_t at;		/* offset of the character being processed */
-	OutBuf out;
+	PrintfOut out;
 	char *local_out;	/* the caller's own first buffer, which is not freed, or null */
 	Digits digits;
 	Scratch decimal;	/* "%.0f" text of a %d or %i value */
-	struct Plan *planning;	/* set while a format is parsed once for later calls */
+	PrintfPlan *planning;	/* set while a format is parsed once for later calls */
 };
 
 /* One conversion specification. */
@@ -86,12 +79,15 @@ enum Step {
 
 struct Conversion;
 
+}
+
 /*
  * A format parsed once: literal pieces of the format text, single '%'
  * signs, and conversions with their specification as read. Formats
  * whose parse depends on argument values ('*', n$) are not planned.
+ * Outside the anonymous namespace: builtin_state's plans point to it.
  */
-struct PlanStep {
+struct PrintfPlanStep {
 	enum Kind { LITERAL, PERCENT, CONVERT } kind;
 	size_t start, len;	/* LITERAL: the piece of the format */
 	size_t at;		/* CONVERT: offset of the conversion letter */
@@ -100,21 +96,7 @@ struct PlanStep {
 	Spec spec;
 };
 
-struct Plan {
-	const char *key;	/* the format text's address and length when seen */
-	size_t len;
-	char *text;		/* its bytes then */
-	enum State { EMPTY, SEEN, READY, SCANNED } state;
-	PlanStep *steps;
-	size_t nsteps, room;
-};
-
-/* Set while a %s makes a number's text, which may come back here through CONVFMT. */
-bool converting_number;
-
-/* The lint warnings on length modifiers are given once per run. */
-bool warned_l, warned_L, warned_h;
-
+namespace {
 void scratch_init(Scratch *s)
 {
 	s->buf = s->local;
@@ -167,7 +149,7 @@ void call_free(Call *c)
 
 void out_need(Call *c, size_t n)
 {
-	OutBuf *o = &c->out;
+	PrintfOut *o = &c->out;
 	if (o->len + n <= o->room)
 		return;
 	size_t size = o->room + 2;
@@ -596,14 +578,14 @@ void conv_string(Call *c, Spec *sp, Node *arg, char)
 		string_out(c, sp, force_string(arg));
 		return;
 	}
-	if (converting_number) {	/* CONVFMT itself asks for %s of a number */
+	if (builtin_state.converting_number) {	/* CONVFMT itself asks for %s of a number */
 		format_float(c, sp, arg->numval, 'g');
 		return;
 	}
 	Node *copy = make_number(arg->numval);
-	converting_number = true;
+	builtin_state.converting_number = true;
 	copy = force_string(copy);
-	converting_number = false;
+	builtin_state.converting_number = false;
 	string_out(c, sp, copy);
 	unref(copy);
 }
@@ -641,11 +623,11 @@ const Conversion *find_conversion(char ch)
 /* ------------------------------------------------------------ scanning */
 
 /* A new step at the end of a plan being made. */
-PlanStep *plan_step(Plan *p)
+PrintfPlanStep *plan_step(PrintfPlan *p)
 {
 	if (p->nsteps == p->room) {
 		p->room = p->room == 0 ? 8 : p->room * 2;
-		erealloc(p->steps, PlanStep *, p->room * sizeof(PlanStep), "format_tree");
+		erealloc(p->steps, PrintfPlanStep *, p->room * sizeof(PrintfPlanStep), "format_tree");
 	}
 	return &p->steps[p->nsteps++];
 }
@@ -659,16 +641,16 @@ void literal_out(Call *c, size_t start, size_t len)
 		out_bytes(c, c->fmt + start, len);
 		return;
 	}
-	Plan *p = c->planning;
+	PrintfPlan *p = c->planning;
 	if (p->nsteps > 0) {
-		PlanStep *last = &p->steps[p->nsteps - 1];
-		if (last->kind == PlanStep::LITERAL && last->start + last->len == start) {
+		PrintfPlanStep *last = &p->steps[p->nsteps - 1];
+		if (last->kind == PrintfPlanStep::LITERAL && last->start + last->len == start) {
 			last->len += len;
 			return;
 		}
 	}
-	PlanStep *st = plan_step(p);
-	st->kind = PlanStep::LITERAL;
+	PrintfPlanStep *st = plan_step(p);
+	st->kind = PrintfPlanStep::LITERAL;
 	st->start = start;
 	st->len = len;
 }
@@ -806,7 +788,7 @@ Step spec_percent(Call *c, const Spec *sp)
 			lintwarn("%s", _("field width and precision are ignored for `%%' specifier"));
 	}
 	if (c->planning != nullptr)
-		plan_step(c->planning)->kind = PlanStep::PERCENT;
+		plan_step(c->planning)->kind = PrintfPlanStep::PERCENT;
 	else
 		out_bytes(c, "%", 1);
 	return DONE;
@@ -837,8 +819,8 @@ Step spec_conversion(Call *c, Spec *sp, char ch)
 	}
 	c->need_format = false;
 	if (c->planning != nullptr) {
-		PlanStep *st = plan_step(c->planning);
-		st->kind = PlanStep::CONVERT;
+		PrintfPlanStep *st = plan_step(c->planning);
+		st->kind = PrintfPlanStep::CONVERT;
 		st->at = c->at;
 		st->letter = ch;
 		st->cv = cv;
@@ -900,13 +882,16 @@ Step spec_char(Call *c, Spec *sp, size_t *pos)
 		sp->have_prec = true;
 		return MORE;
 	case 'l':
-		return spec_modifier(c, &sp->seen_l, &warned_l, _("`l' is meaningless in awk formats; ignored"),
+		return spec_modifier(c, &sp->seen_l, &builtin_state.warned_l,
+				     _("`l' is meaningless in awk formats; ignored"),
 				     _("fatal: `l' is not permitted in POSIX awk formats"));
 	case 'L':
-		return spec_modifier(c, &sp->seen_L, &warned_L, _("`L' is meaningless in awk formats; ignored"),
+		return spec_modifier(c, &sp->seen_L, &builtin_state.warned_L,
+				     _("`L' is meaningless in awk formats; ignored"),
 				     _("fatal: `L' is not permitted in POSIX awk formats"));
 	case 'h':
-		return spec_modifier(c, &sp->seen_h, &warned_h, _("`h' is meaningless in awk formats; ignored"),
+		return spec_modifier(c, &sp->seen_h, &builtin_state.warned_h,
+				     _("`h' is meaningless in awk formats; ignored"),
 				     _("fatal: `h' is not permitted in POSIX awk formats"));
 	default:
 		return spec_conversion(c, sp, ch);
@@ -976,18 +961,18 @@ bool scan(Call *c)
 }
 
 /* The same output as scan, from a plan of the same format. */
-void run_plan(Call *c, const Plan *p)
+void run_plan(Call *c, const PrintfPlan *p)
 {
 	for (size_t i = 0; i < p->nsteps; i++) {
-		const PlanStep &st = p->steps[i];
+		const PrintfPlanStep &st = p->steps[i];
 		switch (st.kind) {
-		case PlanStep::LITERAL:
+		case PrintfPlanStep::LITERAL:
 			out_bytes(c, c->fmt + st.start, st.len);
 			break;
-		case PlanStep::PERCENT:
+		case PrintfPlanStep::PERCENT:
 			out_bytes(c, "%", 1);
 			break;
-		case PlanStep::CONVERT:
+		case PrintfPlanStep::CONVERT:
 			if (c->cur_arg >= c->count) {
 				c->at = st.at;
 				ran_out(c);
@@ -1026,40 +1011,39 @@ void call_init(Call *c, const char *fmt, size_t n0, Node **args, long count)
  * that formats made anew for each call cost one copy and no parse more.
  * With lint on every call scans, for the warnings.
  */
-enum { PLAN_SLOTS = 16, PLAN_MAX_FORMAT = 256 };
-Plan plans[PLAN_SLOTS];
+enum { PLAN_MAX_FORMAT = 256 };
 
-void make_plan(Plan *p)
+void make_plan(PrintfPlan *p)
 {
 	Call c;
 	call_init(&c, p->text, p->len, nullptr, 0);
 	c.planning = p;
 	p->nsteps = 0;
-	p->state = scan(&c) ? Plan::READY : Plan::SCANNED;
+	p->state = scan(&c) ? PrintfPlan::READY : PrintfPlan::SCANNED;
 }
 
-const Plan *plan_for(const char *fmt, size_t n0)
+const PrintfPlan *plan_for(const char *fmt, size_t n0)
 {
 	if (n0 > PLAN_MAX_FORMAT || do_lint())
 		return nullptr;
-	Plan *p = &plans[((uintptr_t) fmt >> 4 ^ n0) % PLAN_SLOTS];
-	if (p->state != Plan::EMPTY && p->key == fmt && p->len == n0 && std::memcmp(p->text, fmt, n0) == 0) {
-		if (p->state == Plan::SEEN)
+	PrintfPlan *p = &builtin_state.plans[((uintptr_t) fmt >> 4 ^ n0) % PRINTF_PLAN_SLOTS];
+	if (p->state != PrintfPlan::EMPTY && p->key == fmt && p->len == n0 && std::memcmp(p->text, fmt, n0) == 0) {
+		if (p->state == PrintfPlan::SEEN)
 			make_plan(p);
-		return p->state == Plan::READY ? p : nullptr;
+		return p->state == PrintfPlan::READY ? p : nullptr;
 	}
 	erealloc(p->text, char *, n0 + 1, "format_tree");
 	std::memcpy(p->text, fmt, n0);
 	p->key = fmt;
 	p->len = n0;
-	p->state = Plan::SEEN;
+	p->state = PrintfPlan::SEEN;
 	return nullptr;
 }
 
 /* Formats the call's arguments into its output buffer, which must have room. */
 void format_call(Call *c)
 {
-	const Plan *p = plan_for(c->fmt, c->n0);
+	const PrintfPlan *p = plan_for(c->fmt, c->n0);
 	if (p != nullptr)
 		run_plan(c, p);
 	else
@@ -1067,9 +1051,6 @@ void format_call(Call *c)
 	scratch_free(&c->digits.s);
 	scratch_free(&c->decimal);
 }
-
-/* The printf statement's output buffer, kept from one statement to the next. */
-OutBuf statement_out;
 
 }
 
@@ -1173,8 +1154,8 @@ void do_printf(int nargs, int redirtype)
 	pop_printf_args(nargs);
 	Call c;
 	call_init(&c, eval_state.args_array[0]->stptr, eval_state.args_array[0]->stlen, eval_state.args_array, nargs);
-	c.out = statement_out;
-	statement_out.buf = nullptr;
+	c.out = builtin_state.statement_out;
+	builtin_state.statement_out.buf = nullptr;
 	if (c.out.buf == nullptr) {
 		emalloc(c.out.buf, char *, OUT_SIZE, "format_tree");
 		c.out.room = OUT_SIZE - 2;
@@ -1192,5 +1173,5 @@ void do_printf(int nargs, int redirtype)
 	if (c.out.room > STATEMENT_KEEP)	/* a huge text does not hold its memory for the rest of the run */
 		efree(c.out.buf);
 	else
-		statement_out = c.out;
+		builtin_state.statement_out = c.out;
 }

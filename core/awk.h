@@ -27,6 +27,10 @@
  *   io_state      IoState        io/io.h
  *   ext_state     ExtensionState extension/ext.h
  *   pp_state      PrinterState   profile/profile.h
+ *   regex_state   RegexState     regex/re.h
+ *   dfa_shared    DfaShared      regex/dfa_internal.h
+ *   regex_engine  RegexEngineState regex/regex.h
+ *   builtin_state BuiltinState   builtin/builtin.h
  *   dbg           DebuggerState  debug/debug_int.h
  */
 #ifndef TESK_CORE_AWK_H

@@ -319,15 +319,15 @@ plain_stmt
 	  {
 		if (parse_state.rule != RULE_NONE && parse_state.rule != RULE_MAIN)
 			error_ln($1->source_line, _("`next' used in %s action"), rule_name());
-		$1->target_jmp = ip_rec;
+		$1->target_jmp = parse_state.ip_rec;
 		$$ = list_create($1);
 	  }
 	| T_NEXTFILE stmt_end
 	  {
 		if (parse_state.rule == RULE_BEGIN || parse_state.rule == RULE_END || parse_state.rule == RULE_ENDFILE)
 			error_ln($1->source_line, _("`nextfile' used in %s action"), rule_name());
-		$1->target_newfile = ip_newfile;
-		$1->target_endfile = ip_endfile;
+		$1->target_newfile = parse_state.ip_newfile;
+		$1->target_endfile = parse_state.ip_endfile;
 		$$ = list_create($1);
 	  }
 	| T_EXIT opt_exp stmt_end
@@ -335,8 +335,8 @@ plain_stmt
 		Instruction *ex = bcalloc(Op_K_exit, opcode_slots(Op_K_exit), $1->source_line);
 		bcfree($1);
 		exit_expr_count(ex) = $2 != nullptr;
-		ex->target_end = ip_end;
-		ex->target_atexit = ip_atexit;
+		ex->target_end = parse_state.ip_end;
+		ex->target_atexit = parse_state.ip_atexit;
 		$$ = mk_exit_return(ex, $2);
 	  }
 	| T_RETURN

@@ -627,8 +627,8 @@ Instruction *mk_getline(Instruction *op, Instruction *var, Instruction *redir, i
 		int sline = op->source_line;
 		bcfree(op);
 		op = bcalloc(Op_K_getline, opcode_slots(Op_K_getline), sline);
-		getline_target_endfile(op) = ip_endfile;
-		getline_target_beginfile(op) = ip_beginfile;
+		getline_target_endfile(op) = parse_state.ip_endfile;
+		getline_target_beginfile(op) = parse_state.ip_beginfile;
 	}
 	Instruction *asgn = nullptr;
 	Instruction *ip;

@@ -15,32 +15,29 @@ void (*finish_code_hook)(Instruction *code);
 
 /* --------------------------------------------------- function-use table */
 
-enum { HASHSIZE = 1021 };
-
 struct FuncUseRecord {
 	char *name;
 	uint16_t defined, used, extension;
 	FuncUseRecord *next;
 };
 
-static FuncUseRecord *ftable[HASHSIZE];
-static long ftable_records;	/* so that an empty table is not walked */
-
 void func_use(const char *name, FuncUse how)
 {
 	size_t len = strlen(name);
-	size_t ind = array_state.hash(name, len, HASHSIZE, nullptr);
+	size_t ind = array_state.hash(name, len, FUNC_USE_TABLE_SIZE, nullptr);
+	if (parse_state.ftable == nullptr)
+		ezalloc(parse_state.ftable, FuncUseRecord **, FUNC_USE_TABLE_SIZE * sizeof(FuncUseRecord *), "func_use");
 	FuncUseRecord *fp;
-	for (fp = ftable[ind]; fp != nullptr; fp = fp->next)
+	for (fp = parse_state.ftable[ind]; fp != nullptr; fp = fp->next)
 		if (strcmp(fp->name, name) == 0)
 			break;
 	if (fp == nullptr) {
 		ezalloc(fp, FuncUseRecord *, sizeof(FuncUseRecord), "func_use");
 		emalloc(fp->name, char *, len + 1, "func_use");
 		memcpy(fp->name, name, len + 1);
-		fp->next = ftable[ind];
-		ftable[ind] = fp;
-		ftable_records++;
+		fp->next = parse_state.ftable[ind];
+		parse_state.ftable[ind] = fp;
+		parse_state.ftable_records++;
 	}
 	if (how == USE_DEFINITION) {
 		fp->defined++;
@@ -55,9 +52,9 @@ void func_use(const char *name, FuncUse how)
 void check_funcs()
 {
 	bool report = in_main_context() && do_lint();
-	for (int i = 0; i < HASHSIZE && ftable_records > 0; i++) {
+	for (int i = 0; i < FUNC_USE_TABLE_SIZE && parse_state.ftable_records > 0; i++) {
 		FuncUseRecord *next;
-		for (FuncUseRecord *fp = ftable[i]; fp != nullptr; fp = next) {
+		for (FuncUseRecord *fp = parse_state.ftable[i]; fp != nullptr; fp = next) {
 			next = fp->next;
 			if (report && fp->defined == 0 && fp->extension == 0)
 				lintwarn(_("function `%s' called but never defined"), fp->name);
@@ -65,9 +62,9 @@ void check_funcs()
 				lintwarn(_("function `%s' defined but never called directly"), fp->name);
 			efree(fp->name);
 			efree(fp);
-			ftable_records--;
+			parse_state.ftable_records--;
 		}
-		ftable[i] = nullptr;
+		parse_state.ftable[i] = nullptr;
 	}
 }
 
@@ -164,7 +161,6 @@ struct DeferredVariable {
 	char name[1];
 };
 
-static DeferredVariable *deferred_variables;
 
 void register_deferred_variable(const char *name, Node *(*load_func)())
 {
@@ -173,13 +169,13 @@ void register_deferred_variable(const char *name, Node *(*load_func)())
 	emalloc(dv, DeferredVariable *, sizeof(DeferredVariable) + len, "register_deferred_variable");
 	memcpy(dv->name, name, len + 1);
 	dv->load_func = load_func;
-	dv->next = deferred_variables;
-	deferred_variables = dv;
+	dv->next = parse_state.deferred_variables;
+	parse_state.deferred_variables = dv;
 }
 
 bool is_deferred_variable(const char *name)
 {
-	for (DeferredVariable *dv = deferred_variables; dv != nullptr; dv = dv->next)
+	for (DeferredVariable *dv = parse_state.deferred_variables; dv != nullptr; dv = dv->next)
 		if (strcmp(name, dv->name) == 0)
 			return true;
 	return false;
@@ -189,7 +185,7 @@ void process_deferred()
 {
 	if (!parse_state.symtab_used)
 		return;
-	for (DeferredVariable *dv = deferred_variables; dv != nullptr; dv = dv->next)
+	for (DeferredVariable *dv = parse_state.deferred_variables; dv != nullptr; dv = dv->next)
 		dv->load_func();
 }
 
@@ -206,7 +202,7 @@ Node *variable(int location, char *name, NodeType type)
 		efree(name);
 		return r;
 	}
-	for (DeferredVariable *dv = deferred_variables; dv != nullptr; dv = dv->next) {
+	for (DeferredVariable *dv = parse_state.deferred_variables; dv != nullptr; dv = dv->next) {
 		if (strcmp(name, dv->name) == 0) {
 			efree(name);
 			return dv->load_func();

@@ -1,9 +1,9 @@
 /*
  * parse_int.h: state and functions shared inside the parser: the lexer's
- * state (lexer) and the grammar's, builders' and source reader's
- * (parse_state), the instruction-list builders, function definitions and
- * the sources. Nothing here is for the other subsystems (they use
- * parser/parser.h).
+ * state (lexer) and the rest of the parser's (parse_state: the grammar's,
+ * builders', program layout's, function-use table's and source reader's),
+ * the instruction-list builders, function definitions and the sources.
+ * Nothing here is for the other subsystems (they use parser/parser.h).
  */
 #ifndef TESK_PARSER_PARSE_INT_H
 #define TESK_PARSER_PARSE_INT_H
@@ -88,7 +88,17 @@ struct SourceReader {
 	FILE *one_line_fp;		/* the line reader's stream */
 };
 
-/* Everything the grammar, the builders and the source reader keep. */
+struct FuncUseRecord;
+struct DeferredVariable;
+
+enum { FUNC_USE_TABLE_SIZE = 1021 };
+
+/*
+ * Everything the grammar, the builders, the program layout and the
+ * source reader keep. The function-use table and the deferred variables
+ * outlive reset_parser: the variables are registered once for the run,
+ * and a parse that succeeds empties the table.
+ */
 struct ParserState {
 	RuleKind rule;			/* the kind of the rule being parsed */
 	int action_first_line;		/* the line of the "{" of the action being parsed */
@@ -102,6 +112,12 @@ struct ParserState {
 	bool shadow_checked;		/* shadow_funcs ran */
 	SourceReader reader;
 	ParserWarnings warned;
+	/* The fixed steps of the main program, which the interpreter jumps to (program.cpp). */
+	Instruction *ip_end, *ip_endfile, *ip_beginfile, *ip_rec, *ip_newfile, *ip_atexit;
+	/* The functions defined and called, for the end-of-parse lint (func.cpp). */
+	FuncUseRecord **ftable;		/* FUNC_USE_TABLE_SIZE chains, made at the first use */
+	long ftable_records;		/* so that an empty table is not walked */
+	DeferredVariable *deferred_variables;	/* PROCINFO and ENVIRON, made only when named (func.cpp) */
 };
 
 extern ParserState parse_state;

@@ -50,9 +50,6 @@ int parse_program(Instruction **pcode);
 /* The parser's state, the lexer's included, as at the start of a run. */
 void reset_parser();
 
-/* The fixed steps of the main program, which the interpreter jumps to. */
-extern Instruction *ip_end, *ip_endfile, *ip_beginfile, *ip_rec, *ip_newfile, *ip_atexit;
-
 /* ----------------------------------------------------- functions, names */
 
 enum FuncUse { USE_DEFINITION = 0, USE_CALL = 1, USE_EXTENSION = 2 };

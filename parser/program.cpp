@@ -15,13 +15,16 @@ const char *const ruletab[RULE_KIND_COUNT] = {
 #undef X
 };
 
-Instruction *ip_end, *ip_endfile, *ip_beginfile, *ip_rec, *ip_newfile, *ip_atexit;
 ParserState parse_state;
 
 void reset_parser()
 {
 	reset_lexer();
-	parse_state = ParserState{};
+	ParserState fresh{};
+	fresh.ftable = parse_state.ftable;
+	fresh.ftable_records = parse_state.ftable_records;
+	fresh.deferred_variables = parse_state.deferred_variables;
+	parse_state = fresh;
 }
 
 /* The smallest positive, or the largest, source line of a pattern's code. */
@@ -118,13 +121,13 @@ static Instruction *with_marker(Instruction *block, Instruction *marker)
 static Instruction *begin_only_program(Instruction *begin_block, Instruction *end_block,
 				       Instruction *beginfile_block, Instruction *endfile_block)
 {
-	bcfree(ip_rec);
-	bcfree(ip_newfile);
-	ip_rec = ip_newfile = nullptr;
+	bcfree(parse_state.ip_rec);
+	bcfree(parse_state.ip_newfile);
+	parse_state.ip_rec = parse_state.ip_newfile = nullptr;
 	list_append(beginfile_block, instruction(Op_after_beginfile, 0));
 	list_append(endfile_block, instruction(Op_after_endfile, 0));
 	Instruction *cp = join(begin_block, end_block);
-	list_append(cp, ip_atexit);
+	list_append(cp, parse_state.ip_atexit);
 	list_append(cp, instruction(Op_stop, 0));
 	list_merge(cp, beginfile_block);
 	return list_merge(cp, endfile_block);
@@ -156,9 +159,9 @@ static Instruction *main_program()
 	Instruction *end_block = blocks[RULE_END];
 	Instruction *prog_block = blocks[RULE_MAIN];
 	if (blocks[RULE_ENDFILE] != nullptr)
-		ip_rec->has_endfile = 1;
-	Instruction *endfile_block = with_marker(blocks[RULE_ENDFILE], ip_endfile);
-	Instruction *beginfile_block = with_marker(blocks[RULE_BEGINFILE], ip_beginfile);
+		parse_state.ip_rec->has_endfile = 1;
+	Instruction *endfile_block = with_marker(blocks[RULE_ENDFILE], parse_state.ip_endfile);
+	Instruction *beginfile_block = with_marker(blocks[RULE_BEGINFILE], parse_state.ip_beginfile);
 
 	if (prog_block == nullptr) {
 		if (end_block->next == end_block->lasti && blocks[RULE_BEGINFILE] == nullptr
@@ -166,20 +169,20 @@ static Instruction *main_program()
 			return begin_only_program(blocks[RULE_BEGIN], end_block, beginfile_block, endfile_block);
 		prog_block = list_create(instruction(Op_no_op, 0));
 	} else {
-		get_record_line_filter(ip_rec) = line_filter(prog_block);
+		get_record_line_filter(parse_state.ip_rec) = line_filter(prog_block);
 	}
 	list_append(endfile_block, instruction(Op_after_endfile, 0));
-	list_prepend(prog_block, ip_rec);
+	list_prepend(prog_block, parse_state.ip_rec);
 	list_append(prog_block, instruction(Op_jmp, 0));
-	prog_block->lasti->target_jmp = ip_rec;
+	prog_block->lasti->target_jmp = parse_state.ip_rec;
 	list_append(beginfile_block, instruction(Op_after_beginfile, 0));
 
 	Instruction *cp = list_merge(beginfile_block, prog_block);
-	list_prepend(cp, ip_newfile);
+	list_prepend(cp, parse_state.ip_newfile);
 	list_merge(cp, endfile_block);
 	list_merge(cp, end_block);
 	cp = join(blocks[RULE_BEGIN], cp);
-	list_append(cp, ip_atexit);
+	list_append(cp, parse_state.ip_atexit);
 	list_append(cp, instruction(Op_stop, 0));
 	return cp;
 }
@@ -187,7 +190,7 @@ static Instruction *main_program()
 Instruction *mk_program()
 {
 	Instruction **blocks = parse_state.rule_block;
-	blocks[RULE_END] = with_marker(blocks[RULE_END], ip_end);
+	blocks[RULE_END] = with_marker(blocks[RULE_END], parse_state.ip_end);
 	Instruction *cp;
 	if (!in_main_context()) {
 		cp = join(join(blocks[RULE_BEGIN], blocks[RULE_MAIN]), blocks[RULE_END]);
@@ -202,20 +205,21 @@ Instruction *mk_program()
 
 static void make_fixed_steps()
 {
-	ip_end = instruction(Op_no_op, 0);
+	parse_state.ip_end = instruction(Op_no_op, 0);
 	if (!in_main_context()) {
-		ip_newfile = ip_atexit = ip_rec = ip_beginfile = ip_endfile = nullptr;
+		parse_state.ip_newfile = parse_state.ip_atexit = parse_state.ip_rec = nullptr;
+		parse_state.ip_beginfile = parse_state.ip_endfile = nullptr;
 		return;
 	}
-	ip_endfile = instruction(Op_no_op, 0);
-	ip_beginfile = instruction(Op_no_op, 0);
-	ip_rec = bcalloc(Op_get_record, opcode_slots(Op_get_record), 0);
-	ip_newfile = bcalloc(Op_newfile, opcode_slots(Op_newfile), 0);
-	ip_newfile->target_jmp = ip_end;
-	ip_newfile->target_endfile = ip_endfile;
-	newfile_target_get_record(ip_newfile) = ip_rec;
-	ip_rec->target_newfile = ip_newfile;
-	ip_atexit = instruction(Op_atexit, 0);
+	parse_state.ip_endfile = instruction(Op_no_op, 0);
+	parse_state.ip_beginfile = instruction(Op_no_op, 0);
+	parse_state.ip_rec = bcalloc(Op_get_record, opcode_slots(Op_get_record), 0);
+	parse_state.ip_newfile = bcalloc(Op_newfile, opcode_slots(Op_newfile), 0);
+	parse_state.ip_newfile->target_jmp = parse_state.ip_end;
+	parse_state.ip_newfile->target_endfile = parse_state.ip_endfile;
+	newfile_target_get_record(parse_state.ip_newfile) = parse_state.ip_rec;
+	parse_state.ip_rec->target_newfile = parse_state.ip_newfile;
+	parse_state.ip_atexit = instruction(Op_atexit, 0);
 }
 
 /* What the debugger's breakpoints, the printer and the line filter take

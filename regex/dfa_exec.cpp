@@ -17,16 +17,7 @@
 #include <emmintrin.h>
 #endif
 
-bool syntax_bits_set;
-RegexSyntax syntax_bits;
-bool case_fold;
-unsigned char eolbyte;
-int sbit[256];
-Charclass letters;
-Charclass newline;
-const unsigned char *fold_table;
-Charclass lead_bytes;
-Charclass stray_bytes;
+DfaShared dfa_shared;
 
 /* ------------------------------------------------------- allocators */
 
@@ -83,43 +74,43 @@ void *grow_array(void *array, int32_t *capacity, int32_t need, size_t size)
 
 void dfasyntax(RegexSyntax bits, bool fold, unsigned char eol)
 {
-	syntax_bits_set = true;
-	syntax_bits = bits;
-	case_fold = fold;
-	eolbyte = eol;
-	zeroset(letters);
-	zeroset(newline);
+	dfa_shared.syntax_bits_set = true;
+	dfa_shared.syntax_bits = bits;
+	dfa_shared.case_fold = fold;
+	dfa_shared.eolbyte = eol;
+	zeroset(dfa_shared.letters);
+	zeroset(dfa_shared.newline);
 	bool mb = MB_CUR_MAX > 1;
 	/*
 	 * Only the ends of the text are line boundaries to the engine, so
 	 * every byte inside it, newline and NUL too, is a letter or another
 	 * character; the start and the end of the text have the newline context.
 	 */
-	zeroset(lead_bytes);
-	zeroset(stray_bytes);
+	zeroset(dfa_shared.lead_bytes);
+	zeroset(dfa_shared.stray_bytes);
 	for (int b = 0x80; mb && b < 256; b++) {
 		char c = (char) b;
 		mbstate_t state = mbstate_t();
 		size_t n = mbrlen(&c, 1, &state);
 		if (n == (size_t) -2)
-			setbit(b, lead_bytes);
+			setbit(b, dfa_shared.lead_bytes);
 		else if (n == (size_t) -1)
-			setbit(b, stray_bytes);
+			setbit(b, dfa_shared.stray_bytes);
 	}
 	for (int b = 0; b < 256; b++) {
 		bool one_byte = !mb || btowc(b) != WEOF;
 		if ((one_byte && isalnum(b)) || b == '_') {
-			sbit[b] = DFA_CTX_LETTER;
-			setbit(b, letters);
+			dfa_shared.sbit[b] = DFA_CTX_LETTER;
+			setbit(b, dfa_shared.letters);
 		} else {
-			sbit[b] = DFA_CTX_NONE;
+			dfa_shared.sbit[b] = DFA_CTX_NONE;
 		}
 	}
 }
 
 void dfasettranslate(const unsigned char *table)
 {
-	fold_table = table;
+	dfa_shared.fold_table = table;
 }
 
 /* ------------------------------------------------------- lifecycle */
@@ -189,11 +180,11 @@ static void find_defer_bytes(DfaMatcher *d)
 {
 	zeroset(d->defer_bytes);
 	d->has_defer_bytes = false;
-	if (!case_fold || fold_table == nullptr || MB_CUR_MAX > 1)
+	if (!dfa_shared.case_fold || dfa_shared.fold_table == nullptr || MB_CUR_MAX > 1)
 		return;
 	for (int b = 0; b < 256; b++) {
 		Charclass engine, own;
-		fold_class(fold_table, b, &engine);
+		fold_class(dfa_shared.fold_table, b, &engine);
 		zeroset(own);
 		setbit(b, own);
 		if (isalpha(b)) {
@@ -274,13 +265,13 @@ static int context_before(int before)
 		return DFA_CTX_NEWLINE;
 	if (before == DFA_BEFORE_TEXT_START)
 		return DFA_CTX_NONE;
-	return sbit[before & 0xff];
+	return dfa_shared.sbit[before & 0xff];
 }
 
 /* Whether the accepting state s ends a match before p. */
 static bool accepts_here(const DfaMatcher *d, int32_t s, const unsigned char *p, const unsigned char *end)
 {
-	int context = p == end ? DFA_CTX_NEWLINE : sbit[*p];
+	int context = p == end ? DFA_CTX_NEWLINE : dfa_shared.sbit[*p];
 	return (d->success[s] & context) != 0;
 }
 
@@ -489,7 +480,7 @@ char *dfaexec_after(DfaMatcher *d, char *begin, char *end, int before, int allow
 	unsigned char *ubegin = reinterpret_cast<unsigned char *>(begin);
 	unsigned char *uend = reinterpret_cast<unsigned char *>(end);
 	unsigned char saved = *uend;
-	*uend = eolbyte;
+	*uend = dfa_shared.eolbyte;
 	const unsigned char *answer = run_search(d, ubegin, uend, s, allow_newline, newlines, giveup);
 	*uend = saved;
 	return reinterpret_cast<char *>(const_cast<unsigned char *>(answer));
@@ -536,7 +527,7 @@ static ptrdiff_t longest_from(DfaMatcher *d, const unsigned char *begin, const u
 		if (v == DFA_GIVE_UP)
 			return -2;
 		/* No state: a dead end, the sentinel, or a newline inside the text. */
-		if (p > end || p[-1] != eolbyte)
+		if (p > end || p[-1] != dfa_shared.eolbyte)
 			return longest;
 		s = d->newline_trans[s];
 		if (s == DFA_GIVE_UP)
@@ -570,7 +561,7 @@ static const DfaStartInfo *start_info(DfaMatcher *d, int slot, int32_t s)
 	uint8_t first[256];
 	for (int b = 0; b < 256; b++) {
 		int32_t next = info->accepting ? d->fails[s][b] : d->rows[dfa_row(s) + b];
-		if (b == eolbyte)
+		if (b == dfa_shared.eolbyte)
 			next = d->newline_trans[s];
 		first[b] = next != DFA_NO_STATE;
 	}
@@ -664,7 +655,7 @@ int dfa_leftmost_longest(DfaMatcher *d, char *text, int32_t start, int32_t end, 
 	prepare(d);
 	unsigned char *utext = reinterpret_cast<unsigned char *>(text);
 	unsigned char saved = utext[end];
-	utext[end] = eolbyte;
+	utext[end] = dfa_shared.eolbyte;
 	int found = start_uniform(d) ? leftmost_longest_uniform(d, utext, start, end, limit, thrifty, match_start,
 								match_end)
 				     : leftmost_longest_by_context(d, utext, start, end, limit, not_bol, thrifty,

@@ -1,7 +1,8 @@
 /*
  * dfa_internal.h: what the DFA pre-matcher's files share: the tokens, the
- * contexts and constraints, the process-wide syntax state, the parser
- * state, byte-set and position-set operations and the allocators.
+ * contexts and constraints, byte-set and position-set operations, the
+ * allocators, the parser state and the record of process-wide state
+ * dfa_shared.
  */
 #ifndef TESK_REGEX_DFA_INTERNAL_H
 #define TESK_REGEX_DFA_INTERNAL_H
@@ -60,20 +61,6 @@ inline constexpr int32_t DFA_MAX_PARENS = 1000;
 inline constexpr int32_t DFA_MAX_STATES = 4096;
 inline constexpr int64_t DFA_MAX_POSITIONS = 1 << 22;
 inline constexpr int32_t DFA_MAX_TABLES = 1024;
-
-/* ------------------------------------------------ process-wide syntax */
-
-extern bool syntax_bits_set;
-extern RegexSyntax syntax_bits;
-extern bool case_fold;
-extern unsigned char eolbyte;
-extern int sbit[256];
-extern Charclass letters;
-extern Charclass newline;
-extern const unsigned char *fold_table;
-/* In a multibyte locale: the bytes that may begin a character of several bytes, and those that begin none. */
-extern Charclass lead_bytes;
-extern Charclass stray_bytes;
 
 /* ------------------------------------------------------- byte sets */
 
@@ -135,7 +122,38 @@ struct DfaParseState {
 	int32_t tok;
 	int32_t depth;
 };
-extern DfaParseState dps;
+
+/* ------------------------------------------------ process-wide state */
+
+/* A character that is not the lower case of its upper case (long s, dotless i, ...), with that upper case. */
+struct Irregular {
+	wint_t wide;
+	wint_t upper;
+};
+
+/*
+ * The state the DFA files share, one record reached through dfa_shared:
+ * the syntax settings of dfasyntax (dfa_exec.cpp), which every
+ * compilation reads, the compilation in progress, and the characters
+ * whose case variants are found by a walk of all of them (dfa_lex.cpp).
+ */
+struct DfaShared {
+	bool syntax_bits_set = false;
+	RegexSyntax syntax_bits = 0;
+	bool case_fold = false;
+	unsigned char eolbyte = 0;
+	int sbit[256] = {};		/* the context of each byte read */
+	Charclass letters = {};
+	Charclass newline = {};
+	const unsigned char *fold_table = nullptr;	/* the engine's folding table (dfasettranslate) */
+	/* In a multibyte locale: the bytes that may begin a character of several bytes, and those that begin none. */
+	Charclass lead_bytes = {};
+	Charclass stray_bytes = {};
+	DfaParseState dps = {};
+	Irregular *irregulars = nullptr;	/* found at the first use, never freed */
+	int irregular_count = 0;
+};
+extern DfaShared dfa_shared;
 
 int32_t lex();
 void dfaparse(const char *text, size_t length, DfaMatcher *d);

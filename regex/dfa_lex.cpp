@@ -13,8 +13,6 @@
 #include <clocale>
 #include <langinfo.h>
 
-DfaParseState dps;
-
 /* ------------------------------------------------------- byte sets */
 
 void setbit_range(int lo, int hi, Charclass &c)
@@ -56,13 +54,6 @@ static bool one_byte_char(int b)
 
 /* ----------------------------------------------------- case variants */
 
-struct Irregular {
-	wint_t wide;
-	wint_t upper;
-};
-static Irregular *irregulars;
-static int irregular_count;
-
 /* Characters that are not the lower case of their upper case (long s, dotless i, ...). */
 static void find_irregulars()
 {
@@ -76,8 +67,8 @@ static void find_irregulars()
 			continue;
 		wint_t up = towupper(w);
 		if (up != w && towlower(up) != w) {
-			DFA_GROW(irregulars, capacity, irregular_count + 1);
-			irregulars[irregular_count++] = {w, up};
+			DFA_GROW(dfa_shared.irregulars, capacity, dfa_shared.irregular_count + 1);
+			dfa_shared.irregulars[dfa_shared.irregular_count++] = {w, up};
 		}
 	}
 }
@@ -102,9 +93,9 @@ int fold_variants(wint_t c, wint_t *out, int room)
 	add_variant(up, up, out, &n, room);
 	add_variant(towlower(up), up, out, &n, room);
 	add_variant(towlower(c), up, out, &n, room);
-	for (int i = 0; i < irregular_count; i++)
-		if (irregulars[i].upper == up)
-			add_variant(irregulars[i].wide, up, out, &n, room);
+	for (int i = 0; i < dfa_shared.irregular_count; i++)
+		if (dfa_shared.irregulars[i].upper == up)
+			add_variant(dfa_shared.irregulars[i].wide, up, out, &n, room);
 	return n;
 }
 
@@ -113,7 +104,7 @@ static void setbit_case_fold_c(int b, Charclass &c)
 {
 	if (!multibyte_locale()) {
 		setbit(b, c);
-		if (case_fold && isalpha(b))
+		if (dfa_shared.case_fold && isalpha(b))
 			setbit(isupper(b) ? tolower(b) : toupper(b), c);
 		return;
 	}
@@ -121,7 +112,7 @@ static void setbit_case_fold_c(int b, Charclass &c)
 	if (w == WEOF)
 		return;
 	setbit(b, c);
-	if (!case_fold || !iswalpha(w))
+	if (!dfa_shared.case_fold || !iswalpha(w))
 		return;
 	wint_t v[8];
 	int n = fold_variants(w, v, 8);
@@ -175,26 +166,26 @@ struct LexChar {
  */
 static bool fetch(LexChar *ch)
 {
-	if (dps.lexleft == 0)
+	if (dfa_shared.dps.lexleft == 0)
 		return false;
-	unsigned char byte = (unsigned char) *dps.lexptr;
-	dps.cur_mb_len = 1;
+	unsigned char byte = (unsigned char) *dfa_shared.dps.lexptr;
+	dfa_shared.dps.cur_mb_len = 1;
 	ch->c = byte;
 	ch->wc = byte;
 	if (multibyte_locale()) {
 		wchar_t w;
-		size_t n = mbrtowc(&w, dps.lexptr, dps.lexleft, &dps.mbs);
+		size_t n = mbrtowc(&w, dfa_shared.dps.lexptr, dfa_shared.dps.lexleft, &dfa_shared.dps.mbs);
 		if (n == (size_t) -1 || n == (size_t) -2) {
-			dps.mbs = mbstate_t();
-			dps.dfa->cannot_decide = true;
+			dfa_shared.dps.mbs = mbstate_t();
+			dfa_shared.dps.dfa->cannot_decide = true;
 		} else if (n > 0) {
-			dps.cur_mb_len = (int) n;
+			dfa_shared.dps.cur_mb_len = (int) n;
 			ch->wc = (wint_t) w;
 			ch->c = wctob(ch->wc);
 		}
 	}
-	dps.lexptr += dps.cur_mb_len;
-	dps.lexleft -= dps.cur_mb_len;
+	dfa_shared.dps.lexptr += dfa_shared.dps.cur_mb_len;
+	dfa_shared.dps.lexleft -= dfa_shared.dps.cur_mb_len;
 	return true;
 }
 
@@ -228,7 +219,7 @@ static void add_mb_char(MbBracketSet *work, wint_t w, Charclass &ccl)
 /* One member of a multibyte bracket, with its case variants under folding. */
 static void add_mb_member(MbBracketSet *work, wint_t w, Charclass &ccl)
 {
-	if (!case_fold || !iswalpha(w)) {
+	if (!dfa_shared.case_fold || !iswalpha(w)) {
 		add_mb_char(work, w, ccl);
 		return;
 	}
@@ -245,12 +236,12 @@ static void read_bracket_name(int c1, char *name, size_t room)
 	bool overflow = false;
 	for (;;) {
 		LexChar ch;
-		size_t before = dps.lexleft;
-		const char *start = dps.lexptr;
+		size_t before = dfa_shared.dps.lexleft;
+		const char *start = dfa_shared.dps.lexptr;
 		fetch_in_bracket(&ch);
-		if (ch.c == c1 && dps.lexleft > 0 && *dps.lexptr == ']')
+		if (ch.c == c1 && dfa_shared.dps.lexleft > 0 && *dfa_shared.dps.lexptr == ']')
 			break;
-		size_t n = before - dps.lexleft;
+		size_t n = before - dfa_shared.dps.lexleft;
 		if (len + n < room)
 			std::memcpy(name + len, start, n), len += n;
 		else
@@ -263,7 +254,7 @@ static void read_bracket_name(int c1, char *name, size_t room)
 
 static void add_class(const char *name, MbBracketSet *work, Charclass &ccl)
 {
-	if (case_fold && (std::strcmp(name, "upper") == 0 || std::strcmp(name, "lower") == 0))
+	if (dfa_shared.case_fold && (std::strcmp(name, "upper") == 0 || std::strcmp(name, "lower") == 0))
 		name = "alpha";
 	const Pred *pred = find_pred(name);
 	if (pred == nullptr)
@@ -277,7 +268,7 @@ static void add_class(const char *name, MbBracketSet *work, Charclass &ccl)
 
 static void add_byte_range(int lo, int hi, Charclass &ccl)
 {
-	if (case_fold) {
+	if (dfa_shared.case_fold) {
 		lo = tolower(lo);
 		hi = tolower(hi);
 	}
@@ -292,7 +283,7 @@ static void add_byte_range(int lo, int hi, Charclass &ccl)
  */
 static void add_mb_range(MbBracketSet *work, wint_t lo, wint_t hi, Charclass &ccl)
 {
-	if (case_fold) {
+	if (dfa_shared.case_fold) {
 		lo = towupper(lo);
 		hi = towupper(hi);
 	}
@@ -300,7 +291,7 @@ static void add_mb_range(MbBracketSet *work, wint_t lo, wint_t hi, Charclass &cc
 		if (!one_byte_char(b))
 			continue;
 		wint_t w = btowc(b);
-		wint_t key = case_fold ? towupper(w) : w;
+		wint_t key = dfa_shared.case_fold ? towupper(w) : w;
 		if (lo <= key && key <= hi)
 			add_mb_member(work, w, ccl);
 	}
@@ -313,7 +304,7 @@ static void add_named_member(const char *name, MbBracketSet *work, Charclass &cc
 {
 	wint_t w = name[0] != '\0' && name[1] == '\0' ? btowc((unsigned char) name[0]) : WEOF;
 	if (w == WEOF)
-		dps.dfa->cannot_decide = true;
+		dfa_shared.dps.dfa->cannot_decide = true;
 	else if (work != nullptr)
 		add_mb_member(work, w, ccl);
 	else
@@ -322,7 +313,7 @@ static void add_named_member(const char *name, MbBracketSet *work, Charclass &cc
 
 static int32_t parse_bracket_exp()
 {
-	DfaMatcher *d = dps.dfa;
+	DfaMatcher *d = dfa_shared.dps.dfa;
 	MbBracketSet *work = multibyte_locale() ? new_mb_set(d) : nullptr;
 	Charclass ccl;
 	zeroset(ccl);
@@ -337,7 +328,7 @@ static int32_t parse_bracket_exp()
 	do {
 		bool have_c1 = false;
 		colon_warning_state &= ~2;
-		if (c.c == '[' && (syntax_bits & RE_CHAR_CLASSES) != 0) {
+		if (c.c == '[' && (dfa_shared.syntax_bits & RE_CHAR_CLASSES) != 0) {
 			fetch_in_bracket(&c1);
 			have_c1 = true;
 			if (c1.c == ':' || c1.c == '.' || c1.c == '=') {
@@ -353,7 +344,7 @@ static int32_t parse_bracket_exp()
 				continue;
 			}
 		}
-		if (c.c == '\\' && (syntax_bits & RE_BACKSLASH_ESCAPE_IN_LISTS) != 0)
+		if (c.c == '\\' && (dfa_shared.syntax_bits & RE_BACKSLASH_ESCAPE_IN_LISTS) != 0)
 			fetch_in_bracket(&c);
 		if (!have_c1)
 			fetch_in_bracket(&c1);
@@ -361,10 +352,10 @@ static int32_t parse_bracket_exp()
 			fetch_in_bracket(&c2);
 			if (c2.c == ']') {
 				/* A - before the closing ] is a member: put the ] back. */
-				dps.lexptr -= dps.cur_mb_len;
-				dps.lexleft += dps.cur_mb_len;
+				dfa_shared.dps.lexptr -= dfa_shared.dps.cur_mb_len;
+				dfa_shared.dps.lexleft += dfa_shared.dps.cur_mb_len;
 			} else {
-				if (c2.c == '\\' && (syntax_bits & RE_BACKSLASH_ESCAPE_IN_LISTS) != 0)
+				if (c2.c == '\\' && (dfa_shared.syntax_bits & RE_BACKSLASH_ESCAPE_IN_LISTS) != 0)
 					fetch_in_bracket(&c2);
 				if (work != nullptr)
 					add_mb_range(work, c.wc, c2.wc, ccl);
@@ -392,8 +383,8 @@ static int32_t parse_bracket_exp()
 	}
 	if (invert) {
 		notset(ccl);
-		if ((syntax_bits & RE_HAT_LISTS_NOT_NEWLINE) != 0)
-			clrbit(eolbyte, ccl);
+		if ((dfa_shared.syntax_bits & RE_HAT_LISTS_NOT_NEWLINE) != 0)
+			clrbit(dfa_shared.eolbyte, ccl);
 	}
 	return DFA_SET + charclass_index(d, ccl);
 }
@@ -424,18 +415,18 @@ static size_t comma_length(const char *p, size_t left)
 /* After the opening brace: DFA_REPEAT, or -1 when the brace is an ordinary character. */
 static int32_t lex_interval(bool backslash)
 {
-	const char *p = dps.lexptr;
-	size_t left = dps.lexleft;
-	dps.minrep = dps.maxrep = -1;
-	read_count(&p, &left, &dps.minrep);
+	const char *p = dfa_shared.dps.lexptr;
+	size_t left = dfa_shared.dps.lexleft;
+	dfa_shared.dps.minrep = dfa_shared.dps.maxrep = -1;
+	read_count(&p, &left, &dfa_shared.dps.minrep);
 	if (size_t comma = comma_length(p, left); comma > 0) {
 		p += comma;
 		left -= comma;
-		if (dps.minrep < 0)
-			dps.minrep = 0;
-		read_count(&p, &left, &dps.maxrep);
+		if (dfa_shared.dps.minrep < 0)
+			dfa_shared.dps.minrep = 0;
+		read_count(&p, &left, &dfa_shared.dps.maxrep);
 	} else {
-		dps.maxrep = dps.minrep;
+		dfa_shared.dps.maxrep = dfa_shared.dps.minrep;
 	}
 	bool closed = true;
 	if (backslash) {
@@ -444,16 +435,17 @@ static int32_t lex_interval(bool backslash)
 			p++, left--;
 	}
 	closed = closed && left > 0 && *p == '}';
-	if (!closed || dps.minrep < 0 || (dps.maxrep >= 0 && dps.maxrep < dps.minrep)) {
-		if ((syntax_bits & RE_INVALID_INTERVAL_ORD) != 0)
+	if (!closed || dfa_shared.dps.minrep < 0 ||
+	    (dfa_shared.dps.maxrep >= 0 && dfa_shared.dps.maxrep < dfa_shared.dps.minrep)) {
+		if ((dfa_shared.syntax_bits & RE_INVALID_INTERVAL_ORD) != 0)
 			return -1;
 		dfaerror(_("Invalid content of \\{\\}"));
 	}
-	if (dps.maxrep > 32767)
+	if (dfa_shared.dps.maxrep > 32767)
 		dfaerror(_("Regular expression too big"));
-	dps.lexptr = p + 1;
-	dps.lexleft = left - 1;
-	dps.laststart = false;
+	dfa_shared.dps.lexptr = p + 1;
+	dfa_shared.dps.lexleft = left - 1;
+	dfa_shared.dps.laststart = false;
 	return DFA_REPEAT;
 }
 
@@ -461,18 +453,18 @@ static int32_t lex_interval(bool backslash)
 
 static bool has(RegexSyntax bit)
 {
-	return (syntax_bits & bit) != 0;
+	return (dfa_shared.syntax_bits & bit) != 0;
 }
 
 static bool next_is(const char *s)
 {
 	size_t n = std::strlen(s);
-	return dps.lexleft >= n && std::memcmp(dps.lexptr, s, n) == 0;
+	return dfa_shared.dps.lexleft >= n && std::memcmp(dfa_shared.dps.lexptr, s, n) == 0;
 }
 
 static bool dollar_is_anchor()
 {
-	if (has(RE_CONTEXT_INDEP_ANCHORS) || dps.lexleft == 0)
+	if (has(RE_CONTEXT_INDEP_ANCHORS) || dfa_shared.dps.lexleft == 0)
 		return true;
 	if (has(RE_NO_BK_PARENS) ? next_is(")") : next_is("\\)"))
 		return true;
@@ -490,7 +482,7 @@ static int32_t byte_class_set(int (*test)(int), bool word, bool complement)
 			setbit(b, ccl);
 	if (complement)
 		notset(ccl);
-	return DFA_SET + charclass_index(dps.dfa, ccl);
+	return DFA_SET + charclass_index(dfa_shared.dps.dfa, ccl);
 }
 
 static int32_t dot_token()
@@ -501,24 +493,24 @@ static int32_t dot_token()
 	zeroset(ccl);
 	notset(ccl);
 	if (!has(RE_DOT_NEWLINE))
-		clrbit(eolbyte, ccl);
+		clrbit(dfa_shared.eolbyte, ccl);
 	if (has(RE_DOT_NOT_NULL))
 		clrbit(0, ccl);
-	return DFA_SET + charclass_index(dps.dfa, ccl);
+	return DFA_SET + charclass_index(dfa_shared.dps.dfa, ccl);
 }
 
 static int32_t ordinary(const LexChar &ch)
 {
-	dps.laststart = false;
+	dfa_shared.dps.laststart = false;
 	if (multibyte_locale()) {
-		dps.wctok = ch.wc;
+		dfa_shared.dps.wctok = ch.wc;
 		return DFA_WIDE_CHAR;
 	}
-	if (case_fold && isalpha(ch.c)) {
+	if (dfa_shared.case_fold && isalpha(ch.c)) {
 		Charclass ccl;
 		zeroset(ccl);
 		setbit_case_fold_c(ch.c, ccl);
-		return DFA_SET + charclass_index(dps.dfa, ccl);
+		return DFA_SET + charclass_index(dfa_shared.dps.dfa, ccl);
 	}
 	return ch.c;
 }
@@ -527,25 +519,25 @@ static int32_t ordinary(const LexChar &ch)
 static int32_t byte_context_op(int32_t token)
 {
 	if (multibyte_locale())
-		dps.dfa->cannot_decide = true;
+		dfa_shared.dps.dfa->cannot_decide = true;
 	return token;
 }
 
 /* The engine repeats no anchor: an operator after one starts the next expression. */
 static int32_t anchor(int32_t token)
 {
-	dps.laststart = true;
+	dfa_shared.dps.laststart = true;
 	return token;
 }
 
 static int32_t lex_char(const LexChar &ch, bool backslash)
 {
 	bool tav = !has(RE_NO_TAV_OPS) && backslash;
-	bool may_repeat = has(RE_CONTEXT_INDEP_OPS) || !dps.laststart;
+	bool may_repeat = has(RE_CONTEXT_INDEP_OPS) || !dfa_shared.dps.laststart;
 	switch (ch.c) {
 	case '^':
-		if (!backslash && (has(RE_CONTEXT_INDEP_ANCHORS) || dps.lasttok == DFA_END ||
-				   dps.lasttok == DFA_LPAREN || dps.lasttok == DFA_OR))
+		if (!backslash && (has(RE_CONTEXT_INDEP_ANCHORS) || dfa_shared.dps.lasttok == DFA_END ||
+				   dfa_shared.dps.lasttok == DFA_LPAREN || dfa_shared.dps.lasttok == DFA_OR))
 			return anchor(DFA_LINE_START);
 		break;
 	case '$':
@@ -554,7 +546,7 @@ static int32_t lex_char(const LexChar &ch, bool backslash)
 		break;
 	case '1': case '2': case '3': case '4': case '5': case '6': case '7': case '8': case '9':
 		if (backslash && !has(RE_NO_BK_REFS)) {
-			dps.laststart = false;
+			dfa_shared.dps.laststart = false;
 			return DFA_BACKREF;
 		}
 		break;
@@ -600,53 +592,54 @@ static int32_t lex_char(const LexChar &ch, bool backslash)
 		break;
 	case '|':
 		if (!has(RE_LIMITED_OPS) && backslash == !has(RE_NO_BK_VBAR)) {
-			dps.laststart = true;
+			dfa_shared.dps.laststart = true;
 			return DFA_OR;
 		}
 		break;
 	case '\n':
 		if (!has(RE_LIMITED_OPS) && !backslash && has(RE_NEWLINE_ALT)) {
-			dps.laststart = true;
+			dfa_shared.dps.laststart = true;
 			return DFA_OR;
 		}
 		break;
 	case '(':
 		if (backslash == !has(RE_NO_BK_PARENS)) {
-			dps.parens++;
-			dps.laststart = true;
+			dfa_shared.dps.parens++;
+			dfa_shared.dps.laststart = true;
 			return DFA_LPAREN;
 		}
 		break;
 	case ')':
-		if (backslash == !has(RE_NO_BK_PARENS) && !(dps.parens == 0 && has(RE_UNMATCHED_RIGHT_PAREN_ORD))) {
-			dps.parens--;
-			dps.laststart = false;
+		if (backslash == !has(RE_NO_BK_PARENS) &&
+		    !(dfa_shared.dps.parens == 0 && has(RE_UNMATCHED_RIGHT_PAREN_ORD))) {
+			dfa_shared.dps.parens--;
+			dfa_shared.dps.laststart = false;
 			return DFA_RPAREN;
 		}
 		break;
 	case '.':
 		if (!backslash) {
-			dps.laststart = false;
+			dfa_shared.dps.laststart = false;
 			return dot_token();
 		}
 		break;
 	case 's':
 	case 'S':
 		if (tav) {
-			dps.laststart = false;
+			dfa_shared.dps.laststart = false;
 			return byte_context_op(byte_class_set(isspace, false, ch.c == 'S'));
 		}
 		break;
 	case 'w':
 	case 'W':
 		if (tav) {
-			dps.laststart = false;
+			dfa_shared.dps.laststart = false;
 			return byte_context_op(byte_class_set(isalnum, true, ch.c == 'W'));
 		}
 		break;
 	case '[':
 		if (!backslash) {
-			dps.laststart = false;
+			dfa_shared.dps.laststart = false;
 			return parse_bracket_exp();
 		}
 		break;
@@ -662,13 +655,13 @@ int32_t lex()
 	for (;;) {
 		LexChar ch;
 		if (!fetch(&ch))
-			return dps.lasttok = DFA_END;
+			return dfa_shared.dps.lasttok = DFA_END;
 		if (ch.c == '\\' && !backslash) {
-			if (dps.lexleft == 0)
+			if (dfa_shared.dps.lexleft == 0)
 				dfaerror(_("unfinished \\ escape"));
 			backslash = true;
 			continue;
 		}
-		return dps.lasttok = lex_char(ch, backslash);
+		return dfa_shared.dps.lasttok = lex_char(ch, backslash);
 	}
 }

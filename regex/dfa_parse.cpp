@@ -16,7 +16,7 @@
 
 static void addtok_mb(int32_t t)
 {
-	DfaMatcher *d = dps.dfa;
+	DfaMatcher *d = dfa_shared.dps.dfa;
 	DFA_GROW(d->tokens, d->token_capacity, d->token_count + 1);
 	d->tokens[d->token_count++] = t;
 	switch (t) {
@@ -26,18 +26,18 @@ static void addtok_mb(int32_t t)
 		break;
 	case DFA_CAT:
 	case DFA_OR:
-		dps.depth--;
+		dfa_shared.dps.depth--;
 		break;
 	case DFA_EMPTY:
-		dps.depth++;
+		dfa_shared.dps.depth++;
 		break;
 	default:
-		dps.depth++;
+		dfa_shared.dps.depth++;
 		d->leaf_count++;
 		break;
 	}
-	if (dps.depth > d->max_depth)
-		d->max_depth = dps.depth;
+	if (dfa_shared.dps.depth > d->max_depth)
+		d->max_depth = dfa_shared.dps.depth;
 }
 
 static void addtok_wc(wint_t wc)
@@ -59,7 +59,7 @@ static void addtok_wc(wint_t wc)
 /* A set whose members beyond single bytes only the engine can test: lead bytes give up. */
 static void addtok_partial(const Charclass &ccl)
 {
-	addtok_mb(DFA_SET + charclass_index(dps.dfa, ccl, true));
+	addtok_mb(DFA_SET + charclass_index(dfa_shared.dps.dfa, ccl, true));
 }
 
 /*
@@ -72,12 +72,13 @@ static void addtok_inverted(const MbBracketSet *work)
 	Charclass ccl;
 	zeroset(ccl);
 	for (int b = 0; b < 256; b++)
-		if (btowc(b) != WEOF && !(work->set_index != -1 && tstbit(b, dps.dfa->sets[work->set_index])))
+		if (btowc(b) != WEOF &&
+		    !(work->set_index != -1 && tstbit(b, dfa_shared.dps.dfa->sets[work->set_index])))
 			setbit(b, ccl);
-	if ((syntax_bits & RE_HAT_LISTS_NOT_NEWLINE) != 0)
-		clrbit(eolbyte, ccl);
+	if ((dfa_shared.syntax_bits & RE_HAT_LISTS_NOT_NEWLINE) != 0)
+		clrbit(dfa_shared.eolbyte, ccl);
 	for (int i = 0; i < 8; i++)
-		ccl.w[i] |= stray_bytes.w[i];
+		ccl.w[i] |= dfa_shared.stray_bytes.w[i];
 	addtok_partial(ccl);
 }
 
@@ -89,7 +90,7 @@ static void addtok_inverted(const MbBracketSet *work)
  */
 static void addtok_mb_set()
 {
-	DfaMatcher *d = dps.dfa;
+	DfaMatcher *d = dfa_shared.dps.dfa;
 	MbBracketSet *work = &d->mb_sets[d->mb_set_count - 1];
 	if (!using_utf8()) {
 		addtok_mb(DFA_MB_SET);
@@ -133,7 +134,7 @@ static void addtok_set(int lo, int hi)
 	Charclass ccl;
 	zeroset(ccl);
 	setbit_range(lo, hi, ccl);
-	addtok_mb(DFA_SET + charclass_index(dps.dfa, ccl));
+	addtok_mb(DFA_SET + charclass_index(dfa_shared.dps.dfa, ccl));
 }
 
 /* One byte range, then continuation bytes, concatenated. */
@@ -160,11 +161,11 @@ static void add_utf8_anychar()
 	Charclass ccl;
 	zeroset(ccl);
 	setbit_range(0, 0x7F, ccl);
-	if ((syntax_bits & RE_DOT_NEWLINE) == 0)
-		clrbit(eolbyte, ccl);
-	if ((syntax_bits & RE_DOT_NOT_NULL) != 0)
+	if ((dfa_shared.syntax_bits & RE_DOT_NEWLINE) == 0)
+		clrbit(dfa_shared.eolbyte, ccl);
+	if ((dfa_shared.syntax_bits & RE_DOT_NOT_NULL) != 0)
 		clrbit(0, ccl);
-	addtok_mb(DFA_SET + charclass_index(dps.dfa, ccl));
+	addtok_mb(DFA_SET + charclass_index(dfa_shared.dps.dfa, ccl));
 	add_utf8_sequence(0xC2, 0xDF, -1, -1, 1);
 	add_utf8_sequence(0xE0, 0xE0, 0xA0, 0xBF, 1);
 	add_utf8_sequence(0xE1, 0xEC, -1, -1, 2);
@@ -178,7 +179,7 @@ static void add_utf8_anychar()
 /* Tokens of the subexpression that ends just before index end. */
 static int32_t nsubtoks(int32_t end)
 {
-	const int32_t *tokens = dps.dfa->tokens;
+	const int32_t *tokens = dfa_shared.dps.dfa->tokens;
 	int32_t need = 1;
 	int32_t i = end;
 	while (need > 0) {
@@ -195,7 +196,7 @@ static int32_t nsubtoks(int32_t end)
 static void copytoks(int32_t start, int32_t count)
 {
 	for (int32_t i = 0; i < count; i++)
-		addtok_mb(dps.dfa->tokens[start + i]);
+		addtok_mb(dfa_shared.dps.dfa->tokens[start + i]);
 }
 
 /* ------------------------------------------------------- the grammar */
@@ -210,7 +211,7 @@ static bool is_operand_token(int32_t t)
 
 static void add_wide_char(wint_t wc)
 {
-	if (!case_fold || !iswalpha(wc)) {
+	if (!dfa_shared.case_fold || !iswalpha(wc)) {
 		addtok_wc(wc);
 		return;
 	}
@@ -225,26 +226,26 @@ static void add_wide_char(wint_t wc)
 
 static void atom()
 {
-	DfaMatcher *d = dps.dfa;
-	int32_t t = dps.tok;
+	DfaMatcher *d = dfa_shared.dps.dfa;
+	int32_t t = dfa_shared.dps.tok;
 	if (t == DFA_WIDE_CHAR) {
-		add_wide_char(dps.wctok);
+		add_wide_char(dfa_shared.dps.wctok);
 	} else if (t == DFA_ANY_CHAR && using_utf8()) {
 		add_utf8_anychar();
 	} else if (is_operand_token(t)) {
 		addtok(t);
 	} else if (t == DFA_LPAREN) {
-		if (dps.parens > DFA_MAX_PARENS) {
+		if (dfa_shared.dps.parens > DFA_MAX_PARENS) {
 			/* Too deep to follow: stop reading; the record never decides. */
 			d->too_big = true;
-			dps.lexleft = 0;
-			dps.tok = DFA_END;
+			dfa_shared.dps.lexleft = 0;
+			dfa_shared.dps.tok = DFA_END;
 			addtok(DFA_EMPTY);
 			return;
 		}
-		dps.tok = lex();
+		dfa_shared.dps.tok = lex();
 		regexp();
-		if (dps.tok != DFA_RPAREN) {
+		if (dfa_shared.dps.tok != DFA_RPAREN) {
 			if (d->too_big)
 				return;
 			dfaerror(_("unbalanced ("));
@@ -253,56 +254,56 @@ static void atom()
 		addtok(DFA_EMPTY);
 		return;
 	}
-	dps.tok = lex();
+	dfa_shared.dps.tok = lex();
 }
 
 /* Expands the interval just read over the operand that ends the token array. */
 static void repeat()
 {
-	DfaMatcher *d = dps.dfa;
+	DfaMatcher *d = dfa_shared.dps.dfa;
 	int32_t ntokens = nsubtoks(d->token_count);
 	int32_t tindex = d->token_count - ntokens;
-	if (dps.minrep == 0 && dps.maxrep == 0) {
+	if (dfa_shared.dps.minrep == 0 && dfa_shared.dps.maxrep == 0) {
 		/* x{0} is nothing: the next closure takes the operand's place. */
 		d->token_count = tindex;
-		dps.depth--;
-		dps.tok = lex();
+		dfa_shared.dps.depth--;
+		dfa_shared.dps.tok = lex();
 		atom();
 		return;
 	}
-	int64_t copies = dps.maxrep < 0 ? dps.minrep : dps.maxrep;
+	int64_t copies = dfa_shared.dps.maxrep < 0 ? dfa_shared.dps.minrep : dfa_shared.dps.maxrep;
 	if ((int64_t) ntokens * (copies + 1) + d->token_count > DFA_MAX_TOKENS) {
 		d->too_big = true;
-		dps.tok = lex();
+		dfa_shared.dps.tok = lex();
 		return;
 	}
-	if (dps.maxrep < 0)
+	if (dfa_shared.dps.maxrep < 0)
 		addtok(DFA_PLUS);
-	if (dps.minrep == 0)
+	if (dfa_shared.dps.minrep == 0)
 		addtok(DFA_OPTIONAL);
 	int32_t i = 1;
-	for (; i < dps.minrep; i++) {
+	for (; i < dfa_shared.dps.minrep; i++) {
 		copytoks(tindex, ntokens);
 		addtok(DFA_CAT);
 	}
-	for (; i < dps.maxrep; i++) {
+	for (; i < dfa_shared.dps.maxrep; i++) {
 		copytoks(tindex, ntokens);
 		addtok(DFA_OPTIONAL);
 		addtok(DFA_CAT);
 	}
-	dps.tok = lex();
+	dfa_shared.dps.tok = lex();
 }
 
 static void closure()
 {
 	atom();
 	for (;;) {
-		int32_t t = dps.tok;
+		int32_t t = dfa_shared.dps.tok;
 		if (t == DFA_REPEAT) {
 			repeat();
 		} else if (t == DFA_OPTIONAL || t == DFA_STAR || t == DFA_PLUS) {
 			addtok(t);
-			dps.tok = lex();
+			dfa_shared.dps.tok = lex();
 		} else {
 			return;
 		}
@@ -312,7 +313,7 @@ static void closure()
 static void branch()
 {
 	closure();
-	while (dps.tok != DFA_RPAREN && dps.tok != DFA_OR && dps.tok >= 0) {
+	while (dfa_shared.dps.tok != DFA_RPAREN && dfa_shared.dps.tok != DFA_OR && dfa_shared.dps.tok >= 0) {
 		closure();
 		addtok(DFA_CAT);
 	}
@@ -321,8 +322,8 @@ static void branch()
 static void regexp()
 {
 	branch();
-	while (dps.tok == DFA_OR) {
-		dps.tok = lex();
+	while (dfa_shared.dps.tok == DFA_OR) {
+		dfa_shared.dps.tok = lex();
 		branch();
 		addtok(DFA_OR);
 	}
@@ -330,20 +331,20 @@ static void regexp()
 
 void dfaparse(const char *text, size_t length, DfaMatcher *d)
 {
-	dps.dfa = d;
-	dps.lexptr = text;
-	dps.lexleft = length;
-	dps.lasttok = DFA_END;
-	dps.laststart = true;
-	dps.parens = 0;
-	dps.cur_mb_len = 0;
-	dps.mbs = mbstate_t();
-	if (!syntax_bits_set)
+	dfa_shared.dps.dfa = d;
+	dfa_shared.dps.lexptr = text;
+	dfa_shared.dps.lexleft = length;
+	dfa_shared.dps.lasttok = DFA_END;
+	dfa_shared.dps.laststart = true;
+	dfa_shared.dps.parens = 0;
+	dfa_shared.dps.cur_mb_len = 0;
+	dfa_shared.dps.mbs = mbstate_t();
+	if (!dfa_shared.syntax_bits_set)
 		dfaerror(_("no syntax specified"));
-	dps.tok = lex();
-	dps.depth = d->max_depth;
+	dfa_shared.dps.tok = lex();
+	dfa_shared.dps.depth = d->max_depth;
 	regexp();
-	if (dps.tok != DFA_END && !d->too_big)
+	if (dfa_shared.dps.tok != DFA_END && !d->too_big)
 		dfaerror(_("unbalanced )"));
 	addtok(DFA_END - d->pattern_count);
 	addtok(DFA_CAT);

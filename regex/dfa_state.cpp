@@ -449,8 +449,8 @@ static bool position_bytes(const DfaMatcher *d, DfaPosition pos, int context, Ch
 		bool letter = succeeds_in_context(c, context, DFA_CTX_LETTER);
 		bool other = succeeds_in_context(c, context, DFA_CTX_NONE);
 		for (int i = 0; i < 8; i++) {
-			uint32_t keep = (nl ? newline.w[i] : 0) | (letter ? letters.w[i] : 0) |
-					(other ? ~(letters.w[i] | newline.w[i]) : 0);
+			uint32_t keep = (nl ? dfa_shared.newline.w[i] : 0) | (letter ? dfa_shared.letters.w[i] : 0) |
+					(other ? ~(dfa_shared.letters.w[i] | dfa_shared.newline.w[i]) : 0);
 			m->w[i] &= keep;
 		}
 	}
@@ -528,7 +528,8 @@ static void dfastate(int32_t s, DfaMatcher *d, int32_t *table)
 	int start_separate = state_separate_contexts(&start);
 	int32_t defaults[3] = {DFA_NO_STATE, DFA_NO_STATE, DFA_NO_STATE};
 	for (int b = 0; b < 256; b++)
-		table[b] = d->searching ? state_for(d, &start, start_separate, sbit[b], defaults) : DFA_NO_STATE;
+		table[b] = d->searching ? state_for(d, &start, start_separate, dfa_shared.sbit[b], defaults)
+					: DFA_NO_STATE;
 
 	for (int32_t g = 0; g < count; g++) {
 		f.count = 0;
@@ -541,7 +542,7 @@ static void dfastate(int32_t s, DfaMatcher *d, int32_t *table)
 		int32_t cache[3] = {DFA_NO_STATE, DFA_NO_STATE, DFA_NO_STATE};
 		for (int b = 0; b < 256; b++)
 			if (tstbit(b, groups[g].label))
-				table[b] = state_for(d, &f, separate, sbit[b], cache);
+				table[b] = state_for(d, &f, separate, dfa_shared.sbit[b], cache);
 		free_set(&groups[g].members);
 	}
 	free_set(&start);
@@ -597,7 +598,7 @@ static void find_zero_exits(DfaMatcher *d)
 	uint8_t member[256];
 	for (int b = 0; b < 256; b++)
 		member[b] = d->rows[b] != 0;
-	member[eolbyte] = d->newline_trans[0] != 0 && d->newline_trans[0] != DFA_NO_STATE;
+	member[dfa_shared.eolbyte] = d->newline_trans[0] != 0 && d->newline_trans[0] != DFA_NO_STATE;
 	byte_finder_init(&d->zero_exits, member);
 	d->zero_exits_known = true;
 }
@@ -616,15 +617,15 @@ void build_state(int32_t s, DfaMatcher *d)
 	int32_t *table = static_cast<int32_t *>(xnmalloc(256, sizeof(int32_t)));
 	dfastate(s, d, table);
 	for (int b = 0; b < 256; b++)
-		if ((d->has_defer_bytes && tstbit(b, d->defer_bytes)) || (partial && tstbit(b, lead_bytes)))
+		if ((d->has_defer_bytes && tstbit(b, d->defer_bytes)) || (partial && tstbit(b, dfa_shared.lead_bytes)))
 			table[b] = DFA_GIVE_UP;
 	int32_t highest = s;
 	for (int b = 0; b < 256; b++)
 		if (table[b] > highest)
 			highest = table[b];
 	grow_slots(d, highest);
-	d->newline_trans[s] = table[eolbyte];
-	table[eolbyte] = DFA_NO_STATE;
+	d->newline_trans[s] = table[dfa_shared.eolbyte];
+	table[dfa_shared.eolbyte] = DFA_NO_STATE;
 	if (d->states[s].constraint != 0) {
 		/* An accepting state is left through its own table, after the acceptance test. */
 		d->fails[s] = table;

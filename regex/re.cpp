@@ -22,16 +22,7 @@
 #include <emmintrin.h>
 #endif
 
-/* The syntax chosen by resetup; RE_ICASE follows each compilation. */
-static RegexSyntax syn;
-
-/* The rewrite buffer, reused by every compilation and never freed. */
-static char *buf;
-static size_t bufsize;
-
-/* Decided at the first compilation: TESK_NO_DFA present, whatever its value. */
-static bool no_dfa;
-static bool no_dfa_decided;
+RegexState regex_state;
 
 /* ------------------------------------------------------ bracket check */
 
@@ -118,12 +109,12 @@ static void check_bracket_exp(const char *text, size_t length)
 
 static void reserve_buf(size_t need)
 {
-	if (buf == nullptr)
-		emalloc(buf, char *, need, "make_regexp");
-	else if (need > bufsize)
-		erealloc(buf, char *, need, "make_regexp");
-	if (need > bufsize)
-		bufsize = need;
+	if (regex_state.buf == nullptr)
+		emalloc(regex_state.buf, char *, need, "make_regexp");
+	else if (need > regex_state.bufsize)
+		erealloc(regex_state.buf, char *, need, "make_regexp");
+	if (need > regex_state.bufsize)
+		regex_state.bufsize = need;
 }
 
 /* Bytes of the character at s: 1 in a single-byte locale and for bad or NUL bytes. */
@@ -201,7 +192,7 @@ static size_t rewrite_text(const char *text, size_t length, RewriteNotes *notes)
 	if (saved != '\0')
 		*tail = '\0';
 	const char *s = text;
-	char *d = buf;
+	char *d = regex_state.buf;
 	mbstate_t state = mbstate_t();
 	*notes = RewriteNotes();
 	while (s < tail) {
@@ -218,7 +209,7 @@ static size_t rewrite_text(const char *text, size_t length, RewriteNotes *notes)
 	*d = '\0';
 	if (saved != '\0')
 		*tail = saved;
-	return d - buf;
+	return d - regex_state.buf;
 }
 
 static bool has_byte_of(const char *s, size_t length, const char *set)
@@ -278,10 +269,10 @@ static void note_byte_run(CompiledRegex *rp)
 static void set_case_folding(CompiledRegex *rp, bool ignorecase)
 {
 	if (ignorecase && core_state.tesk_mb_cur_max > 1) {
-		syn |= RE_ICASE;
+		regex_state.syn |= RE_ICASE;
 		rp->pat.translate = nullptr;
 	} else {
-		syn &= ~RE_ICASE;
+		regex_state.syn &= ~RE_ICASE;
 		rp->pat.translate = ignorecase ? reinterpret_cast<const unsigned char *>(casetable) : nullptr;
 	}
 }
@@ -291,15 +282,15 @@ static const char *compile_buf(CompiledRegex *rp, size_t length)
 	/* The engine's offsets are 32-bit. */
 	if (length > INT32_MAX)
 		return _("Regular expression too big");
-	re_set_syntax(syn);
-	return re_compile_pattern(buf, (int32_t) length, &rp->pat);
+	re_set_syntax(regex_state.syn);
+	return re_compile_pattern(regex_state.buf, (int32_t) length, &rp->pat);
 }
 
 CompiledRegex *make_regexp(const char *text, size_t length, bool ignorecase, bool want_dfa, bool errors_fatal)
 {
-	if (!no_dfa_decided) {
-		no_dfa_decided = true;
-		no_dfa = std::getenv("TESK_NO_DFA") != nullptr;
+	if (!regex_state.no_dfa_decided) {
+		regex_state.no_dfa_decided = true;
+		regex_state.no_dfa = std::getenv("TESK_NO_DFA") != nullptr;
 	}
 	check_bracket_exp(text, length);
 	/* A rewrite is at most one byte longer than its text, then a NUL. */
@@ -312,7 +303,7 @@ CompiledRegex *make_regexp(const char *text, size_t length, bool ignorecase, boo
 	rp->users = 1;
 	emalloc(rp->pat.fastmap, unsigned char *, 256, "make_regexp");
 	set_case_folding(rp, ignorecase);
-	rp->dfa_syntax = syn | (ignorecase ? RE_ICASE : 0);
+	rp->dfa_syntax = regex_state.syn | (ignorecase ? RE_ICASE : 0);
 	rp->dfa_fold = ignorecase;
 	dfasyntax(rp->dfa_syntax, ignorecase, '\n');
 	dfasettranslate(rp->pat.translate);
@@ -321,26 +312,26 @@ CompiledRegex *make_regexp(const char *text, size_t length, bool ignorecase, boo
 	if (rerr != nullptr) {
 		refree(rp);
 		if (!errors_fatal) {
-			error("%s: /%s/", rerr, buf);
+			error("%s: /%s/", rerr, regex_state.buf);
 			return nullptr;
 		}
-		fatal("%s: /%s/", rerr, buf);
+		fatal("%s: /%s/", rerr, regex_state.buf);
 	}
 	rp->pat.anchors_at_newline = 0;
-	if (want_dfa && !no_dfa) {
+	if (want_dfa && !regex_state.no_dfa) {
 		rp->use_dfa = 1;
 		rp->dfa_matcher = dfaalloc();
-		dfacomp(buf, len, rp->dfa_matcher, 1);
+		dfacomp(regex_state.buf, len, rp->dfa_matcher, 1);
 		note_byte_run(rp);
 	}
 	rp->has_line_anchor = notes.line_anchor;
 	rp->has_buffer_anchor = notes.buffer_anchor;
-	rp->has_metachar = has_byte_of(buf, len, ".*+(){}[]|?^$\\");
-	rp->may_match_long = has_byte_of(buf, len, "*+|?");
+	rp->has_metachar = has_byte_of(regex_state.buf, len, ".*+(){}[]|?^$\\");
+	rp->may_match_long = has_byte_of(regex_state.buf, len, "*+|?");
 	emalloc(rp->text, char *, len + 1, "make_regexp");
-	std::memcpy(rp->text, buf, len + 1);
+	std::memcpy(rp->text, regex_state.buf, len + 1);
 	rp->text_length = len;
-	rp->literal = !rp->has_metachar && !ignorecase && characters_are_bytes_or_valid_utf8(buf, len);
+	rp->literal = !rp->has_metachar && !ignorecase && characters_are_bytes_or_valid_utf8(regex_state.buf, len);
 	return rp;
 }
 
@@ -369,15 +360,15 @@ void refree(CompiledRegex *rp)
 void resetup()
 {
 	if (do_posix())
-		syn = RE_SYNTAX_POSIX_AWK;
+		regex_state.syn = RE_SYNTAX_POSIX_AWK;
 	else if (do_traditional())
-		syn = RE_SYNTAX_TRADITIONAL_AWK;
+		regex_state.syn = RE_SYNTAX_TRADITIONAL_AWK;
 	else
-		syn = RE_SYNTAX_AWK;
+		regex_state.syn = RE_SYNTAX_AWK;
 	if (do_re_interval())
-		syn |= RE_SYNTAX_INTERVALS_ON;
-	re_set_syntax(syn);
-	dfasyntax(syn, false, '\n');
+		regex_state.syn |= RE_SYNTAX_INTERVALS_ON;
+	re_set_syntax(regex_state.syn);
+	dfasyntax(regex_state.syn, false, '\n');
 }
 
 /* ----------------------------------------------------------- searching */
@@ -679,31 +670,12 @@ static inline bool same_text(const Node *a, const Node *b)
 	return n == 0 || p[0] == q[0];
 }
 
-/*
- * The compiled records of the texts compiled last for regex nodes, by
- * their bytes and the case folding, so that a program using a few
- * patterns in turn compiles each once. The cache holds one use of each
- * record; a node holds another for as long as it points to it.
- */
-struct CachedRegex {
-	CompiledRegex *rp;	/* none: the slot is free */
-	Node *text;		/* a private copy, shared with the nodes that use it */
-	bool ignorecase;
-	RegexSyntax syntax;
-	int char_bytes;		/* tesk_mb_cur_max when compiled */
-	uint64_t used;		/* the clock at the last use */
-};
-
-static constexpr int REGEX_CACHE_SIZE = 16;
-static CachedRegex regex_cache[REGEX_CACHE_SIZE];
-static uint64_t regex_cache_clock;
-
 static CachedRegex *cache_lookup(const Node *text, bool ignorecase)
 {
-	for (CachedRegex &c : regex_cache) {
-		if (c.rp != nullptr && same_text(c.text, text) && c.ignorecase == ignorecase && c.syntax == syn &&
-		    c.char_bytes == core_state.tesk_mb_cur_max) {
-			c.used = ++regex_cache_clock;
+	for (CachedRegex &c : regex_state.regex_cache) {
+		if (c.rp != nullptr && same_text(c.text, text) && c.ignorecase == ignorecase &&
+		    c.syntax == regex_state.syn && c.char_bytes == core_state.tesk_mb_cur_max) {
+			c.used = ++regex_state.regex_cache_clock;
 			return &c;
 		}
 	}
@@ -713,13 +685,14 @@ static CachedRegex *cache_lookup(const Node *text, bool ignorecase)
 /* Keeps rp and its text in the slot used longest ago. */
 static void cache_store(CompiledRegex *rp, Node *text, bool ignorecase)
 {
-	CachedRegex *victim = &regex_cache[0];
-	for (CachedRegex &c : regex_cache)
+	CachedRegex *victim = &regex_state.regex_cache[0];
+	for (CachedRegex &c : regex_state.regex_cache)
 		if (c.rp == nullptr || c.used < victim->used)
 			victim = &c;
 	refree(victim->rp);
 	unref(victim->text);
-	*victim = {rp, dupnode(text), ignorecase, syn, core_state.tesk_mb_cur_max, ++regex_cache_clock};
+	*victim = {rp, dupnode(text), ignorecase, regex_state.syn, core_state.tesk_mb_cur_max,
+		   ++regex_state.regex_cache_clock};
 	rp->users++;
 }
 

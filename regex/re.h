@@ -1,7 +1,7 @@
 /*
  * re.h: the AWK front end of the regular expressions: the compiled record,
- * compilation, search, the current compiled form of a regex node and the
- * choice of syntax. The engine underneath is declared in regex/regex.h.
+ * compilation, search, the current compiled form of a regex node, the
+ * choice of syntax and the front end's state record regex_state. The engine underneath is declared in regex/regex.h.
  */
 #ifndef TESK_REGEX_RE_H
 #define TESK_REGEX_RE_H
@@ -35,6 +35,36 @@ struct CompiledRegex {
 	int16_t misses;			/* recent position searches without a match, less those with one */
 	int32_t users;			/* holders of the record: refree frees it with the last */
 };
+
+/*
+ * The compiled records of the texts compiled last for regex nodes, by
+ * their bytes and the case folding, so that a program using a few
+ * patterns in turn compiles each once. The cache holds one use of each
+ * record; a node holds another for as long as it points to it.
+ */
+struct CachedRegex {
+	CompiledRegex *rp;	/* none: the slot is free */
+	Node *text;		/* a private copy, shared with the nodes that use it */
+	bool ignorecase;
+	RegexSyntax syntax;
+	int char_bytes;		/* tesk_mb_cur_max when compiled */
+	uint64_t used;		/* the clock at the last use */
+};
+
+inline constexpr int REGEX_CACHE_SIZE = 16;
+
+/* The front end's mutable state, one record reached through regex_state (re.cpp). */
+struct RegexState {
+	RegexSyntax syn = 0;		/* chosen by resetup; RE_ICASE follows each compilation */
+	char *buf = nullptr;		/* the rewrite buffer, reused by every compilation and never freed */
+	size_t bufsize = 0;
+	bool no_dfa = false;		/* TESK_NO_DFA present, whatever its value */
+	bool no_dfa_decided = false;	/* no_dfa is decided at the first compilation */
+	CachedRegex regex_cache[REGEX_CACHE_SIZE] = {};
+	uint64_t regex_cache_clock = 0;
+};
+
+extern RegexState regex_state;
 
 /* Chooses the regular-expression syntax for the run's modes (start-up). */
 void resetup();

@@ -1,9 +1,10 @@
 /*
  * regex.h: the public face of the automaton regex engine: the pattern
  * record PatternBuffer that a caller owns, the match registers, the
- * syntax bits with the named syntax words, the error codes and the entry
- * points. The engine's own records live in regex_internal.h; the AWK
- * front end (re.cpp) and the DFA pre-matcher are built on top of this.
+ * syntax bits with the named syntax words, the error codes, the entry
+ * points and the engine's state record regex_engine. The engine's own
+ * records live in regex_internal.h; the AWK front end (re.cpp) and the
+ * DFA pre-matcher are built on top of this.
  * Only standard headers are included, so core/awk.h can embed the records.
  */
 #ifndef TESK_REGEX_REGEX_H
@@ -133,7 +134,12 @@ inline constexpr int COMPILE_NO_SUB = 8;
 
 /* ----------------------------------------------------------- entry points */
 
-extern RegexSyntax re_syntax_options;
+/* The engine's mutable state, one record reached through regex_engine (regex_compile.cpp). */
+struct RegexEngineState {
+	RegexSyntax re_syntax_options = 0;	/* set by re_set_syntax, read by re_compile_pattern */
+};
+
+extern RegexEngineState regex_engine;
 
 RegexSyntax re_set_syntax(RegexSyntax bits);
 const char *re_compile_pattern(const char *pattern, int32_t length, PatternBuffer *buffer);

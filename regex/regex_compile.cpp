@@ -12,7 +12,7 @@
 #include <climits>
 #include <libintl.h>
 
-RegexSyntax re_syntax_options = 0;
+RegexEngineState regex_engine;
 
 /* The error texts, one block of NUL-terminated strings indexed by code. */
 static const char __re_error_msgid[] =
@@ -46,8 +46,8 @@ static const char *error_text(int code)
 
 RegexSyntax re_set_syntax(RegexSyntax bits)
 {
-	RegexSyntax previous = re_syntax_options;
-	re_syntax_options = bits;
+	RegexSyntax previous = regex_engine.re_syntax_options;
+	regex_engine.re_syntax_options = bits;
 	return previous;
 }
 
@@ -126,9 +126,9 @@ static int re_compile_internal(PatternBuffer *buffer, const char *pattern, int32
 
 const char *re_compile_pattern(const char *pattern, int32_t length, PatternBuffer *buffer)
 {
-	buffer->no_registers = (re_syntax_options & RE_NO_SUB) != 0;
+	buffer->no_registers = (regex_engine.re_syntax_options & RE_NO_SUB) != 0;
 	buffer->anchors_at_newline = 1;
-	int error = re_compile_internal(buffer, pattern, length, re_syntax_options);
+	int error = re_compile_internal(buffer, pattern, length, regex_engine.re_syntax_options);
 	return error == REG_SUCCESS ? nullptr : error_text(error);
 }
 

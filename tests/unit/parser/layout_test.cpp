@@ -4,6 +4,7 @@
  * rule markers and the pretty-print counters.
  */
 #include "tests/unit/parser/helpers.h"
+#include "parser/parse_int.h"
 
 struct LayoutCase {
 	const char *program;
@@ -87,6 +88,6 @@ TEST(Layout, OtherContextHasNoInputSteps)
 	EXPECT_EQ(r.listing,
 		  "0 Op_rule BEGIN\n1 Op_store_var x = 1\n2 Op_rule Rule\n3 Op_push_i \"\"\n4 Op_K_exit\n"
 		  "5 Op_no_op\n6 Op_no_op\n7 Op_rule END\n8 Op_store_var z = 3\n9 Op_stop\n");
-	EXPECT_EQ(ip_atexit, nullptr);
-	EXPECT_EQ(ip_rec, nullptr);
+	EXPECT_EQ(parse_state.ip_atexit, nullptr);
+	EXPECT_EQ(parse_state.ip_rec, nullptr);
 }
