@@ -1031,11 +1031,12 @@ void keep_text_forms(Node *t1, const Node *t2)
 
 /* ----------------------------------------------------- wide-character form */
 
+/* In UTF-8 the bytes below 0x80 are the characters of the same value and no other byte is one. */
 void init_btowc_cache()
 {
-	for (int i = 0; i < 256; i++)
-		core_state.btowc_cache[i] = std::btowc(i);
 	core_state.text_utf8 = core_state.tesk_mb_cur_max > 1 && std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
+	for (int i = 0; i < 256; i++)
+		core_state.btowc_cache[i] = core_state.text_utf8 ? (i < 0x80 ? (wint_t) i : WEOF) : std::btowc(i);
 }
 
 wchar_t wide_char_at(const char *text, size_t left, size_t *len)

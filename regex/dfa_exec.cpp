@@ -98,8 +98,7 @@ void dfasyntax(RegexSyntax bits, bool fold, unsigned char eol)
 			setbit(b, dfa_shared.stray_bytes);
 	}
 	for (int b = 0; b < 256; b++) {
-		bool one_byte = !mb || btowc(b) != WEOF;
-		if ((one_byte && isalnum(b)) || b == '_') {
+		if ((isalnum(b) && (!mb || btowc(b) != WEOF)) || b == '_') {
 			dfa_shared.sbit[b] = DFA_CTX_LETTER;
 			setbit(b, dfa_shared.letters);
 		} else {
