@@ -989,6 +989,8 @@ bool in_main_context();
 void append_symbol(Node *symbol);
 void release_symbols(Node *symlist, bool keep_globals);
 void free_context(Context *ctxt, bool keep_globals);
+/* Frees the entries of a source list, leaving its head empty. */
+void free_source_entries(SourceFile *head);
 void free_bcpool(InstructionPool *pool);
 
 /* ------------------- special variables and assignments (vars.cpp) */

@@ -196,8 +196,7 @@ void release_symbols(Node *symlist, bool keep_globals)
 	symlist->link = nullptr;
 }
 
-/* The sources of a context (an eval's or a condition's text) go with it. */
-static void free_sources(SourceFile *head)
+void free_source_entries(SourceFile *head)
 {
 	for (SourceFile *s = head->next, *next; s != head; s = next) {
 		next = s->next;
@@ -207,7 +206,7 @@ static void free_sources(SourceFile *head)
 		efree(s->line_offset);
 		efree(s);
 	}
-	efree(head);
+	head->next = head->prev = head;
 }
 
 void free_context(Context *ctxt, bool keep_globals)
@@ -216,6 +215,8 @@ void free_context(Context *ctxt, bool keep_globals)
 		return;
 	free_bcpool(&ctxt->pool);
 	release_symbols(&ctxt->symbols, keep_globals);
-	free_sources(ctxt->sources);
+	/* the sources of a context (an eval's or a condition's text) go with it */
+	free_source_entries(ctxt->sources);
+	efree(ctxt->sources);
 	efree(ctxt);
 }

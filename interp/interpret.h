@@ -59,6 +59,9 @@
 #define LOOP_POP_SCALAR() ({ Node *s_ = POP(); CHECK_SCALAR(s_); s_; })
 #define LOOP_TOP_SCALAR() ({ Node *s_ = TOP(); CHECK_SCALAR(s_); s_; })
 #define LOOP_POP_NUMBER() ({ Node *n_ = LOOP_POP_SCALAR(); double v_ = force_number(n_)->numval; release(n_); v_; })
+/* The slot of the field t names, read: at once when there is nothing to report, else through r_get_field. */
+#define LOOP_FIELD_SLOT(t) ({ Node **f_ = read_field_slot(t); \
+	if (f_ == nullptr) { RECORD_LINE(); CHECK_SCALAR(t); f_ = r_get_field(t, nullptr, true); } f_; })
 
 /* Binary arithmetic on the two top items, or on the top and a constant;
  * a left number held by the stack alone takes the result in place. */
@@ -358,12 +361,7 @@ L_subscript_lhs:
 
 L_field_spec: {
 	Node *t1 = TOP();
-	Node **lhs = read_field_slot(t1);
-	if (lhs == nullptr) {
-		RECORD_LINE();
-		CHECK_SCALAR(t1);
-		lhs = r_get_field(t1, nullptr, true);
-	}
+	Node **lhs = LOOP_FIELD_SLOT(t1);
 	/* A field stored in a variable at once is copied as the variable keeps it. */
 	bool stored = pc->next->opcode == Op_store_var && pc->next->const_value == nullptr;
 	Node *r = stored ? dupnode(*lhs) : field_value(*lhs);
@@ -375,12 +373,7 @@ L_field_spec: {
 	/* Op_field_spec before length(): the plain build counts the field in its own cell. */
 L_field_length: {
 	Node *t1 = TOP();
-	Node **lhs = read_field_slot(t1);
-	if (lhs == nullptr) {
-		RECORD_LINE();
-		CHECK_SCALAR(t1);
-		lhs = r_get_field(t1, nullptr, true);
-	}
+	Node **lhs = LOOP_FIELD_SLOT(t1);
 	if (FOLDS_LENGTH()) {
 		if (Node *n = field_length(*lhs); n != nullptr) {
 			DEREF(t1);
@@ -664,6 +657,7 @@ L_stop:
 #undef LOOP_POP_SCALAR
 #undef LOOP_TOP_SCALAR
 #undef LOOP_POP_NUMBER
+#undef LOOP_FIELD_SLOT
 #undef FOLDS_POP
 #undef FOLDS_JMP_FALSE
 #undef FOLDS_LENGTH

@@ -35,6 +35,19 @@ struct Diagnostics {
 };
 inline Diagnostics fuzz_diagnostics;
 
+/* The run modes of an input's first byte: bit 0 lint, bit 1 POSIX, else bit 2 traditional. */
+inline uint32_t fuzz_dialect_modes(uint8_t bits)
+{
+	uint32_t flags = 0;
+	if ((bits & 1) != 0)
+		flags |= DF_LINT_ALL;
+	if ((bits & 2) != 0)
+		flags |= DF_POSIX | DF_TRADITIONAL;
+	else if ((bits & 4) != 0)
+		flags |= DF_TRADITIONAL;
+	return flags;
+}
+
 /* tesk's diagnostics go to a memory stream; the fuzzer keeps its own descriptor. */
 inline void fuzz_catch_diagnostics()
 {

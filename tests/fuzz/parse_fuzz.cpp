@@ -25,13 +25,7 @@ std::set<Node *> initial_variables;
 
 uint32_t modes_of(uint8_t bits)
 {
-	uint32_t flags = 0;
-	if ((bits & 1) != 0)
-		flags |= DF_LINT_ALL;
-	if ((bits & 2) != 0)
-		flags |= DF_POSIX | DF_TRADITIONAL;
-	else if ((bits & 4) != 0)
-		flags |= DF_TRADITIONAL;
+	uint32_t flags = fuzz_dialect_modes(bits);
 	if ((bits & 8) != 0)
 		flags |= DF_RE_INTERVAL;
 	if ((bits & 16) != 0)
@@ -74,15 +68,7 @@ void forget_parameters()
 
 void forget_program()
 {
-	for (SourceFile *s = symbol_state.srcfiles->next, *next; s != symbol_state.srcfiles; s = next) {
-		next = s->next;
-		efree(s->name);
-		efree(s->path);
-		efree(s->buf);
-		efree(s->line_offset);
-		efree(s);
-	}
-	symbol_state.srcfiles->next = symbol_state.srcfiles->prev = symbol_state.srcfiles;
+	free_source_entries(symbol_state.srcfiles);
 	forget_parameters();
 	Node **funcs = function_list(false);
 	for (Node **f = funcs; *f != nullptr; f++)

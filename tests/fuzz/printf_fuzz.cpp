@@ -22,18 +22,6 @@ namespace {
 enum { MAX_ARGS = 16, MAX_DIGITS = 4 };
 constexpr double MAX_STAR = 10000;
 
-uint32_t modes_of(uint8_t bits)
-{
-	uint32_t flags = 0;
-	if ((bits & 1) != 0)
-		flags |= DF_LINT_ALL;
-	if ((bits & 2) != 0)
-		flags |= DF_POSIX | DF_TRADITIONAL;
-	else if ((bits & 4) != 0)
-		flags |= DF_TRADITIONAL;
-	return flags;
-}
-
 bool has_long_digit_run(const std::string &format)
 {
 	size_t run = 0;
@@ -97,7 +85,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 		return 0;
 	bool star = format.find('*') != std::string::npos;
 	fuzz_begin_input();
-	run_modes.do_flags = modes_of(data[0]);
+	run_modes.do_flags = fuzz_dialect_modes(data[0]);
 
 	/* The engine reads the arguments from index 1; index 0 is the format's slot. */
 	static Node *args[MAX_ARGS + 2];

@@ -16,14 +16,7 @@ static void test_startup()
 /* Drops the sources and user functions of the previous compilation. */
 void forget_program()
 {
-	for (SourceFile *s = symbol_state.srcfiles->next, *next; s != symbol_state.srcfiles; s = next) {
-		next = s->next;
-		efree(s->name);
-		efree(s->path);
-		efree(s->buf);
-		efree(s);
-	}
-	symbol_state.srcfiles->next = symbol_state.srcfiles->prev = symbol_state.srcfiles;
+	free_source_entries(symbol_state.srcfiles);
 	Node **funcs = function_list(false);
 	for (Node **f = funcs; *f != nullptr; f++)
 		if ((*f)->type == Node_func)
