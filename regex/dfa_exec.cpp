@@ -72,6 +72,35 @@ void *grow_array(void *array, int32_t *capacity, int32_t need, size_t size)
 
 /* ------------------------------------------------------- syntax */
 
+/* A byte at or above 0x80 alone: the start of a longer character, or no character at all. */
+static void classify_high_byte(int b)
+{
+	char c = (char) b;
+	mbstate_t state = mbstate_t();
+	size_t n = mbrlen(&c, 1, &state);
+	if (n == (size_t) -2)
+		setbit(b, dfa_shared.lead_bytes);
+	else if (n == (size_t) -1)
+		setbit(b, dfa_shared.stray_bytes);
+}
+
+/*
+ * What the C library answers for the high bytes in UTF-8, without asking
+ * it 128 times: 0xC2 to 0xFD start a longer character (it still takes the
+ * starts of the old five- and six-byte forms), the others are no character.
+ */
+static void set_utf8_lead_bytes()
+{
+	for (int b = 0x80; b < 256; b++)
+		setbit(b, b >= 0xC2 && b <= 0xFD ? dfa_shared.lead_bytes : dfa_shared.stray_bytes);
+}
+
+/* In a multibyte locale: the byte alone is a character (in UTF-8 every byte below 0x80). */
+static bool one_byte_character(int b)
+{
+	return core_state.text_utf8 ? b < 0x80 : btowc(b) != WEOF;
+}
+
 void dfasyntax(RegexSyntax bits, bool fold, unsigned char eol)
 {
 	dfa_shared.syntax_bits_set = true;
@@ -88,17 +117,13 @@ void dfasyntax(RegexSyntax bits, bool fold, unsigned char eol)
 	 */
 	zeroset(dfa_shared.lead_bytes);
 	zeroset(dfa_shared.stray_bytes);
-	for (int b = 0x80; mb && b < 256; b++) {
-		char c = (char) b;
-		mbstate_t state = mbstate_t();
-		size_t n = mbrlen(&c, 1, &state);
-		if (n == (size_t) -2)
-			setbit(b, dfa_shared.lead_bytes);
-		else if (n == (size_t) -1)
-			setbit(b, dfa_shared.stray_bytes);
-	}
+	if (mb && core_state.text_utf8)
+		set_utf8_lead_bytes();
+	else
+		for (int b = 0x80; mb && b < 256; b++)
+			classify_high_byte(b);
 	for (int b = 0; b < 256; b++) {
-		if ((isalnum(b) && (!mb || btowc(b) != WEOF)) || b == '_') {
+		if ((isalnum(b) && (!mb || one_byte_character(b))) || b == '_') {
 			dfa_shared.sbit[b] = DFA_CTX_LETTER;
 			setbit(b, dfa_shared.letters);
 		} else {
