@@ -1041,6 +1041,7 @@ void init_btowc_cache()
 	const char *codeset = nl_langinfo(CODESET);
 	core_state.text_utf8 = core_state.tesk_mb_cur_max > 1 && std::strcmp(codeset, "UTF-8") == 0;
 	bool ascii = core_state.text_utf8 || std::strcmp(codeset, "ANSI_X3.4-1968") == 0;
+	core_state.bytes_ascii = ascii;
 	for (int i = 0; i < 256; i++)
 		core_state.btowc_cache[i] = ascii ? (i < 0x80 ? (wint_t) i : WEOF) : std::btowc(i);
 }

@@ -95,10 +95,18 @@ static void set_utf8_lead_bytes()
 		setbit(b, b >= 0xC2 && b <= 0xFD ? dfa_shared.lead_bytes : dfa_shared.stray_bytes);
 }
 
-/* In a multibyte locale: the byte alone is a character (in UTF-8 every byte below 0x80). */
-static bool one_byte_character(int b)
+/*
+ * A byte of a word: '_' or a letter or digit that is a character alone.
+ * Where the one-byte characters are ASCII's, so are the letters and
+ * digits, and the C library is not asked for each byte.
+ */
+static bool is_letter_byte(int b, bool mb, bool ascii)
 {
-	return core_state.text_utf8 ? b < 0x80 : btowc(b) != WEOF;
+	if (b == '_')
+		return true;
+	if (ascii)
+		return (b >= '0' && b <= '9') || ((b | 0x20) >= 'a' && (b | 0x20) <= 'z');
+	return isalnum(b) && (!mb || btowc(b) != WEOF);
 }
 
 void dfasyntax(RegexSyntax bits, bool fold, unsigned char eol)
@@ -122,8 +130,9 @@ void dfasyntax(RegexSyntax bits, bool fold, unsigned char eol)
 	else
 		for (int b = 0x80; mb && b < 256; b++)
 			classify_high_byte(b);
+	bool ascii = core_state.bytes_ascii;
 	for (int b = 0; b < 256; b++) {
-		if ((isalnum(b) && (!mb || one_byte_character(b))) || b == '_') {
+		if (is_letter_byte(b, mb, ascii)) {
 			dfa_shared.sbit[b] = DFA_CTX_LETTER;
 			setbit(b, dfa_shared.letters);
 		} else {
