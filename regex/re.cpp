@@ -418,12 +418,13 @@ static const char *find_string(const char *text, size_t length, const char *stri
 #if defined(__SSE2__)
 	size_t compared = 0;
 	__m128i first = _mm_set1_epi8(string[0]), last = _mm_set1_epi8(string[n - 1]);
+	auto candidates = [&](size_t at) {
+		__m128i at_first = _mm_loadu_si128(reinterpret_cast<const __m128i *>(text + at));
+		__m128i at_last = _mm_loadu_si128(reinterpret_cast<const __m128i *>(text + at + n - 1));
+		return (unsigned) _mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(at_first, first), _mm_cmpeq_epi8(at_last, last)));
+	};
 	for (; i + 16 <= last_start + 1; i += 16) {
-		__m128i at_first = _mm_loadu_si128(reinterpret_cast<const __m128i *>(text + i));
-		__m128i at_last = _mm_loadu_si128(reinterpret_cast<const __m128i *>(text + i + n - 1));
-		unsigned mask = (unsigned) _mm_movemask_epi8(
-			_mm_and_si128(_mm_cmpeq_epi8(at_first, first), _mm_cmpeq_epi8(at_last, last)));
-		for (; mask != 0; mask &= mask - 1) {
+		for (unsigned mask = candidates(i); mask != 0; mask &= mask - 1) {
 			size_t at = i + __builtin_ctz(mask);
 			if (std::memcmp(text + at + 1, string + 1, n - 2) == 0)
 				return text + at;
@@ -431,6 +432,15 @@ static const char *find_string(const char *text, size_t length, const char *stri
 		}
 		if (compared > 4 * i + 256)
 			return static_cast<const char *>(memmem(text + i + 16, length - i - 16, string, n));
+	}
+	if (i > 0 && i <= last_start) {	/* the last 16 starts once, those before i left out */
+		size_t block = last_start - 15;
+		for (unsigned mask = candidates(block) >> (i - block) << (i - block); mask != 0; mask &= mask - 1) {
+			size_t at = block + __builtin_ctz(mask);
+			if (std::memcmp(text + at + 1, string + 1, n - 2) == 0)
+				return text + at;
+		}
+		return nullptr;
 	}
 #endif
 	for (; i <= last_start; i++)
@@ -453,6 +463,27 @@ static int research_literal(CompiledRegex *rp, char *text, int start, size_t len
 		return 1;
 	int32_t at = (int32_t) (static_cast<const char *>(hit) - text);
 	return set_match(rp, at, at + (int32_t) rp->text_length);
+}
+
+/* Past this many more texts with the must string than twice those without, it is no longer looked for. */
+static constexpr int16_t MUST_FOUND_LIMIT = 64;
+
+/*
+ * True when the text lacks the string every match holds, which answers
+ * "no match" without the DFA's run. Where most texts hold it, the look
+ * only adds to the run, and stops.
+ */
+static inline bool lacks_must(CompiledRegex *rp, const char *text, size_t length)
+{
+	const DfaMust *must = rp->dfa_matcher->musts;
+	if (must == nullptr || rp->must_found > MUST_FOUND_LIMIT)
+		return false;
+	if (find_string(text, length, must->text, must->length) != nullptr) {
+		rp->must_found++;
+		return false;
+	}
+	rp->must_found = rp->must_found > 2 ? (int16_t) (rp->must_found - 2) : 0;
+	return true;
 }
 
 /* The engine's registers of the groups, for a match that a fast way found at match_start. */
@@ -528,6 +559,10 @@ static int research_dfa(CompiledRegex *rp, char *text, int start, size_t length,
 	int32_t match_start, match_end;
 	int found = 2;
 	bool want_position = (flags & SEARCH_WANT_POSITION) != 0;
+	if (lacks_must(rp, text + start, length)) {
+		note_search(rp, want_position, false);
+		return -1;
+	}
 	if (want_position && rp->misses <= 0)
 		found = dfa_leftmost_longest(position_matcher(rp), text, start, end, end, not_bol, true, &match_start,
 					     &match_end);
@@ -590,6 +625,8 @@ int research(CompiledRegex *rp, char *text, int start, size_t length, int flags)
 {
 	if (flags != 0 || start != 0 || !rp->use_dfa || rp->literal || rp->run_bytes != nullptr)
 		return research_any(rp, text, start, length, flags);
+	if (lacks_must(rp, text, length))
+		return -1;
 	int giveup = 0;
 	if (dfaexec_after(rp->dfa_matcher, text, text + length, DFA_BEFORE_LINE_START, 1, nullptr, &giveup) == nullptr)
 		return -1;
