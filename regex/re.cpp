@@ -11,6 +11,7 @@
  */
 #include "regex/re.h"
 
+#include "core/bytes.h"
 #include "regex/dfa.h"
 
 #include <cstdlib>
@@ -678,33 +679,10 @@ bool reisstring(const char *text, size_t length, CompiledRegex *re, const char *
 
 /* ------------------------------------------------- regex nodes */
 
-template <typename Word>
-static inline bool same_words(const char *a, const char *b, size_t n)
-{
-	Word a0, b0, a1, b1;
-	std::memcpy(&a0, a, sizeof(Word));
-	std::memcpy(&b0, b, sizeof(Word));
-	std::memcpy(&a1, a + n - sizeof(Word), sizeof(Word));
-	std::memcpy(&b1, b + n - sizeof(Word), sizeof(Word));
-	return ((a0 ^ b0) | (a1 ^ b1)) == 0;
-}
-
-/* Patterns are short: their bytes are compared in place, as two words that may overlap. */
+/* Patterns are short: their bytes are compared in place. */
 static inline bool same_text(const Node *a, const Node *b)
 {
-	size_t n = a->stlen;
-	if (n != b->stlen)
-		return false;
-	const char *p = a->stptr, *q = b->stptr;
-	if (n > 16)
-		return std::memcmp(p, q, n) == 0;
-	if (n >= 8)
-		return same_words<uint64_t>(p, q, n);
-	if (n >= 4)
-		return same_words<uint32_t>(p, q, n);
-	if (n >= 2)
-		return same_words<uint16_t>(p, q, n);
-	return n == 0 || p[0] == q[0];
+	return a->stlen == b->stlen && same_bytes(a->stptr, b->stptr, a->stlen);
 }
 
 static CachedRegex *cache_lookup(const Node *text, bool ignorecase)
