@@ -15,6 +15,9 @@
 
 #include "core/awk.h"
 
+#include <cstring>
+#include <malloc.h>
+
 extern const ArrayMethods null_array_func, str_array_func, int_array_func, cint_array_func;
 
 /* ------------------------------------------------------------ front end */
@@ -122,7 +125,13 @@ void free_forin_list(ForInList *list);
 void refill_begin(Node *array);
 /* Element k takes the piece text as a string value marked MAYBE_NUM;
  * any other array takes it through its lookup. */
-void refill_set(Node *array, long k, const char *text, size_t len);
+void refill_set_slow(Node *array, long k, const char *text, size_t len);
+inline bool refill_in_place(Node *array, long k, const char *text, size_t len);
+inline void refill_set(Node *array, long k, const char *text, size_t len)
+{
+	if (!refill_in_place(array, k, text, len))
+		refill_set_slow(array, k, text, len);
+}
 void refill_end(Node *array);
 
 /* Buckets come from row BLOCK_BUCKET of the block allocator. */
@@ -221,15 +230,49 @@ struct ArrayState {
 	/* The calls of the user comparison functions, made at their first sort (sort.cpp). */
 	UserCall *user_calls = nullptr;
 
-	/* The array split refills, whether it may be compact, and the highest
-	 * element stored so far (cint_array.cpp). */
+	/* The array split refills, whether it may be compact, the highest
+	 * element stored so far, and the compact leaf of the last piece: its
+	 * leaf_span slots hold the elements from leaf_base on; leaf_span is 0
+	 * when there is none (cint_array.cpp). */
 	struct {
 		Node *array;
 		bool compact;
 		long filled;
+		Node **leaf_slots;
+		long leaf_base;
+		size_t leaf_span;
 	} refilling = {};
 };
 
 extern ArrayState array_state;
+
+/*
+ * The common piece: the next element is there in the leaf of the last
+ * one, held by its element alone as an owned text long enough for the
+ * piece and without character data; its cell and text take the piece.
+ * Any other case is refill_set_slow's.
+ */
+inline bool refill_in_place(Node *array, long k, const char *text, size_t len)
+{
+	auto &r = array_state.refilling;
+	size_t off = static_cast<size_t>(k - r.leaf_base);
+	if (array != r.array || k != r.filled + 1 || off >= r.leaf_span)
+		return false;
+	Node *v = r.leaf_slots[off];
+	if (v == nullptr || v->type != Node_val || v->refcount != 1 ||
+	    (v->flags & (MALLOC | STRCUR | FIELD | WSTRCUR | CHARCNT)) != (MALLOC | STRCUR))
+		return false;
+	/* An owned text is a malloc block, as the in-place append of the interpreter has it. */
+	if (len > v->stlen && malloc_usable_size(v->stptr) < len + 2)
+		return false;
+	r.filled = k;
+	v->stptr[len] = '\0';
+	v->stlen = len;
+	v->numval = 0;
+	v->stfmt = -1;
+	v->flags = MALLOC | STRING | STRCUR | MAYBE_NUM;
+	memcpy(v->stptr, text, len);
+	return true;
+}
 
 #endif

@@ -208,14 +208,20 @@ static Node **cached_slot(const Node *symbol, long k)
 	return off < leaf->array_size ? &slots(leaf)[off] : nullptr;
 }
 
+/* Places value in an empty slot of the leaf that path leads to. */
+static void place_in_leaf(Node *symbol, const LeafPath &path, Node **slot, Node *value)
+{
+	*slot = value;
+	path.leaf->table_size++;
+	for (int i = 0; i < path.depth; i++)
+		path.trees[i]->table_size++;
+	symbol->table_size++;
+}
+
 /* Places k in the empty slot of it that cached_slot found. */
 static ElementRef place_in_cached_leaf(Node *symbol, Node **slot)
 {
-	*slot = dupnode(Nnull_string);
-	array_state.last_leaf.leaf->table_size++;
-	for (int i = 0; i < array_state.last_leaf.depth; i++)
-		array_state.last_leaf.trees[i]->table_size++;
-	symbol->table_size++;
+	place_in_leaf(symbol, array_state.last_leaf, slot, dupnode(Nnull_string));
 	return { slot, array_state.last_leaf.leaf };
 }
 
@@ -797,6 +803,23 @@ static void release_removed(Node *value, const RangeRemoval *r)
 		release_value(value);
 }
 
+/* The refill goes on in the leaf of the last element found or placed,
+ * when that is one of the refilled array's: the stores in place leave
+ * last_leaf as it is, so that the counts on the way to the leaf are at
+ * hand while last_leaf still leads to it. */
+static void follow_last_leaf(const Node *array)
+{
+	auto &r = array_state.refilling;
+	const LeafPath &p = array_state.last_leaf;
+	if (p.array != array || p.top != array->nodes) {
+		r.leaf_span = 0;
+		return;
+	}
+	r.leaf_slots = slots(p.leaf);
+	r.leaf_base = p.leaf->array_base;
+	r.leaf_span = p.leaf->array_size;
+}
+
 void refill_begin(Node *array)
 {
 	/* outside a function no parameter can hold a part of it */
@@ -804,11 +827,15 @@ void refill_begin(Node *array)
 		adjust_fcall_stack(array, 0);
 	if (array->array_func != &cint_array_func || array->xarray != nullptr)
 		assoc_clear(array);
-	array_state.refilling.array = array;
+	auto &r = array_state.refilling;
+	r.array = array;
 	/* the variants are registered once, at start-up */
 	static const bool compact = array_state.num_array_types > 0 && array_state.array_types[array_state.num_array_types - 1] == &cint_array_func;
-	array_state.refilling.compact = compact;
-	array_state.refilling.filled = 0;
+	r.compact = compact;
+	r.filled = 0;
+	r.leaf_span = 0;
+	if (compact && cached_slot(array, 1) != nullptr)
+		follow_last_leaf(array);
 }
 
 static Node *piece_value(const char *text, size_t len)
@@ -821,6 +848,8 @@ static Node *piece_value(const char *text, size_t len)
 /* Any other array, or element, is stored as a lookup stores it. */
 [[gnu::noinline]] static void set_by_lookup(Node *array, long k, const char *text, size_t len)
 {
+	if (array == array_state.refilling.array)
+		array_state.refilling.leaf_span = 0;
 	Node *subs = make_number(static_cast<double>(k));
 	Node **lhs = assoc_lookup(array, subs);
 	release_value(*lhs);
@@ -866,16 +895,13 @@ static void store_piece(Node **slot, const char *text, size_t len)
 	memcpy(v->stptr, text, len);	/* last, so that it is a tail call */
 }
 
-/* A new element's null value gives way to a spare piece, when there is one. */
-static void take_spare(Node **slot)
+/* A new element's value: a spare piece when there is one. */
+static Node *new_piece_cell()
 {
-	if (spare_count > 0) {
-		unref(*slot);
-		*slot = spare_pieces[--spare_count];
-	}
+	return spare_count > 0 ? spare_pieces[--spare_count] : dupnode(Nnull_string);
 }
 
-/* The slot of k, placed in the tree whatever its room; a new one takes a spare piece. */
+/* The slot of k, placed in the tree whatever its room. */
 [[gnu::noinline]] static Node **fill_slot(Node *symbol, long k)
 {
 	if (k > array_state.refilling.filled + 1)
@@ -885,61 +911,92 @@ static void take_spare(Node **slot)
 		symbol->array_func = &cint_array_func;
 	bool added = false;
 	ElementRef e = cint_place(symbol, k, cint_hash(k), &added);
-	if (added)
-		take_spare(e.slot);
+	if (added) {
+		unref(*e.slot);
+		*e.slot = new_piece_cell();
+	}
 	return e.slot;
 }
 
-void refill_set(Node *array, long k, const char *text, size_t len)
+/* The slot of k anywhere: in the leaf of the last lookup, or placed. */
+static Node **refill_slot(Node *array, long k)
 {
-	if (array != array_state.refilling.array || k < 1 || !array_state.refilling.compact) {
+	Node **slot = k <= array_state.refilling.filled + 1 ? cached_slot(array, k) : nullptr;
+	if (slot == nullptr)
+		return fill_slot(array, k);
+	if (*slot == nullptr) {
+		place_in_cached_leaf(array, slot);
+		unref(*slot);
+		*slot = new_piece_cell();
+	}
+	return slot;
+}
+
+static bool leads_to_refill_leaf(const Node *array)
+{
+	const LeafPath &p = array_state.last_leaf;
+	return p.array == array && p.top == array->nodes && slots(p.leaf) == array_state.refilling.leaf_slots;
+}
+
+/* The next piece in the refill's leaf goes in place; another is placed
+ * where it belongs, and the refill follows it to its leaf. */
+void refill_set_slow(Node *array, long k, const char *text, size_t len)
+{
+	auto &r = array_state.refilling;
+	if (array != r.array || k < 1 || !r.compact) {
 		set_by_lookup(array, k, text, len);
 		return;
 	}
-	Node **slot = k <= array_state.refilling.filled + 1 ? cached_slot(array, k) : nullptr;
-	if (slot == nullptr)
-		slot = fill_slot(array, k);
-	else if (*slot == nullptr) {
-		place_in_cached_leaf(array, slot);
-		take_spare(slot);
+	size_t off = static_cast<size_t>(k - r.leaf_base);
+	Node **slot;
+	if (k == r.filled + 1 && off < r.leaf_span && leads_to_refill_leaf(array)) {
+		slot = &r.leaf_slots[off];
+		if (*slot == nullptr)
+			place_in_leaf(array, array_state.last_leaf, slot, new_piece_cell());
+	} else {
+		slot = refill_slot(array, k);
+		follow_last_leaf(array);
 	}
-	if (k > array_state.refilling.filled)
-		array_state.refilling.filled = k;
+	if (k > r.filled)
+		r.filled = k;
 	store_piece(slot, text, len);
 }
 
 /*
- * When every element above the last piece lies in the leaf of that piece
- * (as after a fill of more pieces), takes them out there, the leaf
- * keeping the piece; false, touching nothing, when some lie beyond. The
- * pieces 1 .. filled are all there, so the leaf's count tells how many
- * of its elements lie above them, without a look at its slots.
+ * When every element above the last piece lies in the refill's leaf,
+ * which holds that piece (as after a fill of more pieces) and which
+ * last_leaf still leads to, takes them
+ * out there, the leaf keeping the piece; false, touching nothing, when
+ * some lie beyond. The pieces 1 .. filled are all there, so the leaf's
+ * count tells how many of its elements lie above them, without a look
+ * at its slots.
  */
-static bool trim_in_last_leaf(Node *array, long filled)
+[[gnu::noinline]] static bool trim_in_refill_leaf(Node *array, long filled)
 {
-	Node **slot = cached_slot(array, filled);
-	if (slot == nullptr)
+	auto &r = array_state.refilling;
+	if (static_cast<size_t>(filled - r.leaf_base) >= r.leaf_span || !leads_to_refill_leaf(array))
 		return false;
-	Node *leaf = array_state.last_leaf.leaf;
-	Node **leaf_slots = slots(leaf);
+	const LeafPath &path = array_state.last_leaf;
+	Node *leaf = path.leaf;
+	Node **leaf_slots = r.leaf_slots;
 	size_t extra = array->table_size - static_cast<size_t>(filled);
-	long base = leaf->array_base;
+	long base = r.leaf_base;
 	long lowest_piece = base > 1 ? base : 1;
 	size_t not_above = static_cast<size_t>(filled - lowest_piece + 1) + (base == 0 && leaf_slots[0] != nullptr);
 	if (leaf->table_size - not_above != extra)
 		return false;
 	array_state.last_lookup.array = nullptr;	/* the leaf stays, its slots above go */
-	RangeRemoval r = { filled + 1, LONG_MAX, extra, true };
-	for (size_t i = static_cast<size_t>(filled - base) + 1, removed = 0; removed < extra && i < leaf->array_size; i++) {
+	RangeRemoval removal = { filled + 1, LONG_MAX, extra, true };
+	for (size_t i = static_cast<size_t>(filled - base) + 1, removed = 0; removed < extra && i < r.leaf_span; i++) {
 		if (leaf_slots[i] != nullptr) {
-			release_removed(leaf_slots[i], &r);
+			release_removed(leaf_slots[i], &removal);
 			leaf_slots[i] = nullptr;
 			removed++;
 		}
 	}
 	leaf->table_size -= extra;
-	for (int i = 0; i < array_state.last_leaf.depth; i++)
-		array_state.last_leaf.trees[i]->table_size -= extra;
+	for (int i = 0; i < path.depth; i++)
+		path.trees[i]->table_size -= extra;
 	array->table_size -= extra;
 	return true;
 }
@@ -947,19 +1004,20 @@ static bool trim_in_last_leaf(Node *array, long filled)
 /* The elements above the last piece go, as if the array had been cleared. */
 void refill_end(Node *array)
 {
-	if (array != array_state.refilling.array)
+	auto &r = array_state.refilling;
+	if (array != r.array)
 		return;
-	array_state.refilling.array = nullptr;
+	r.array = nullptr;
 	if (array->array_func != &cint_array_func)
 		return;
-	if (array_state.refilling.filled == 0) {
+	if (r.filled == 0) {
 		assoc_clear(array);
 		return;
 	}
 	/* elements 1 .. filled are all there: the others are above, or 0 */
-	size_t filled = static_cast<size_t>(array_state.refilling.filled);
-	if (array->table_size > filled && !trim_in_last_leaf(array, array_state.refilling.filled))
-		cint_remove_range(array, array_state.refilling.filled + 1, LONG_MAX, array->table_size - filled);
+	size_t filled = static_cast<size_t>(r.filled);
+	if (array->table_size > filled && !trim_in_refill_leaf(array, r.filled))
+		cint_remove_range(array, r.filled + 1, LONG_MAX, array->table_size - filled);
 	if (array->table_size > filled)
 		cint_remove_range(array, 0, 0, 1);
 }
