@@ -246,9 +246,13 @@ struct ArrayState {
 
 extern ArrayState array_state;
 
+/* Places a spare piece value, kept from an earlier refill, in an empty
+ * slot of the refill's leaf; null when there is none at hand. */
+Node *refill_place_spare(Node *array, Node **slot);
+
 /*
  * The common piece: the next element is there in the leaf of the last
- * one, held by its element alone as an owned text long enough for the
+ * one (or a spare value takes its empty slot), held by its element alone as an owned text long enough for the
  * piece and without character data; its cell and text take the piece.
  * Any other case is refill_set_slow's.
  */
@@ -259,7 +263,9 @@ inline bool refill_in_place(Node *array, long k, const char *text, size_t len)
 	if (array != r.array || k != r.filled + 1 || off >= r.leaf_span)
 		return false;
 	Node *v = r.leaf_slots[off];
-	if (v == nullptr || v->type != Node_val || v->refcount != 1 ||
+	if (v == nullptr && (v = refill_place_spare(array, &r.leaf_slots[off])) == nullptr)
+		return false;
+	if (v->type != Node_val || v->refcount != 1 ||
 	    (v->flags & (MALLOC | STRCUR | FIELD | WSTRCUR | CHARCNT)) != (MALLOC | STRCUR))
 		return false;
 	/* An owned text is a malloc block, as the in-place append of the interpreter has it. */

@@ -938,6 +938,15 @@ static bool leads_to_refill_leaf(const Node *array)
 	return p.array == array && p.top == array->nodes && slots(p.leaf) == array_state.refilling.leaf_slots;
 }
 
+Node *refill_place_spare(Node *array, Node **slot)
+{
+	if (spare_count == 0 || !leads_to_refill_leaf(array))
+		return nullptr;
+	Node *v = spare_pieces[--spare_count];
+	place_in_leaf(array, array_state.last_leaf, slot, v);
+	return v;
+}
+
 /* The next piece in the refill's leaf goes in place; another is placed
  * where it belongs, and the refill follows it to its leaf. */
 void refill_set_slow(Node *array, long k, const char *text, size_t len)

@@ -114,10 +114,11 @@ Node *do_split(int nargs)
 			}
 			parseit = null_parse_field;
 		} else if (fs->stlen == 1 && (sep->regex_flags & REGEX_CONSTANT) == 0) {
-			if (fs->stptr[0] == ' ')
-				parseit = do_posix() ? posix_def_parse_field : def_parse_field;
-			else
-				parseit = sc_parse_field;
+			if (fs->stptr[0] != ' ') {
+				char *s = src->stptr;
+				return split_result(arr, sc_split_array(&s, src->stlen, fs->stptr[0], arr, sep_arr));
+			}
+			parseit = do_posix() ? posix_def_parse_field : def_parse_field;
 		} else {
 			parseit = re_parse_field;
 			rp = re_update(sep);
