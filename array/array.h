@@ -268,8 +268,10 @@ inline bool refill_in_place(Node *array, long k, const char *text, size_t len)
 	if (v->type != Node_val || v->refcount != 1 ||
 	    (v->flags & (MALLOC | STRCUR | FIELD | WSTRCUR | CHARCNT)) != (MALLOC | STRCUR))
 		return false;
-	/* An owned text is a malloc block, as the in-place append of the interpreter has it. */
-	if (len > v->stlen && malloc_usable_size(v->stptr) < len + 2)
+	/* An owned text is a malloc block, as the in-place append of the
+	 * interpreter has it. Its size is asked for every piece: a test of
+	 * the old length first would go either way at random. */
+	if (malloc_usable_size(v->stptr) < len + 2)
 		return false;
 	r.filled = k;
 	v->stptr[len] = '\0';
