@@ -231,9 +231,11 @@ struct ArrayState {
 	UserCall *user_calls = nullptr;
 
 	/* The array split refills, whether it may be compact, the highest
-	 * element stored so far, and the compact leaf of the last piece: its
-	 * leaf_span slots hold the elements from leaf_base on; leaf_span is 0
-	 * when there is none (cint_array.cpp). */
+	 * element stored so far, and the compact leaf of the last piece with
+	 * the trees above it: its leaf_span slots hold the elements from
+	 * leaf_base on; leaf_span is 0 when there is none. Piece values that
+	 * a refill took out are kept in spares for the pieces of the next
+	 * (cint_array.cpp). */
 	struct {
 		Node *array;
 		bool compact;
@@ -241,13 +243,18 @@ struct ArrayState {
 		Node **leaf_slots;
 		long leaf_base;
 		size_t leaf_span;
+		Node *leaf;
+		Node *trees[8];
+		int depth;
+		Node *spares[64];
+		size_t nspares;
 	} refilling = {};
 };
 
 extern ArrayState array_state;
 
 /* Places a spare piece value, kept from an earlier refill, in an empty
- * slot of the refill's leaf; null when there is none at hand. */
+ * slot of the refill's leaf; null when there is none. */
 Node *refill_place_spare(Node *array, Node **slot);
 
 /*

@@ -784,10 +784,6 @@ static void cint_remove_range(Node *symbol, long lo, long hi, size_t left)
 		settle_after_remove(symbol);
 }
 
-/* Piece values that a refill took out, kept for the pieces of the next. */
-static constexpr size_t SPARE_PIECES = 64;
-static Node *spare_pieces[SPARE_PIECES];
-static size_t spare_count;
 
 /* A value whose cell and text a new piece may take over: only its element holds it. */
 static bool reusable_piece(const Node *v)
@@ -797,16 +793,16 @@ static bool reusable_piece(const Node *v)
 
 static void release_removed(Node *value, const RangeRemoval *r)
 {
-	if (r->refill && spare_count < SPARE_PIECES && reusable_piece(value))
-		spare_pieces[spare_count++] = value;
+	auto &refill = array_state.refilling;
+	if (r->refill && refill.nspares < std::size(refill.spares) && reusable_piece(value))
+		refill.spares[refill.nspares++] = value;
 	else
 		release_value(value);
 }
 
 /* The refill goes on in the leaf of the last element found or placed,
- * when that is one of the refilled array's: the stores in place leave
- * last_leaf as it is, so that the counts on the way to the leaf are at
- * hand while last_leaf still leads to it. */
+ * when that is one of the refilled array's; only the refill changes the
+ * array's trees until it ends, and it follows each change. */
 static void follow_last_leaf(const Node *array)
 {
 	auto &r = array_state.refilling;
@@ -818,6 +814,10 @@ static void follow_last_leaf(const Node *array)
 	r.leaf_slots = slots(p.leaf);
 	r.leaf_base = p.leaf->array_base;
 	r.leaf_span = p.leaf->array_size;
+	r.leaf = p.leaf;
+	r.depth = p.depth;
+	static_assert(sizeof(r.trees) == sizeof(p.trees));
+	memcpy(r.trees, p.trees, sizeof(r.trees));	/* a fixed size: moves in line, no call */
 }
 
 void refill_begin(Node *array)
@@ -898,7 +898,8 @@ static void store_piece(Node **slot, const char *text, size_t len)
 /* A new element's value: a spare piece when there is one. */
 static Node *new_piece_cell()
 {
-	return spare_count > 0 ? spare_pieces[--spare_count] : dupnode(Nnull_string);
+	auto &r = array_state.refilling;
+	return r.nspares > 0 ? r.spares[--r.nspares] : dupnode(Nnull_string);
 }
 
 /* The slot of k, placed in the tree whatever its room. */
@@ -932,19 +933,23 @@ static Node **refill_slot(Node *array, long k)
 	return slot;
 }
 
-static bool leads_to_refill_leaf(const Node *array)
+static void place_in_refill_leaf(Node *array, Node **slot, Node *value)
 {
-	const LeafPath &p = array_state.last_leaf;
-	return p.array == array && p.top == array->nodes && slots(p.leaf) == array_state.refilling.leaf_slots;
+	auto &r = array_state.refilling;
+	*slot = value;
+	r.leaf->table_size++;
+	for (int i = 0; i < r.depth; i++)
+		r.trees[i]->table_size++;
+	array->table_size++;
 }
 
 Node *refill_place_spare(Node *array, Node **slot)
 {
-	if (spare_count == 0 || !leads_to_refill_leaf(array))
+	auto &r = array_state.refilling;
+	if (r.nspares == 0)
 		return nullptr;
-	Node *v = spare_pieces[--spare_count];
-	place_in_leaf(array, array_state.last_leaf, slot, v);
-	return v;
+	place_in_refill_leaf(array, slot, r.spares[--r.nspares]);
+	return *slot;
 }
 
 /* The next piece in the refill's leaf goes in place; another is placed
@@ -958,10 +963,10 @@ void refill_set_slow(Node *array, long k, const char *text, size_t len)
 	}
 	size_t off = static_cast<size_t>(k - r.leaf_base);
 	Node **slot;
-	if (k == r.filled + 1 && off < r.leaf_span && leads_to_refill_leaf(array)) {
+	if (k == r.filled + 1 && off < r.leaf_span) {
 		slot = &r.leaf_slots[off];
 		if (*slot == nullptr)
-			place_in_leaf(array, array_state.last_leaf, slot, new_piece_cell());
+			place_in_refill_leaf(array, slot, new_piece_cell());
 	} else {
 		slot = refill_slot(array, k);
 		follow_last_leaf(array);
@@ -973,8 +978,7 @@ void refill_set_slow(Node *array, long k, const char *text, size_t len)
 
 /*
  * When every element above the last piece lies in the refill's leaf,
- * which holds that piece (as after a fill of more pieces) and which
- * last_leaf still leads to, takes them
+ * which holds that piece (as after a fill of more pieces), takes them
  * out there, the leaf keeping the piece; false, touching nothing, when
  * some lie beyond. The pieces 1 .. filled are all there, so the leaf's
  * count tells how many of its elements lie above them, without a look
@@ -983,10 +987,9 @@ void refill_set_slow(Node *array, long k, const char *text, size_t len)
 [[gnu::noinline]] static bool trim_in_refill_leaf(Node *array, long filled)
 {
 	auto &r = array_state.refilling;
-	if (static_cast<size_t>(filled - r.leaf_base) >= r.leaf_span || !leads_to_refill_leaf(array))
+	if (static_cast<size_t>(filled - r.leaf_base) >= r.leaf_span)
 		return false;
-	const LeafPath &path = array_state.last_leaf;
-	Node *leaf = path.leaf;
+	Node *leaf = r.leaf;
 	Node **leaf_slots = r.leaf_slots;
 	size_t extra = array->table_size - static_cast<size_t>(filled);
 	long base = r.leaf_base;
@@ -1004,8 +1007,8 @@ void refill_set_slow(Node *array, long k, const char *text, size_t len)
 		}
 	}
 	leaf->table_size -= extra;
-	for (int i = 0; i < path.depth; i++)
-		path.trees[i]->table_size -= extra;
+	for (int i = 0; i < r.depth; i++)
+		r.trees[i]->table_size -= extra;
 	array->table_size -= extra;
 	return true;
 }
