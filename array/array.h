@@ -19,6 +19,8 @@
 #include <malloc.h>
 
 extern const ArrayMethods null_array_func, str_array_func, int_array_func, cint_array_func;
+/* The form split gives a compact array whose pieces fit in its first leaf (cint_array.cpp). */
+extern const ArrayMethods cint_piece_array_func;
 
 /* ------------------------------------------------------------ front end */
 
@@ -246,6 +248,7 @@ struct ArrayState {
 		Node *leaf;
 		Node *trees[8];
 		int depth;
+		bool piece_form;	/* the array has the piece form: no trees, counts set at the end */
 		Node *spares[64];
 		size_t nspares;
 	} refilling = {};

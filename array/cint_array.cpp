@@ -10,6 +10,7 @@
  */
 #include "array/variant.h"
 
+#include <cassert>
 #include <climits>
 #include <cstring>
 #include <iterator>
@@ -23,6 +24,9 @@ static Node **cint_remove(Node *symbol, Node *subs);
 static Node **cint_list(Node *symbol, Node *kind);
 static Node **cint_copy(Node *symbol, Node *newsymb);
 static Node **cint_dump(Node *symbol, Node *unused);
+static ElementRef piece_element(Node *symbol, Node *subs, bool create);
+static void piece_to_tree(Node *symbol);
+static void enter_piece_form(Node *symbol);
 
 const ArrayMethods cint_array_func = {
 	cint_array_init,
@@ -70,6 +74,12 @@ static Node **top_table(const Node *symbol)
 static Node **slots(const Node *n)
 {
 	return static_cast<Node **>(n->nodes);
+}
+
+/* The piece form keeps its one leaf in place of the top table. */
+static Node *piece_leaf(const Node *symbol)
+{
+	return static_cast<Node *>(symbol->nodes);
 }
 
 /* The top entry of k. */
@@ -825,8 +835,6 @@ void refill_begin(Node *array)
 	/* outside a function no parameter can hold a part of it */
 	if (eval_state.frame_ptr != nullptr && eval_state.frame_ptr->func_node != nullptr)
 		adjust_fcall_stack(array, 0);
-	if (array->array_func != &cint_array_func || array->xarray != nullptr)
-		assoc_clear(array);
 	auto &r = array_state.refilling;
 	r.array = array;
 	/* the variants are registered once, at start-up */
@@ -834,6 +842,18 @@ void refill_begin(Node *array)
 	r.compact = compact;
 	r.filled = 0;
 	r.leaf_span = 0;
+	r.piece_form = array->array_func == &cint_piece_array_func;
+	if (r.piece_form) {
+		Node *leaf = piece_leaf(array);
+		r.leaf = leaf;
+		r.leaf_slots = slots(leaf);
+		r.leaf_base = 0;
+		r.leaf_span = leaf->array_size;
+		r.depth = 0;
+		return;
+	}
+	if (array->array_func != &cint_array_func || array->xarray != nullptr)
+		assoc_clear(array);
 	if (compact && cached_slot(array, 1) != nullptr)
 		follow_last_leaf(array);
 }
@@ -933,10 +953,13 @@ static Node **refill_slot(Node *array, long k)
 	return slot;
 }
 
+/* The piece form counts its pieces when the refill ends. */
 static void place_in_refill_leaf(Node *array, Node **slot, Node *value)
 {
 	auto &r = array_state.refilling;
 	*slot = value;
+	if (r.piece_form)
+		return;
 	r.leaf->table_size++;
 	for (int i = 0; i < r.depth; i++)
 		r.trees[i]->table_size++;
@@ -968,6 +991,8 @@ void refill_set_slow(Node *array, long k, const char *text, size_t len)
 		if (*slot == nullptr)
 			place_in_refill_leaf(array, slot, new_piece_cell());
 	} else {
+		if (r.piece_form)
+			piece_to_tree(array);
 		slot = refill_slot(array, k);
 		follow_last_leaf(array);
 	}
@@ -1020,18 +1045,188 @@ void refill_end(Node *array)
 	if (array != r.array)
 		return;
 	r.array = nullptr;
-	if (array->array_func != &cint_array_func)
+	bool piece_form = array->array_func == &cint_piece_array_func;
+	if (array->array_func != &cint_array_func && !piece_form)
 		return;
 	if (r.filled == 0) {
 		assoc_clear(array);
 		return;
 	}
-	/* elements 1 .. filled are all there: the others are above, or 0 */
 	size_t filled = static_cast<size_t>(r.filled);
+	if (piece_form) {	/* the slots above the pieces are hidden */
+		array->table_size = filled;
+		piece_leaf(array)->table_size = filled;
+		return;
+	}
+	/* elements 1 .. filled are all there: the others are above, or 0 */
 	if (array->table_size > filled && !trim_in_refill_leaf(array, r.filled))
 		cint_remove_range(array, r.filled + 1, LONG_MAX, array->table_size - filled);
 	if (array->table_size > filled)
 		cint_remove_range(array, 0, 0, 1);
+	enter_piece_form(array);
+}
+
+/* ------------------------------------------------------------ the piece form */
+
+static Node **piece_lookup(Node *symbol, Node *subs)
+{
+	return remember_lookup(symbol, subs, piece_element(symbol, subs, true));
+}
+
+static Node **piece_exists(Node *symbol, Node *subs)
+{
+	return boxed_slot(piece_element(symbol, subs, false));
+}
+
+/* The pieces' values and the hidden ones go, and the leaf with them. */
+static Node **piece_clear(Node *symbol, Node *unused)
+{
+	forget_lookup();
+	Node *leaf = piece_leaf(symbol);
+	Node **s = slots(leaf);
+	for (size_t i = 0; i < leaf->array_size; i++)
+		if (s[i] != nullptr) {
+			release_value(s[i]);
+			s[i] = nullptr;
+		}
+	free_leaf_tables(leaf);
+	freenode(leaf);
+	symbol->nodes = nullptr;
+	symbol->array_func->init(symbol, nullptr);
+	return nullptr;
+}
+
+static Node **piece_remove(Node *symbol, Node *subs)
+{
+	piece_to_tree(symbol);
+	return cint_remove(symbol, subs);
+}
+
+static Node **piece_list(Node *symbol, Node *kind)
+{
+	piece_to_tree(symbol);
+	return cint_list(symbol, kind);
+}
+
+static Node **piece_copy(Node *symbol, Node *newsymb)
+{
+	piece_to_tree(symbol);
+	return cint_copy(symbol, newsymb);
+}
+
+static Node **piece_dump(Node *symbol, Node *unused)
+{
+	piece_to_tree(symbol);
+	return cint_dump(symbol, unused);
+}
+
+const ArrayMethods cint_piece_array_func = {
+	cint_array_init,
+	is_uinteger,
+	null_length,
+	piece_lookup,
+	piece_exists,
+	piece_clear,
+	piece_remove,
+	piece_list,
+	piece_copy,
+	piece_dump,
+	unbox_stored,
+};
+
+/* The slot of piece k; any other subscript, created, turns the array into its tree. */
+static ElementRef piece_element(Node *symbol, Node *subs, bool create)
+{
+	if (uinteger_subscript(symbol, subs)) {
+		long k = static_cast<long>(subs->numval);
+		if (k >= 1 && k <= static_cast<long>(symbol->table_size)) {
+			Node *leaf = piece_leaf(symbol);
+			return { &slots(leaf)[k], leaf };
+		}
+	}
+	if (!create)
+		return {};
+	piece_to_tree(symbol);
+	return cint_element(symbol, subs, true);
+}
+
+/* The for-in snapshot: 1 .. n, as cint_keys lists a tree of them. */
+static void piece_keys(Node *symbol, ForInList *list)
+{
+	long n = static_cast<long>(symbol->table_size);
+	forin_reserve(list, 0, static_cast<size_t>(n));
+	for (long k = 1; k <= n; k++)
+		forin_add_int(list, k);
+}
+
+const VariantRaw cint_piece_raw = { &cint_piece_array_func, piece_element, piece_keys };
+
+/*
+ * A refill of pieces that all lie in the first leaf gives the array the
+ * piece form: the top table and the tree above the leaf go.
+ */
+static void enter_piece_form(Node *symbol)
+{
+	if (symbol->xarray != nullptr)
+		return;
+	Node **top = top_table(symbol);
+	Node *tree = top[array_state.NHAT];
+	if (tree == nullptr || tree->table_size != symbol->table_size)
+		return;
+	Node *leaf = slots(tree)[0];
+	if (leaf == nullptr || leaf->type != Node_array_leaf || leaf->array_base != 0 || leaf->table_size != symbol->table_size)
+		return;
+	forget_lookup();
+	slots(tree)[0] = nullptr;
+	free_slots(slots(tree), tree_slot_count(tree));
+	freenode(tree);
+	top[array_state.NHAT] = nullptr;
+	free_slots(top, TOP_ENTRIES);
+	symbol->nodes = leaf;
+	symbol->array_func = &cint_piece_array_func;
+}
+
+/*
+ * The piece form back as the tree that a fill of its pieces makes, with
+ * the leaf and so the slots it had: a slot address held across the
+ * change stays good. During a refill the pieces stored so far count
+ * too. The hidden values go, to the refill's spares when they may serve.
+ */
+static void piece_to_tree(Node *symbol)
+{
+	auto &r = array_state.refilling;
+	Node *leaf = piece_leaf(symbol);
+	size_t n = symbol->table_size;
+	if (symbol == r.array) {
+		if (static_cast<size_t>(r.filled) > n)
+			n = static_cast<size_t>(r.filled);
+		r.piece_form = false;
+		r.leaf_span = 0;
+	}
+	RangeRemoval hidden = { static_cast<long>(n) + 1, LONG_MAX, leaf->array_size, true };
+	Node **s = slots(leaf);
+	for (size_t i = n + 1; i < leaf->array_size; i++)
+		if (s[i] != nullptr) {
+			release_removed(s[i], &hidden);
+			s[i] = nullptr;
+		}
+	/* the top table and the tree as a fill of 1 makes them, with a leaf of their own */
+	symbol->nodes = nullptr;
+	symbol->table_size = 0;
+	symbol->array_func = &cint_array_func;
+	bool added = false;
+	ElementRef e = cint_place(symbol, 1, cint_hash(1), &added);
+	Node *tree = top_table(symbol)[cint_hash(1)];
+	assert(slots(tree)[0] == e.leaf && e.leaf->array_size == leaf->array_size);
+	unref(*e.slot);
+	*e.slot = nullptr;
+	free_leaf_tables(e.leaf);
+	freenode(e.leaf);
+	slots(tree)[0] = leaf;
+	leaf->table_size = n;
+	tree->table_size = n;
+	symbol->table_size = n;
+	forget_lookup();
 }
 
 static Node **cint_dump(Node *symbol, Node *unused)
