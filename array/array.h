@@ -134,7 +134,8 @@ inline void refill_set(Node *array, long k, const char *text, size_t len)
 	if (!refill_in_place(array, k, text, len))
 		refill_set_slow(array, k, text, len);
 }
-void refill_end(Node *array);
+void refill_end_slow(Node *array);
+inline void refill_end(Node *array);
 
 /* Buckets come from row BLOCK_BUCKET of the block allocator. */
 inline Bucket *getbucket()
@@ -291,6 +292,20 @@ inline bool refill_in_place(Node *array, long k, const char *text, size_t len)
 	v->flags = MALLOC | STRING | STRCUR | MAYBE_NUM;
 	memcpy(v->stptr, text, len);
 	return true;
+}
+
+/* The piece form ends its refill by counting the pieces: the slots above
+ * them are hidden as they stand. */
+inline void refill_end(Node *array)
+{
+	auto &r = array_state.refilling;
+	if (array == r.array && r.piece_form && r.filled > 0) {
+		r.array = nullptr;
+		array->table_size = static_cast<size_t>(r.filled);
+		r.leaf->table_size = array->table_size;
+		return;
+	}
+	refill_end_slow(array);
 }
 
 #endif

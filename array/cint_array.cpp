@@ -1038,27 +1038,23 @@ void refill_set_slow(Node *array, long k, const char *text, size_t len)
 	return true;
 }
 
-/* The elements above the last piece go, as if the array had been cleared. */
-void refill_end(Node *array)
+/* The elements above the last piece go, as if the array had been cleared;
+ * pieces that all fit in the first leaf leave the piece form. */
+void refill_end_slow(Node *array)
 {
 	auto &r = array_state.refilling;
 	if (array != r.array)
 		return;
 	r.array = nullptr;
-	bool piece_form = array->array_func == &cint_piece_array_func;
-	if (array->array_func != &cint_array_func && !piece_form)
+	if (array->array_func != &cint_array_func && array->array_func != &cint_piece_array_func)
 		return;
 	if (r.filled == 0) {
 		assoc_clear(array);
 		return;
 	}
+	/* a piece form with pieces ended in line (array.h); elements 1 ..
+	 * filled are all there: the others are above, or 0 */
 	size_t filled = static_cast<size_t>(r.filled);
-	if (piece_form) {	/* the slots above the pieces are hidden */
-		array->table_size = filled;
-		piece_leaf(array)->table_size = filled;
-		return;
-	}
-	/* elements 1 .. filled are all there: the others are above, or 0 */
 	if (array->table_size > filled && !trim_in_refill_leaf(array, r.filled))
 		cint_remove_range(array, r.filled + 1, LONG_MAX, array->table_size - filled);
 	if (array->table_size > filled)

@@ -173,7 +173,7 @@ static inline char *find_separator(char *from, const char *start, char *end, cha
 }
 
 template <typename Store>
-static long single_char_split(long up_to, char **buf, size_t len, char fschar, Store store, Node *sep_arr)
+[[gnu::always_inline]] static inline long single_char_split(long up_to, char **buf, size_t len, char fschar, Store store, Node *sep_arr)
 {
 	long nf = start_count(up_to);
 	if (len == 0)

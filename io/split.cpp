@@ -38,7 +38,7 @@ static void clear_array(Node *arr)
 
 /* The target and separators arrays must be apart; then the separators
  * are cleared and the target prepared for its refill. */
-static void check_and_clear(Node *arr, Node *sep_arr, const ArrayMessages &m)
+static inline void check_and_clear(Node *arr, Node *sep_arr, const ArrayMessages &m)
 {
 	if (sep_arr != nullptr) {
 		if (sep_arr == arr)
@@ -63,7 +63,7 @@ static Node *pop_array_arg(const char *message)
 
 /* Ends the target's refill, pops and releases the string argument;
  * answers the count as a value. */
-static Node *split_result(Node *arr, long count)
+[[gnu::always_inline]] static inline Node *split_result(Node *arr, long count)
 {
 	refill_end(arr);
 	return number_in_cell(POP(), static_cast<double>(count));
