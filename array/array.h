@@ -1,7 +1,8 @@
 /*
  * array.h: the associative arrays. Every array is a Node_var_array whose
  * array_func names one of four variants (empty, string-keyed hash,
- * integer-keyed hash, compact non-negative integer); all code outside
+ * integer-keyed hash, compact non-negative integer, the last also in the
+ * piece form that split leaves); all code outside
  * array/ reaches elements through that method table with its inline
  * helpers (core/awk.h), the ones below, and the sorted listing
  * assoc_list. Also the SUBSEP hook, subscript joining, delete, asort and
@@ -122,7 +123,9 @@ void free_forin_list(ForInList *list);
  * split and patsplit store their pieces as elements 1..n in order into
  * an array that refill_begin prepared in place of clearing it; it keeps
  * the storage of the last fill, and refill_end takes out what this fill
- * did not reach, so the array ends as if cleared and filled afresh.
+ * did not reach, so the array ends as if cleared and filled afresh. A
+ * compact array whose pieces fit in its first leaf takes the piece form,
+ * where the values above the pieces stay, hidden, for the next fill.
  */
 void refill_begin(Node *array);
 /* Element k takes the piece text as a string value marked MAYBE_NUM;

@@ -6,7 +6,10 @@
  * of consecutive slots. Other subscripts, and integers whose leaves would
  * leave too much room empty, go to an overflow sub-array (xarray). A
  * leaf gets a table of numbers beside its slots when a plain number is
- * first kept unboxed in it. Also the refill that split uses.
+ * first kept unboxed in it. Also the refill that split uses, and the
+ * piece form (cint_piece_array_func) that it leaves: the first leaf
+ * alone, holding pieces 1 .. n and, hidden above them, the values of
+ * earlier pieces for the next split to take over.
  */
 #include "array/variant.h"
 
@@ -953,7 +956,8 @@ static Node **refill_slot(Node *array, long k)
 	return slot;
 }
 
-/* The piece form counts its pieces when the refill ends. */
+/* Places value in an empty slot of the refill's leaf, counted on the way
+ * to it; the piece form counts its pieces when the refill ends. */
 static void place_in_refill_leaf(Node *array, Node **slot, Node *value)
 {
 	auto &r = array_state.refilling;
