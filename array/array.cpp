@@ -248,12 +248,12 @@ const VariantRaw *raw_of(const Node *symbol)
 	const ArrayMethods *t = symbol->array_func;
 	if (t == &cint_array_func)
 		return &cint_array_raw;
-	if (t == &cint_piece_array_func)
-		return &cint_piece_raw;
 	if (t == &str_array_func)
 		return &str_array_raw;
 	if (t == &int_array_func)
 		return &int_array_raw;
+	if (t == &cint_piece_array_func)
+		return &cint_piece_raw;
 	return t == &null_array_func ? &null_array_raw : nullptr;
 }
 

@@ -238,10 +238,10 @@ struct ArrayState {
 
 	/* The array split refills, whether it may be compact, the highest
 	 * element stored so far, and the compact leaf of the last piece with
-	 * the trees above it: its leaf_span slots hold the elements from
-	 * leaf_base on; leaf_span is 0 when there is none. Piece values that
-	 * a refill took out are kept in spares for the pieces of the next
-	 * (cint_array.cpp). */
+	 * the trees above it (none in the piece form): its leaf_span slots
+	 * hold the elements from leaf_base on; leaf_span is 0 when there is
+	 * none. Piece values that a refill took out are kept in spares for
+	 * the pieces of the next (cint_array.cpp). */
 	struct {
 		Node *array;
 		bool compact;
@@ -266,9 +266,10 @@ Node *refill_place_spare(Node *array, Node **slot);
 
 /*
  * The common piece: the next element is there in the leaf of the last
- * one (or a spare value takes its empty slot), held by its element alone as an owned text long enough for the
- * piece and without character data; its cell and text take the piece.
- * Any other case is refill_set_slow's.
+ * one (or a spare value takes its empty slot), held by its element
+ * alone as an owned text long enough for the piece and without
+ * character data; its cell and text take the piece. Any other case is
+ * refill_set_slow's.
  */
 inline bool refill_in_place(Node *array, long k, const char *text, size_t len)
 {
