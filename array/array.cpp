@@ -252,6 +252,8 @@ const VariantRaw *raw_of(const Node *symbol)
 		return &str_array_raw;
 	if (t == &int_array_func)
 		return &int_array_raw;
+	if (t == &cint_piece_array_func)
+		return &cint_piece_raw;
 	return t == &null_array_func ? &null_array_raw : nullptr;
 }
 

@@ -1,7 +1,8 @@
 /*
  * array.h: the associative arrays. Every array is a Node_var_array whose
  * array_func names one of four variants (empty, string-keyed hash,
- * integer-keyed hash, compact non-negative integer); all code outside
+ * integer-keyed hash, compact non-negative integer, the last also in the
+ * piece form that split leaves); all code outside
  * array/ reaches elements through that method table with its inline
  * helpers (core/awk.h), the ones below, and the sorted listing
  * assoc_list. Also the SUBSEP hook, subscript joining, delete, asort and
@@ -15,7 +16,12 @@
 
 #include "core/awk.h"
 
+#include <cstring>
+#include <malloc.h>
+
 extern const ArrayMethods null_array_func, str_array_func, int_array_func, cint_array_func;
+/* The form split gives a compact array whose pieces fit in its first leaf (cint_array.cpp). */
+extern const ArrayMethods cint_piece_array_func;
 
 /* ------------------------------------------------------------ front end */
 
@@ -117,13 +123,22 @@ void free_forin_list(ForInList *list);
  * split and patsplit store their pieces as elements 1..n in order into
  * an array that refill_begin prepared in place of clearing it; it keeps
  * the storage of the last fill, and refill_end takes out what this fill
- * did not reach, so the array ends as if cleared and filled afresh.
+ * did not reach, so the array ends as if cleared and filled afresh. A
+ * compact array whose pieces fit in its first leaf takes the piece form,
+ * where the values above the pieces stay, hidden, for the next fill.
  */
 void refill_begin(Node *array);
 /* Element k takes the piece text as a string value marked MAYBE_NUM;
  * any other array takes it through its lookup. */
-void refill_set(Node *array, long k, const char *text, size_t len);
-void refill_end(Node *array);
+void refill_set_slow(Node *array, long k, const char *text, size_t len);
+inline bool refill_in_place(Node *array, long k, const char *text, size_t len);
+inline void refill_set(Node *array, long k, const char *text, size_t len)
+{
+	if (!refill_in_place(array, k, text, len))
+		refill_set_slow(array, k, text, len);
+}
+void refill_end_slow(Node *array);
+inline void refill_end(Node *array);
 
 /* Buckets come from row BLOCK_BUCKET of the block allocator. */
 inline Bucket *getbucket()
@@ -221,15 +236,80 @@ struct ArrayState {
 	/* The calls of the user comparison functions, made at their first sort (sort.cpp). */
 	UserCall *user_calls = nullptr;
 
-	/* The array split refills, whether it may be compact, and the highest
-	 * element stored so far (cint_array.cpp). */
+	/* The array split refills, whether it may be compact, the highest
+	 * element stored so far, and the compact leaf of the last piece with
+	 * the trees above it (none in the piece form): its leaf_span slots
+	 * hold the elements from leaf_base on; leaf_span is 0 when there is
+	 * none. Piece values that a refill took out are kept in spares for
+	 * the pieces of the next (cint_array.cpp). */
 	struct {
 		Node *array;
 		bool compact;
 		long filled;
+		Node **leaf_slots;
+		long leaf_base;
+		size_t leaf_span;
+		Node *leaf;
+		Node *trees[8];
+		int depth;
+		bool piece_form;	/* the array has the piece form: no trees, counts set at the end */
+		Node *spares[64];
+		size_t nspares;
 	} refilling = {};
 };
 
 extern ArrayState array_state;
+
+/* Places a spare piece value, kept from an earlier refill, in an empty
+ * slot of the refill's leaf; null when there is none. */
+Node *refill_place_spare(Node *array, Node **slot);
+
+/*
+ * The common piece: the next element is there in the leaf of the last
+ * one (or a spare value takes its empty slot), held by its element
+ * alone as an owned text long enough for the piece and without
+ * character data; its cell and text take the piece. Any other case is
+ * refill_set_slow's.
+ */
+inline bool refill_in_place(Node *array, long k, const char *text, size_t len)
+{
+	auto &r = array_state.refilling;
+	size_t off = static_cast<size_t>(k - r.leaf_base);
+	if (array != r.array || k != r.filled + 1 || off >= r.leaf_span)
+		return false;
+	Node *v = r.leaf_slots[off];
+	if (v == nullptr && (v = refill_place_spare(array, &r.leaf_slots[off])) == nullptr)
+		return false;
+	if (v->type != Node_val || v->refcount != 1 ||
+	    (v->flags & (MALLOC | STRCUR | FIELD | WSTRCUR | CHARCNT)) != (MALLOC | STRCUR))
+		return false;
+	/* An owned text is a malloc block, as the in-place append of the
+	 * interpreter has it. Its size is asked for every piece: a test of
+	 * the old length first would go either way at random. */
+	if (malloc_usable_size(v->stptr) < len + 2)
+		return false;
+	r.filled = k;
+	v->stptr[len] = '\0';
+	v->stlen = len;
+	v->numval = 0;
+	v->stfmt = -1;
+	v->flags = MALLOC | STRING | STRCUR | MAYBE_NUM;
+	memcpy(v->stptr, text, len);
+	return true;
+}
+
+/* The piece form ends its refill by counting the pieces: the slots above
+ * them are hidden as they stand. */
+inline void refill_end(Node *array)
+{
+	auto &r = array_state.refilling;
+	if (array == r.array && r.piece_form && r.filled > 0) {
+		r.array = nullptr;
+		array->table_size = static_cast<size_t>(r.filled);
+		r.leaf->table_size = array->table_size;
+		return;
+	}
+	refill_end_slow(array);
+}
 
 #endif

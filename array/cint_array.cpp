@@ -6,10 +6,14 @@
  * of consecutive slots. Other subscripts, and integers whose leaves would
  * leave too much room empty, go to an overflow sub-array (xarray). A
  * leaf gets a table of numbers beside its slots when a plain number is
- * first kept unboxed in it. Also the refill that split uses.
+ * first kept unboxed in it. Also the refill that split uses, and the
+ * piece form (cint_piece_array_func) that it leaves: the first leaf
+ * alone, holding pieces 1 .. n and, hidden above them, the values of
+ * earlier pieces for the next split to take over.
  */
 #include "array/variant.h"
 
+#include <cassert>
 #include <climits>
 #include <cstring>
 #include <iterator>
@@ -23,6 +27,9 @@ static Node **cint_remove(Node *symbol, Node *subs);
 static Node **cint_list(Node *symbol, Node *kind);
 static Node **cint_copy(Node *symbol, Node *newsymb);
 static Node **cint_dump(Node *symbol, Node *unused);
+static ElementRef piece_element(Node *symbol, Node *subs, bool create);
+static void piece_to_tree(Node *symbol);
+static void enter_piece_form(Node *symbol);
 
 const ArrayMethods cint_array_func = {
 	cint_array_init,
@@ -70,6 +77,12 @@ static Node **top_table(const Node *symbol)
 static Node **slots(const Node *n)
 {
 	return static_cast<Node **>(n->nodes);
+}
+
+/* The piece form keeps its one leaf in place of the top table. */
+static Node *piece_leaf(const Node *symbol)
+{
+	return static_cast<Node *>(symbol->nodes);
 }
 
 /* The top entry of k. */
@@ -208,14 +221,20 @@ static Node **cached_slot(const Node *symbol, long k)
 	return off < leaf->array_size ? &slots(leaf)[off] : nullptr;
 }
 
+/* Places value in an empty slot of the leaf that path leads to. */
+static void place_in_leaf(Node *symbol, const LeafPath &path, Node **slot, Node *value)
+{
+	*slot = value;
+	path.leaf->table_size++;
+	for (int i = 0; i < path.depth; i++)
+		path.trees[i]->table_size++;
+	symbol->table_size++;
+}
+
 /* Places k in the empty slot of it that cached_slot found. */
 static ElementRef place_in_cached_leaf(Node *symbol, Node **slot)
 {
-	*slot = dupnode(Nnull_string);
-	array_state.last_leaf.leaf->table_size++;
-	for (int i = 0; i < array_state.last_leaf.depth; i++)
-		array_state.last_leaf.trees[i]->table_size++;
-	symbol->table_size++;
+	place_in_leaf(symbol, array_state.last_leaf, slot, dupnode(Nnull_string));
 	return { slot, array_state.last_leaf.leaf };
 }
 
@@ -778,10 +797,6 @@ static void cint_remove_range(Node *symbol, long lo, long hi, size_t left)
 		settle_after_remove(symbol);
 }
 
-/* Piece values that a refill took out, kept for the pieces of the next. */
-static constexpr size_t SPARE_PIECES = 64;
-static Node *spare_pieces[SPARE_PIECES];
-static size_t spare_count;
 
 /* A value whose cell and text a new piece may take over: only its element holds it. */
 static bool reusable_piece(const Node *v)
@@ -791,10 +806,31 @@ static bool reusable_piece(const Node *v)
 
 static void release_removed(Node *value, const RangeRemoval *r)
 {
-	if (r->refill && spare_count < SPARE_PIECES && reusable_piece(value))
-		spare_pieces[spare_count++] = value;
+	auto &refill = array_state.refilling;
+	if (r->refill && refill.nspares < std::size(refill.spares) && reusable_piece(value))
+		refill.spares[refill.nspares++] = value;
 	else
 		release_value(value);
+}
+
+/* The refill goes on in the leaf of the last element found or placed,
+ * when that is one of the refilled array's; only the refill changes the
+ * array's trees until it ends, and it follows each change. */
+static void follow_last_leaf(const Node *array)
+{
+	auto &r = array_state.refilling;
+	const LeafPath &p = array_state.last_leaf;
+	if (p.array != array || p.top != array->nodes) {
+		r.leaf_span = 0;
+		return;
+	}
+	r.leaf_slots = slots(p.leaf);
+	r.leaf_base = p.leaf->array_base;
+	r.leaf_span = p.leaf->array_size;
+	r.leaf = p.leaf;
+	r.depth = p.depth;
+	static_assert(sizeof(r.trees) == sizeof(p.trees));
+	memcpy(r.trees, p.trees, sizeof(r.trees));	/* a fixed size: moves in line, no call */
 }
 
 void refill_begin(Node *array)
@@ -802,13 +838,27 @@ void refill_begin(Node *array)
 	/* outside a function no parameter can hold a part of it */
 	if (eval_state.frame_ptr != nullptr && eval_state.frame_ptr->func_node != nullptr)
 		adjust_fcall_stack(array, 0);
-	if (array->array_func != &cint_array_func || array->xarray != nullptr)
-		assoc_clear(array);
-	array_state.refilling.array = array;
+	auto &r = array_state.refilling;
+	r.array = array;
 	/* the variants are registered once, at start-up */
 	static const bool compact = array_state.num_array_types > 0 && array_state.array_types[array_state.num_array_types - 1] == &cint_array_func;
-	array_state.refilling.compact = compact;
-	array_state.refilling.filled = 0;
+	r.compact = compact;
+	r.filled = 0;
+	r.leaf_span = 0;
+	r.piece_form = array->array_func == &cint_piece_array_func;
+	if (r.piece_form) {
+		Node *leaf = piece_leaf(array);
+		r.leaf = leaf;
+		r.leaf_slots = slots(leaf);
+		r.leaf_base = 0;
+		r.leaf_span = leaf->array_size;
+		r.depth = 0;
+		return;
+	}
+	if (array->array_func != &cint_array_func || array->xarray != nullptr)
+		assoc_clear(array);
+	if (compact && cached_slot(array, 1) != nullptr)
+		follow_last_leaf(array);
 }
 
 static Node *piece_value(const char *text, size_t len)
@@ -821,6 +871,8 @@ static Node *piece_value(const char *text, size_t len)
 /* Any other array, or element, is stored as a lookup stores it. */
 [[gnu::noinline]] static void set_by_lookup(Node *array, long k, const char *text, size_t len)
 {
+	if (array == array_state.refilling.array)
+		array_state.refilling.leaf_span = 0;
 	Node *subs = make_number(static_cast<double>(k));
 	Node **lhs = assoc_lookup(array, subs);
 	release_value(*lhs);
@@ -866,16 +918,14 @@ static void store_piece(Node **slot, const char *text, size_t len)
 	memcpy(v->stptr, text, len);	/* last, so that it is a tail call */
 }
 
-/* A new element's null value gives way to a spare piece, when there is one. */
-static void take_spare(Node **slot)
+/* A new element's value: a spare piece when there is one. */
+static Node *new_piece_cell()
 {
-	if (spare_count > 0) {
-		unref(*slot);
-		*slot = spare_pieces[--spare_count];
-	}
+	auto &r = array_state.refilling;
+	return r.nspares > 0 ? r.spares[--r.nspares] : dupnode(Nnull_string);
 }
 
-/* The slot of k, placed in the tree whatever its room; a new one takes a spare piece. */
+/* The slot of k, placed in the tree whatever its room. */
 [[gnu::noinline]] static Node **fill_slot(Node *symbol, long k)
 {
 	if (k > array_state.refilling.filled + 1)
@@ -885,83 +935,298 @@ static void take_spare(Node **slot)
 		symbol->array_func = &cint_array_func;
 	bool added = false;
 	ElementRef e = cint_place(symbol, k, cint_hash(k), &added);
-	if (added)
-		take_spare(e.slot);
+	if (added) {
+		unref(*e.slot);
+		*e.slot = new_piece_cell();
+	}
 	return e.slot;
 }
 
-void refill_set(Node *array, long k, const char *text, size_t len)
+/* The slot of k anywhere: in the leaf of the last lookup, or placed. */
+static Node **refill_slot(Node *array, long k)
 {
-	if (array != array_state.refilling.array || k < 1 || !array_state.refilling.compact) {
+	Node **slot = k <= array_state.refilling.filled + 1 ? cached_slot(array, k) : nullptr;
+	if (slot == nullptr)
+		return fill_slot(array, k);
+	if (*slot == nullptr) {
+		place_in_cached_leaf(array, slot);
+		unref(*slot);
+		*slot = new_piece_cell();
+	}
+	return slot;
+}
+
+/* Places value in an empty slot of the refill's leaf, counted on the way
+ * to it; the piece form counts its pieces when the refill ends. */
+static void place_in_refill_leaf(Node *array, Node **slot, Node *value)
+{
+	auto &r = array_state.refilling;
+	*slot = value;
+	if (r.piece_form)
+		return;
+	r.leaf->table_size++;
+	for (int i = 0; i < r.depth; i++)
+		r.trees[i]->table_size++;
+	array->table_size++;
+}
+
+Node *refill_place_spare(Node *array, Node **slot)
+{
+	auto &r = array_state.refilling;
+	if (r.nspares == 0)
+		return nullptr;
+	place_in_refill_leaf(array, slot, r.spares[--r.nspares]);
+	return *slot;
+}
+
+/* The next piece in the refill's leaf goes in place; another is placed
+ * where it belongs, and the refill follows it to its leaf. */
+void refill_set_slow(Node *array, long k, const char *text, size_t len)
+{
+	auto &r = array_state.refilling;
+	if (array != r.array || k < 1 || !r.compact) {
 		set_by_lookup(array, k, text, len);
 		return;
 	}
-	Node **slot = k <= array_state.refilling.filled + 1 ? cached_slot(array, k) : nullptr;
-	if (slot == nullptr)
-		slot = fill_slot(array, k);
-	else if (*slot == nullptr) {
-		place_in_cached_leaf(array, slot);
-		take_spare(slot);
+	size_t off = static_cast<size_t>(k - r.leaf_base);
+	Node **slot;
+	if (k == r.filled + 1 && off < r.leaf_span) {
+		slot = &r.leaf_slots[off];
+		if (*slot == nullptr)
+			place_in_refill_leaf(array, slot, new_piece_cell());
+	} else {
+		if (r.piece_form)
+			piece_to_tree(array);
+		slot = refill_slot(array, k);
+		follow_last_leaf(array);
 	}
-	if (k > array_state.refilling.filled)
-		array_state.refilling.filled = k;
+	if (k > r.filled)
+		r.filled = k;
 	store_piece(slot, text, len);
 }
 
 /*
- * When every element above the last piece lies in the leaf of that piece
- * (as after a fill of more pieces), takes them out there, the leaf
- * keeping the piece; false, touching nothing, when some lie beyond. The
- * pieces 1 .. filled are all there, so the leaf's count tells how many
- * of its elements lie above them, without a look at its slots.
+ * When every element above the last piece lies in the refill's leaf,
+ * which holds that piece (as after a fill of more pieces), takes them
+ * out there, the leaf keeping the piece; false, touching nothing, when
+ * some lie beyond. The pieces 1 .. filled are all there, so the leaf's
+ * count tells how many of its elements lie above them, without a look
+ * at its slots.
  */
-static bool trim_in_last_leaf(Node *array, long filled)
+[[gnu::noinline]] static bool trim_in_refill_leaf(Node *array, long filled)
 {
-	Node **slot = cached_slot(array, filled);
-	if (slot == nullptr)
+	auto &r = array_state.refilling;
+	if (static_cast<size_t>(filled - r.leaf_base) >= r.leaf_span)
 		return false;
-	Node *leaf = array_state.last_leaf.leaf;
-	Node **leaf_slots = slots(leaf);
+	Node *leaf = r.leaf;
+	Node **leaf_slots = r.leaf_slots;
 	size_t extra = array->table_size - static_cast<size_t>(filled);
-	long base = leaf->array_base;
+	long base = r.leaf_base;
 	long lowest_piece = base > 1 ? base : 1;
 	size_t not_above = static_cast<size_t>(filled - lowest_piece + 1) + (base == 0 && leaf_slots[0] != nullptr);
 	if (leaf->table_size - not_above != extra)
 		return false;
 	array_state.last_lookup.array = nullptr;	/* the leaf stays, its slots above go */
-	RangeRemoval r = { filled + 1, LONG_MAX, extra, true };
-	for (size_t i = static_cast<size_t>(filled - base) + 1, removed = 0; removed < extra && i < leaf->array_size; i++) {
+	RangeRemoval removal = { filled + 1, LONG_MAX, extra, true };
+	for (size_t i = static_cast<size_t>(filled - base) + 1, removed = 0; removed < extra && i < r.leaf_span; i++) {
 		if (leaf_slots[i] != nullptr) {
-			release_removed(leaf_slots[i], &r);
+			release_removed(leaf_slots[i], &removal);
 			leaf_slots[i] = nullptr;
 			removed++;
 		}
 	}
 	leaf->table_size -= extra;
-	for (int i = 0; i < array_state.last_leaf.depth; i++)
-		array_state.last_leaf.trees[i]->table_size -= extra;
+	for (int i = 0; i < r.depth; i++)
+		r.trees[i]->table_size -= extra;
 	array->table_size -= extra;
 	return true;
 }
 
-/* The elements above the last piece go, as if the array had been cleared. */
-void refill_end(Node *array)
+/* The elements above the last piece go, as if the array had been cleared;
+ * pieces that all fit in the first leaf leave the piece form. */
+void refill_end_slow(Node *array)
 {
-	if (array != array_state.refilling.array)
+	auto &r = array_state.refilling;
+	if (array != r.array)
 		return;
-	array_state.refilling.array = nullptr;
-	if (array->array_func != &cint_array_func)
+	r.array = nullptr;
+	if (array->array_func != &cint_array_func && array->array_func != &cint_piece_array_func)
 		return;
-	if (array_state.refilling.filled == 0) {
+	if (r.filled == 0) {
 		assoc_clear(array);
 		return;
 	}
-	/* elements 1 .. filled are all there: the others are above, or 0 */
-	size_t filled = static_cast<size_t>(array_state.refilling.filled);
-	if (array->table_size > filled && !trim_in_last_leaf(array, array_state.refilling.filled))
-		cint_remove_range(array, array_state.refilling.filled + 1, LONG_MAX, array->table_size - filled);
+	/* a piece form with pieces ended in line (array.h); elements 1 ..
+	 * filled are all there: the others are above, or 0 */
+	size_t filled = static_cast<size_t>(r.filled);
+	if (array->table_size > filled && !trim_in_refill_leaf(array, r.filled))
+		cint_remove_range(array, r.filled + 1, LONG_MAX, array->table_size - filled);
 	if (array->table_size > filled)
 		cint_remove_range(array, 0, 0, 1);
+	enter_piece_form(array);
+}
+
+/* ------------------------------------------------------------ the piece form */
+
+static Node **piece_lookup(Node *symbol, Node *subs)
+{
+	return remember_lookup(symbol, subs, piece_element(symbol, subs, true));
+}
+
+static Node **piece_exists(Node *symbol, Node *subs)
+{
+	return boxed_slot(piece_element(symbol, subs, false));
+}
+
+/* The pieces' values and the hidden ones go, and the leaf with them. */
+static Node **piece_clear(Node *symbol, Node *unused)
+{
+	forget_lookup();
+	Node *leaf = piece_leaf(symbol);
+	Node **s = slots(leaf);
+	for (size_t i = 0; i < leaf->array_size; i++)
+		if (s[i] != nullptr) {
+			release_value(s[i]);
+			s[i] = nullptr;
+		}
+	free_leaf_tables(leaf);
+	freenode(leaf);
+	symbol->nodes = nullptr;
+	symbol->array_func->init(symbol, nullptr);
+	return nullptr;
+}
+
+static Node **piece_remove(Node *symbol, Node *subs)
+{
+	piece_to_tree(symbol);
+	return cint_remove(symbol, subs);
+}
+
+static Node **piece_list(Node *symbol, Node *kind)
+{
+	piece_to_tree(symbol);
+	return cint_list(symbol, kind);
+}
+
+static Node **piece_copy(Node *symbol, Node *newsymb)
+{
+	piece_to_tree(symbol);
+	return cint_copy(symbol, newsymb);
+}
+
+static Node **piece_dump(Node *symbol, Node *unused)
+{
+	piece_to_tree(symbol);
+	return cint_dump(symbol, unused);
+}
+
+const ArrayMethods cint_piece_array_func = {
+	cint_array_init,
+	is_uinteger,
+	null_length,
+	piece_lookup,
+	piece_exists,
+	piece_clear,
+	piece_remove,
+	piece_list,
+	piece_copy,
+	piece_dump,
+	unbox_stored,
+};
+
+/* The slot of piece k; any other subscript, created, turns the array into its tree. */
+static ElementRef piece_element(Node *symbol, Node *subs, bool create)
+{
+	if (uinteger_subscript(symbol, subs)) {
+		long k = static_cast<long>(subs->numval);
+		if (k >= 1 && k <= static_cast<long>(symbol->table_size)) {
+			Node *leaf = piece_leaf(symbol);
+			return { &slots(leaf)[k], leaf };
+		}
+	}
+	if (!create)
+		return {};
+	piece_to_tree(symbol);
+	return cint_element(symbol, subs, true);
+}
+
+/* The for-in snapshot: 1 .. n, as cint_keys lists a tree of them. */
+static void piece_keys(Node *symbol, ForInList *list)
+{
+	long n = static_cast<long>(symbol->table_size);
+	forin_reserve(list, 0, static_cast<size_t>(n));
+	for (long k = 1; k <= n; k++)
+		forin_add_int(list, k);
+}
+
+const VariantRaw cint_piece_raw = { &cint_piece_array_func, piece_element, piece_keys };
+
+/*
+ * A refill of pieces that all lie in the first leaf gives the array the
+ * piece form: the top table and the tree above the leaf go.
+ */
+static void enter_piece_form(Node *symbol)
+{
+	if (symbol->xarray != nullptr)
+		return;
+	Node **top = top_table(symbol);
+	Node *tree = top[array_state.NHAT];
+	if (tree == nullptr || tree->table_size != symbol->table_size)
+		return;
+	Node *leaf = slots(tree)[0];
+	if (leaf == nullptr || leaf->type != Node_array_leaf || leaf->array_base != 0 || leaf->table_size != symbol->table_size)
+		return;
+	forget_lookup();
+	slots(tree)[0] = nullptr;
+	free_slots(slots(tree), tree_slot_count(tree));
+	freenode(tree);
+	top[array_state.NHAT] = nullptr;
+	free_slots(top, TOP_ENTRIES);
+	symbol->nodes = leaf;
+	symbol->array_func = &cint_piece_array_func;
+}
+
+/*
+ * The piece form back as the tree that a fill of its pieces makes, with
+ * the leaf and so the slots it had: a slot address held across the
+ * change stays good. During a refill the pieces stored so far count
+ * too. The hidden values go, to the refill's spares when they may serve.
+ */
+static void piece_to_tree(Node *symbol)
+{
+	auto &r = array_state.refilling;
+	Node *leaf = piece_leaf(symbol);
+	size_t n = symbol->table_size;
+	if (symbol == r.array) {
+		if (static_cast<size_t>(r.filled) > n)
+			n = static_cast<size_t>(r.filled);
+		r.piece_form = false;
+		r.leaf_span = 0;
+	}
+	RangeRemoval hidden = { static_cast<long>(n) + 1, LONG_MAX, leaf->array_size, true };
+	Node **s = slots(leaf);
+	for (size_t i = n + 1; i < leaf->array_size; i++)
+		if (s[i] != nullptr) {
+			release_removed(s[i], &hidden);
+			s[i] = nullptr;
+		}
+	/* the top table and the tree as a fill of 1 makes them, with a leaf of their own */
+	symbol->nodes = nullptr;
+	symbol->table_size = 0;
+	symbol->array_func = &cint_array_func;
+	bool added = false;
+	ElementRef e = cint_place(symbol, 1, cint_hash(1), &added);
+	Node *tree = top_table(symbol)[cint_hash(1)];
+	assert(slots(tree)[0] == e.leaf && e.leaf->array_size == leaf->array_size);
+	unref(*e.slot);
+	*e.slot = nullptr;
+	free_leaf_tables(e.leaf);
+	freenode(e.leaf);
+	slots(tree)[0] = leaf;
+	leaf->table_size = n;
+	tree->table_size = n;
+	symbol->table_size = n;
+	forget_lookup();
 }
 
 static Node **cint_dump(Node *symbol, Node *unused)

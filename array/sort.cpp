@@ -244,7 +244,7 @@ static Listing list_held(Node *symbol, const char *sort_str, int sort_ctxt)
 	if (order != nullptr) {
 		cmp = order->comparator;
 		kind = order->kind;
-		if (symbol->array_func != &cint_array_func)
+		if (symbol->array_func != &cint_array_func && symbol->array_func != &cint_piece_array_func)
 			kind &= ~(LIST_ASCENDING | LIST_DESCENDING);
 		if (sort_ctxt != SORT_FOR_IN || (kind & LIST_VALUE) != 0) {
 			kind |= LIST_INDEX | LIST_VALUE;

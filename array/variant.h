@@ -112,7 +112,7 @@ struct VariantRaw {
 	/* Appends the indices in the order of the variant's unsorted list. */
 	void (*keys)(Node *symbol, ForInList *list);
 };
-extern const VariantRaw str_array_raw, int_array_raw, cint_array_raw;
+extern const VariantRaw str_array_raw, int_array_raw, cint_array_raw, cint_piece_raw;
 const VariantRaw *raw_of(const Node *symbol);
 
 /* --------------------------------------------------- for-in snapshots */

@@ -173,7 +173,7 @@ static inline char *find_separator(char *from, const char *start, char *end, cha
 }
 
 template <typename Store>
-static long single_char_split(long up_to, char **buf, size_t len, char fschar, Store store, Node *sep_arr)
+[[gnu::always_inline]] static inline long single_char_split(long up_to, char **buf, size_t len, char fschar, Store store, Node *sep_arr)
 {
 	long nf = start_count(up_to);
 	if (len == 0)
@@ -214,9 +214,14 @@ long sc_parse_field(long up_to, char **buf, size_t len, Node *fs, CompiledRegex 
 	char fschar = (io_state.RS_is_null && fs->stlen == 0) ? '\n' : fs->stptr[0];
 	if (set == set_field)
 		return single_char_split(up_to, buf, len, fschar, RecordStore(), nullptr);
-	if (set == set_element)
-		return single_char_split(up_to, buf, len, fschar, RefillStore{n}, sep_arr);
+	if (set == set_element && up_to == FIELDS_UNBOUNDED)
+		return sc_split_array(buf, len, fschar, n, sep_arr);
 	return single_char_split(up_to, buf, len, fschar, CallbackStore{set, n}, sep_arr);
+}
+
+long sc_split_array(char **buf, size_t len, char fschar, Node *arr, Node *sep_arr)
+{
+	return single_char_split(FIELDS_UNBOUNDED, buf, len, fschar, RefillStore{arr}, sep_arr);
 }
 
 long null_parse_field(long up_to, char **buf, size_t len, Node *, CompiledRegex *, SetFunc set, Node *n,

@@ -38,7 +38,7 @@ static void clear_array(Node *arr)
 
 /* The target and separators arrays must be apart; then the separators
  * are cleared and the target prepared for its refill. */
-static void check_and_clear(Node *arr, Node *sep_arr, const ArrayMessages &m)
+static inline void check_and_clear(Node *arr, Node *sep_arr, const ArrayMessages &m)
 {
 	if (sep_arr != nullptr) {
 		if (sep_arr == arr)
@@ -63,7 +63,7 @@ static Node *pop_array_arg(const char *message)
 
 /* Ends the target's refill, pops and releases the string argument;
  * answers the count as a value. */
-static Node *split_result(Node *arr, long count)
+[[gnu::always_inline]] static inline Node *split_result(Node *arr, long count)
 {
 	refill_end(arr);
 	return number_in_cell(POP(), static_cast<double>(count));
@@ -114,10 +114,11 @@ Node *do_split(int nargs)
 			}
 			parseit = null_parse_field;
 		} else if (fs->stlen == 1 && (sep->regex_flags & REGEX_CONSTANT) == 0) {
-			if (fs->stptr[0] == ' ')
-				parseit = do_posix() ? posix_def_parse_field : def_parse_field;
-			else
-				parseit = sc_parse_field;
+			if (fs->stptr[0] != ' ') {
+				char *s = src->stptr;
+				return split_result(arr, sc_split_array(&s, src->stlen, fs->stptr[0], arr, sep_arr));
+			}
+			parseit = do_posix() ? posix_def_parse_field : def_parse_field;
 		} else {
 			parseit = re_parse_field;
 			rp = re_update(sep);

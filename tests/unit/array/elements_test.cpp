@@ -451,13 +451,22 @@ Node *fresh_fill(const std::vector<std::string> &pieces)
 	return b;
 }
 
+/* A refilled array may keep the piece form, which walks as the tree
+ * does; a listing turns it into the tree that a fresh fill makes. */
 void expect_same_array(Node *a, Node *b)
 {
+	EXPECT_EQ(a->table_size, b->table_size);
+	std::vector<Node *> wa = indices_walked_unsorted(a), wb = indices_walked_unsorted(b);
+	ASSERT_EQ(wa.size(), wb.size());
+	for (size_t i = 0; i < wa.size(); i++)
+		EXPECT_EQ(text_of(wa[i]), text_of(wb[i])) << i;
+	release_all(wa);
+	release_all(wb);
+	EXPECT_EQ(keys(a, "@unsorted"), keys(b, "@unsorted"));
 	EXPECT_EQ(a->array_func, b->array_func);
 	EXPECT_EQ(a->table_size, b->table_size);
 	EXPECT_EQ(a->array_capacity, b->array_capacity);
 	EXPECT_EQ(a->xarray == nullptr, b->xarray == nullptr);
-	EXPECT_EQ(keys(a, "@unsorted"), keys(b, "@unsorted"));
 	Node kind;
 	kind.flags = LIST_INDEX | LIST_VALUE;
 	Node **la = a->array_func->list(a, &kind);
@@ -527,6 +536,87 @@ TEST(ArrayElements, RefillLeavesHeldValuesAlone)
 	EXPECT_EQ(get(a, N(1)), "p");
 	free_array(a);
 	free_array(other);
+}
+
+/* Pieces that fit in the first leaf leave the piece form: only they are
+ * there, above them the hidden values of longer fills are not. */
+TEST(ArrayElements, PieceFormHoldsOnlyThePieces)
+{
+	Node *a = new_array("a");
+	refill(a, { "p1", "p2", "p3", "p4", "p5" });
+	refill(a, { "x", "y" });
+	EXPECT_EQ(a->array_func, &cint_piece_array_func);
+	EXPECT_EQ(a->table_size, 2u);
+	EXPECT_EQ(get(a, N(2)), "y");
+	EXPECT_FALSE(has(a, N(3)));
+	EXPECT_FALSE(has(a, N(0)));
+	EXPECT_FALSE(has(a, S("x")));
+	EXPECT_TRUE(has(a, S("2")));
+	EXPECT_FALSE(has(a, S("02")));
+	EXPECT_EQ(a->array_func, &cint_piece_array_func);
+	std::vector<Node *> walked = indices_walked_unsorted(a);
+	ASSERT_EQ(walked.size(), 2u);
+	EXPECT_EQ(text_of(walked[0]), "1");
+	EXPECT_EQ(text_of(walked[1]), "2");
+	release_all(walked);
+	/* a number stored into a piece is kept unboxed, as in the tree */
+	assign(a, N(1), N(42));
+	EXPECT_EQ(get(a, N(1)), "42");
+	refill(a, { "a", "b", "c" });
+	EXPECT_EQ(get(a, N(1)), "a");
+	EXPECT_EQ(get(a, N(3)), "c");
+	EXPECT_FALSE(has(a, N(4)));
+	free_array(a);
+}
+
+/* Any other element turns the piece form into its tree, keeping the
+ * pieces' slots where they were; the hidden values stay out. */
+TEST(ArrayElements, PieceFormTurnsIntoTheTree)
+{
+	std::function<void(Node *)> changes[] = {
+		[](Node *a) { set(a, N(7), S("seven")); },
+		[](Node *a) { set(a, S("k"), S("key")); },
+		[](Node *a) { set(a, N(0), S("zero")); },
+		[](Node *a) { EXPECT_TRUE(del(a, N(1))); },
+		[](Node *a) { Node *sub = sub_array(a, N(4)); set(sub, N(1), S("in")); },
+	};
+	for (auto &change : changes) {
+		Node *a = new_array("a");
+		refill(a, { "p1", "p2", "p3", "p4", "p5", "p6" });
+		refill(a, { "x", "y", "z" });
+		ASSERT_EQ(a->array_func, &cint_piece_array_func);
+		Node *two = N(2);
+		Node **slot2 = assoc_lookup(a, two);
+		change(a);
+		EXPECT_EQ(a->array_func, &cint_array_func);
+		EXPECT_EQ(assoc_lookup(a, two), slot2);
+		unref(two);
+		EXPECT_EQ(get(a, N(2)), "y");
+		EXPECT_FALSE(has(a, N(5)));
+		EXPECT_FALSE(has(a, N(6)));
+		/* and a refill takes it back */
+		refill(a, { "q" });
+		EXPECT_EQ(a->array_func, &cint_piece_array_func);
+		EXPECT_EQ(a->table_size, 1u);
+		EXPECT_EQ(get(a, N(1)), "q");
+		free_array(a);
+	}
+}
+
+/* A refill of the piece form with more pieces than its leaf holds. */
+TEST(ArrayElements, PieceFormRefilledBeyondItsLeaf)
+{
+	Node *a = new_array("a");
+	refill(a, { "a", "b" });
+	ASSERT_EQ(a->array_func, &cint_piece_array_func);
+	std::vector<std::string> pieces;
+	for (int i = 1; i <= 100; i++)
+		pieces.push_back("v" + std::to_string(i));
+	refill(a, pieces);
+	Node *b = fresh_fill(pieces);
+	expect_same_array(a, b);
+	free_array(b);
+	free_array(a);
 }
 
 }
