@@ -185,12 +185,32 @@ Node *do_length(int)
 	return number_in_cell(tmp, (double) value_chars(tmp));
 }
 
+/*
+ * The answer of length($n), record after record: one cell that this
+ * keeps a reference to, taken again while nobody else holds it and it
+ * is still the plain number it was made as.
+ */
+static Node *length_answer(double d)
+{
+	static Node *kept;
+	if (kept != nullptr && kept->refcount == 1 && (kept->flags & ~NUMINT) == (MALLOC | NUMCUR | NUMBER) &&
+	    make_number == r_make_number) {
+		kept->numval = d;
+		kept->refcount = 2;
+		return kept;
+	}
+	unref(kept);
+	kept = make_number(d);
+	kept->refcount++;
+	return kept;
+}
+
 /* A number whose text is still to be made, or lint, which may have a word to say, leave it to the call. */
 Node *field_length(Node *f)
 {
 	if ((f->flags & STRCUR) == 0 || (f->stfmt != -1 && f->stfmt != core_state.CONVFMTidx) || do_lint())
 		return nullptr;
-	return make_number((double) value_chars(f));
+	return length_answer((double) value_chars(f));
 }
 
 Node *do_isarray(int)

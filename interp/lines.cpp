@@ -9,6 +9,7 @@
  */
 #include "interp/interp.h"
 #include "builtin/builtin.h"
+#include "io/io.h"
 
 #include <unordered_map>
 #include <vector>
@@ -153,6 +154,25 @@ static void mark_field_lengths(Instruction *code)
 	}
 }
 
+/* The built-ins that count the characters of their text. */
+static bool counts_chars(const Instruction *ip)
+{
+	if (ip->opcode != Op_builtin)
+		return false;
+	Node *(*b)(int) = ip->builtin;
+	return b == do_length || b == do_substr || b == do_index || b == do_toupper || b == do_tolower;
+}
+
+/* In UTF-8 a program that counts characters has the reader note the records of ASCII only. */
+static void note_char_counts(Instruction *code)
+{
+	if (!core_state.text_utf8)
+		return;
+	for (Instruction *ip = code; ip != nullptr && !io_state.note_ascii_records; ip = ip->next)
+		if (ip->opcode == Op_field_length || counts_chars(ip))
+			io_state.note_ascii_records = true;
+}
+
 void mark_line_records(Instruction *code)
 {
 	LineMarker marker;
@@ -160,4 +180,5 @@ void mark_line_records(Instruction *code)
 		if (ip->source_line > 0)
 			marker.mark(ip);
 	mark_field_lengths(code);
+	note_char_counts(code);
 }
