@@ -708,7 +708,11 @@ static Node *change_chars(const CaseChange &row, Node *t1)
 	mbstate_t mbs;
 	std::memset(&mbs, 0, sizeof(mbs));
 	size_t chars = 0, i = 0;
-	if (row.plain && core_state.text_utf8)
+	if (row.plain && core_state.text_utf8 && counted_one_byte_chars(t1)) {
+		/* one byte a character: an ASCII byte, or one that starts none and stays */
+		change_bytes(row, src, buf, len);
+		chars = i = len;
+	} else if (row.plain && core_state.text_utf8)
 		i = change_in_place(row, src, len, buf, &chars, &mbs);
 	size_t o = change_rest(row, src, len, i, &buf, i, &chars, &mbs);
 	buf[o] = '\0';
