@@ -904,7 +904,7 @@ static bool count_utf8_plain(const char *text, size_t len, size_t *count)
 		__m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
 		__m128i before1 = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p - 1));
 		__m128i before2 = len >= 18 ? _mm_loadu_si128(reinterpret_cast<const __m128i *>(p - 2)) : _mm_slli_si128(before1, 1);
-		__m128i keep = _mm_loadu_si128(reinterpret_cast<const __m128i *>(lanes_from + len - i));
+		__m128i keep = _mm_loadu_si128(reinterpret_cast<const __m128i *>(lanes_from + (len - i)));
 		tally = _mm_sub_epi8(tally, _mm_and_si128(keep, test(b, before1, before2)));
 	}
 	flush();
