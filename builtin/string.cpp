@@ -13,9 +13,6 @@
 #include <cctype>
 #include <cstring>
 #include <cwctype>
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
 /* ----------------------------------------------------------- index */
 
@@ -44,46 +41,6 @@ static double byte_index(const Node *s, const Node *t)
 }
 
 /*
- * UTF-8, t one ASCII byte c: its first place in s when only ASCII lies
- * before it, where bytes and characters count alike, found with the
- * bytes before it tested in the same pass; false when a byte of a
- * multibyte character comes first.
- */
-static bool ascii_first_place(const char *sp, size_t l1, char c, double *position)
-{
-	size_t i = 0;
-#if defined(__SSE2__)
-	const __m128i wanted = _mm_set1_epi8(c);
-	while (l1 >= 16 && i < l1) {
-		size_t base = i + 16 <= l1 ? i : l1 - 16;
-		__m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i *>(sp + base));
-		unsigned drop = (unsigned) (i - base);	/* bits of bytes already seen */
-		unsigned hits = (unsigned) _mm_movemask_epi8(_mm_cmpeq_epi8(block, wanted)) >> drop;
-		unsigned high = (unsigned) _mm_movemask_epi8(block) >> drop;
-		if (hits != 0) {
-			if ((high & ((hits & -hits) - 1)) != 0)
-				return false;
-			*position = (double) (i + __builtin_ctz(hits) + 1);
-			return true;
-		}
-		if (high != 0)
-			return false;
-		i = base + 16;
-	}
-#endif
-	for (; i < l1; i++) {
-		if (sp[i] == c) {
-			*position = (double) (i + 1);
-			return true;
-		}
-		if ((unsigned char) sp[i] >= 0x80)
-			return false;
-	}
-	*position = 0;
-	return true;
-}
-
-/*
  * The 1-based character position of t in s: the first byte match that
  * starts and ends on character boundaries of s, which then holds t's
  * characters exactly. The walk over s only moves forward.
@@ -94,8 +51,10 @@ static double char_position(const Node *s, const Node *t)
 	size_t l1 = s->stlen, l2 = t->stlen;
 	/* In UTF-8 a match that ends in an ASCII byte ends a character. */
 	bool ends_alone = core_state.text_utf8 && (unsigned char) tp[l2 - 1] < 0x80;
-	if (double position; l2 == 1 && ends_alone && ascii_first_place(sp, l1, tp[0], &position))
-		return position;
+	if (l2 == 1 && ends_alone) {	/* an ASCII byte is a character wherever it lies */
+		const char *hit = static_cast<const char *>(std::memchr(sp, tp[0], l1));
+		return hit == nullptr ? 0 : (double) (count_chars(sp, hit - sp) + 1);
+	}
 	size_t walked = 0, chars = 0;	/* sp[0 .. walked) holds chars characters */
 	for (size_t from = 0; from + l2 <= l1;) {
 		const void *found = l2 == 1 ? std::memchr(sp + from, tp[0], l1 - from) : memmem(sp + from, l1 - from, tp, l2);

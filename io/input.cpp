@@ -362,21 +362,6 @@ void install_record(InputBuffer *iop, char *text, size_t length)
 		set_record(text, length);
 }
 
-#if defined(__SSE2__)
-/* Of the 64 bytes at p, as bits: those equal to c, and in *high those above ASCII. */
-static inline uint64_t bytes_equal64(const char *p, __m128i c, uint64_t *high)
-{
-	uint64_t hits = 0, over = 0;
-	for (int k = 0; k < 4; k++) {
-		__m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + 16 * k));
-		hits |= (uint64_t) (unsigned) _mm_movemask_epi8(_mm_cmpeq_epi8(b, c)) << (16 * k);
-		over |= (uint64_t) (unsigned) _mm_movemask_epi8(b) << (16 * k);
-	}
-	*high = over;
-	return hits;
-}
-#endif
-
 /* The record from start to its terminator rt, as $0. */
 static inline void take_buffered_record(InputBuffer *iop, char *start, char *rt)
 {
@@ -389,7 +374,7 @@ static inline void take_buffered_record(InputBuffer *iop, char *start, char *rt)
 
 /*
  * The next record when ASCII records are noted: its first 256 bytes,
- * where most records end, are read in place 64 at a time, which also
+ * where most records end, are read in place 16 at a time, which also
  * tells whether the bytes before the terminator are ASCII only; beyond
  * them memchr looks, and the record is not noted.
  */
@@ -398,19 +383,23 @@ static inline void take_buffered_record(InputBuffer *iop, char *start, char *rt)
 	char *start = iop->record_start, *end = iop->data_end, *p = start;
 	char c = io_state.RS->stptr[0];
 #if defined(__SSE2__)
-	const __m128i wanted = _mm_set1_epi8(c);
-	uint64_t before = 0;	/* high bits of the windows passed */
-	for (; end - p >= 64 && p - start < 256; p += 64) {
-		uint64_t high;
-		uint64_t hits = bytes_equal64(p, wanted, &high);
-		if (hits != 0) {
-			char *rt = p + __builtin_ctzll(hits);
-			take_buffered_record(iop, start, rt);
-			if ((before | (high & ((hits & -hits) - 1))) == 0)	/* in UTF-8 each ASCII byte is a character */
-				note_char_count(io_state.fields_arr[0], (size_t) (rt - start));
-			return true;
+	if (end - start >= 16) {
+		const char *last = end - start >= 256 + 16 ? start + 256 : end - 16;	/* the last block read in place */
+		const __m128i wanted = _mm_set1_epi8(c);
+		__m128i seen = _mm_setzero_si128();	/* the blocks passed, or'ed */
+		for (; p <= last; p += 16) {
+			__m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
+			unsigned hits = (unsigned) _mm_movemask_epi8(_mm_cmpeq_epi8(b, wanted));
+			if (hits != 0) {
+				char *rt = p + __builtin_ctz(hits);
+				unsigned high = (unsigned) _mm_movemask_epi8(b) & ((hits & -hits) - 1);
+				take_buffered_record(iop, start, rt);
+				if ((high | (unsigned) _mm_movemask_epi8(seen)) == 0)	/* in UTF-8 each ASCII byte is a character */
+					note_char_count(io_state.fields_arr[0], (size_t) (rt - start));
+				return true;
+			}
+			seen = _mm_or_si128(seen, b);
 		}
-		before |= high;
 	}
 #endif
 	char *rt = static_cast<char *>(memchr(p, c, end - p));
