@@ -512,7 +512,10 @@ struct CaseChange {
 	bool table_made;
 	bool plain;
 	unsigned char table[256];
+	uint16_t two_bytes[0x800];	/* UTF-8: a two-byte character's change, 0 not yet known, TWO_BYTES_NOT when not of two bytes */
 };
+
+static const uint16_t TWO_BYTES_NOT = 0xFFFF;
 
 static int byte_isupper(int c) { return std::isupper(c); }
 static int byte_islower(int c) { return std::islower(c); }
@@ -520,12 +523,12 @@ static int byte_tolower(int c) { return std::tolower(c); }
 static int byte_toupper(int c) { return std::toupper(c); }
 
 static CaseChange to_lower_row = { N_("tolower: received non-string argument"), byte_isupper, byte_tolower,
-				   is_wupper, to_wlower, 'A', 'Z', false, false, {} };
+				   is_wupper, to_wlower, 'A', 'Z', false, false, {}, {} };
 static CaseChange to_upper_row = { N_("toupper: received non-string argument"), byte_islower, byte_toupper,
-				   is_wlower, to_wupper, 'a', 'z', false, false, {} };
+				   is_wlower, to_wupper, 'a', 'z', false, false, {}, {} };
 
 /* The byte table of a direction, made on first use once the locale is set. */
-static const CaseChange &case_table(CaseChange &row)
+static CaseChange &case_table(CaseChange &row)
 {
 	if (!row.table_made) {
 		row.plain = true;
@@ -627,6 +630,17 @@ static size_t change_rest(const CaseChange &row, const char *src, size_t len, si
 	return o;
 }
 
+/* The change of the two-byte UTF-8 character of code c (0x80 .. 0x7FF), found once: TWO_BYTES_NOT when it changes to another length. */
+static uint16_t two_byte_change(CaseChange &row, uint16_t c)
+{
+	uint16_t &known = row.two_bytes[c];
+	if (known == 0) {
+		wint_t to = row.wide_test(c) ? row.wide_change(c) : c;
+		known = to >= 0x80 && to < 0x800 ? (uint16_t) to : TWO_BYTES_NOT;
+	}
+	return known;
+}
+
 /*
  * In UTF-8 every byte below 0x80 is a character, so a plain table
  * changes the whole text at once, multibyte characters left as they
@@ -634,7 +648,7 @@ static size_t change_rest(const CaseChange &row, const char *src, size_t len, si
  * their length. Answers where the first one that does not lies (len
  * when none), with *chars the characters before it.
  */
-static size_t change_in_place(const CaseChange &row, const char *src, size_t len, char *buf, size_t *chars,
+static size_t change_in_place(CaseChange &row, const char *src, size_t len, char *buf, size_t *chars,
 			      mbstate_t *mbs)
 {
 	change_bytes(row, src, buf, len);
@@ -645,6 +659,17 @@ static size_t change_in_place(const CaseChange &row, const char *src, size_t len
 		*chars += run;
 		if (i == len)
 			break;
+		unsigned char lead = (unsigned char) src[i];
+		if (lead >= 0xC2 && lead < 0xE0 && i + 1 < len && ((unsigned char) src[i + 1] & 0xC0) == 0x80) {
+			uint16_t to = two_byte_change(row, (uint16_t) ((lead & 0x1F) << 6 | (src[i + 1] & 0x3F)));
+			if (to != TWO_BYTES_NOT) {
+				buf[i] = (char) (0xC0 | to >> 6);
+				buf[i + 1] = (char) (0x80 | (to & 0x3F));
+				i += 2;
+				(*chars)++;
+				continue;
+			}
+		}
 		size_t n;
 		wchar_t wc = wide_char_at(src + i, len - i, &n);
 		char out[MB_LEN_MAX];
@@ -659,7 +684,7 @@ static size_t change_in_place(const CaseChange &row, const char *src, size_t len
 }
 
 /* The changed copy of a multibyte text; t1 is released. */
-static Node *change_chars(const CaseChange &row, Node *t1)
+static Node *change_chars(CaseChange &row, Node *t1)
 {
 	const char *src = t1->stptr;
 	size_t len = t1->stlen;
@@ -704,7 +729,7 @@ static Node *change_case(CaseChange &row)
 	if (do_lint() && (t1->flags & (STRING | STRCUR)) == 0)
 		lintwarn("%s", _(row.lint_text));
 	force_string(t1);
-	const CaseChange &ready = case_table(row);
+	CaseChange &ready = case_table(row);
 	return core_state.tesk_mb_cur_max > 1 ? change_chars(ready, t1) : change_text_bytes(ready, t1);
 }
 

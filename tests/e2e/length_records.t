@@ -55,3 +55,27 @@ three
 --- stdout
 3
 5 3
+
+=== two-byte characters change case in place, or to another length
+--- env
+LC_ALL=C.UTF-8
+--- args
+'{ print toupper($0); print tolower($0); print length(toupper($0)), length(tolower($0)) }'
+--- stdin
+àéîõü ı ɐ ωΩ ÀÉ ſ
+plain ÿ and Ÿ, � cut
+--- stdout
+ÀÉÎÕÜ I Ɐ ΩΩ ÀÉ S
+àéîõü ı ɐ ωω àé ſ
+17 17
+PLAIN Ÿ AND Ÿ, � CUT
+plain ÿ and ÿ, � cut
+20 20
+
+=== every two-byte character changes case as its wide form does
+--- env
+LC_ALL=C.UTF-8
+--- args
+'{ print toupper($0) "|" tolower($0) "|" length(toupper($0)) }' two_byte_chars.txt
+--- file two_byte_chars.txt < two_byte_chars.txt
+--- stdout < two_byte_chars_cases.txt
