@@ -374,7 +374,7 @@ static inline void take_buffered_record(InputBuffer *iop, char *start, char *rt)
 
 /*
  * The next record when ASCII records are noted: its first 256 bytes,
- * where most records end, are read in place 16 at a time, which also
+ * where most records end, are read in place 32 at a time, which also
  * tells whether the bytes before the terminator are ASCII only; beyond
  * them memchr looks, and the record is not noted.
  */
@@ -383,22 +383,25 @@ static inline void take_buffered_record(InputBuffer *iop, char *start, char *rt)
 	char *start = iop->record_start, *end = iop->data_end, *p = start;
 	char c = io_state.RS->stptr[0];
 #if defined(__SSE2__)
-	if (end - start >= 16) {
-		const char *last = end - start >= 256 + 16 ? start + 256 : end - 16;	/* the last block read in place */
+	if (end - start >= 32) {
+		const char *last = end - start >= 256 + 32 ? start + 256 : end - 32;	/* the last blocks read in place */
 		const __m128i wanted = _mm_set1_epi8(c);
 		__m128i seen = _mm_setzero_si128();	/* the blocks passed, or'ed */
-		for (; p <= last; p += 16) {
-			__m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
-			unsigned hits = (unsigned) _mm_movemask_epi8(_mm_cmpeq_epi8(b, wanted));
+		for (; p <= last; p += 32) {
+			__m128i b0 = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
+			__m128i b1 = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + 16));
+			unsigned hits = (unsigned) _mm_movemask_epi8(_mm_cmpeq_epi8(b0, wanted)) |
+					(unsigned) _mm_movemask_epi8(_mm_cmpeq_epi8(b1, wanted)) << 16;
 			if (hits != 0) {
 				char *rt = p + __builtin_ctz(hits);
-				unsigned high = (unsigned) _mm_movemask_epi8(b) & ((hits & -hits) - 1);
+				unsigned high = ((unsigned) _mm_movemask_epi8(b0) | (unsigned) _mm_movemask_epi8(b1) << 16) &
+						((hits & -hits) - 1);
 				take_buffered_record(iop, start, rt);
 				if ((high | (unsigned) _mm_movemask_epi8(seen)) == 0)	/* in UTF-8 each ASCII byte is a character */
 					note_char_count(io_state.fields_arr[0], (size_t) (rt - start));
 				return true;
 			}
-			seen = _mm_or_si128(seen, b);
+			seen = _mm_or_si128(seen, _mm_or_si128(b0, b1));
 		}
 	}
 #endif

@@ -48,8 +48,8 @@ inline void note_char_count(Node *n, size_t count)
 
 /* $0 reads the text where it lies, in storage that owner holds. Inline for
  * record after record of one input: nothing split, FS unchanged, $0's node
- * held by the record alone and owning no wide form (a count it keeps is
- * dropped by the refill). */
+ * held by the record alone and owning no wide form (a character count it
+ * keeps goes with its old text). */
 inline void set_record_view(char *text, size_t length, Node *owner)
 {
 	Node *n = io_state.fields_arr[0];
