@@ -10,6 +10,7 @@
  * functions that the parser's function table shares.
  */
 #include "array/variant.h"
+#include "core/bytes.h"
 
 #include <cmath>
 #include <cstring>
@@ -196,13 +197,13 @@ static bool same_key(const Bucket *b, const char *text, size_t len)
 {
 	uint32_t meta = b->s.meta & (KEY_KEPT | KEY_LEN_MASK);
 	if (meta == len && len <= INLINE_KEY)	/* a short key held in the bucket */
-		return memcmp(b->s.key, text, len) == 0;
+		return same_bytes(b->s.key, text, len);
 	if ((meta & KEY_LEN_MASK) != (len < KEY_LEN_MASK ? len : KEY_LEN_MASK) || key_inline(b->s.meta))
 		return false;
 	size_t head = len < KEY_PREFIX ? len : KEY_PREFIX;
-	if (memcmp(b->s.key, text, head) != 0)
+	if (!same_bytes(b->s.key, text, head))
 		return false;
-	return key_length(b) == len && memcmp(key_text(b) + head, text + head, len - head) == 0;
+	return key_length(b) == len && same_bytes(key_text(b) + head, text + head, len - head);
 }
 
 /* The value a key is kept as: the subscript shared, unless its text follows CONVFMT. */

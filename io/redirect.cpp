@@ -10,6 +10,7 @@
  * Child processes are started and reaped in coproc.cpp.
  */
 #include "io/io.h"
+#include "core/bytes.h"
 #include "array/array.h"
 #include "interp/interp.h"
 
@@ -71,7 +72,7 @@ static Redirection **slot_of(size_t code)
 
 static bool same_name(const Redirection *rp, const char *str, size_t len, size_t code)
 {
-	return rp->name_code == code && rp->name_len == len && memcmp(rp->name, str, len) == 0;
+	return rp->name_code == code && rp->name_len == len && same_bytes(rp->name, str, len);
 }
 
 /* Doubles the slots; each chain is rebuilt in list order from the list's tail. */
@@ -384,7 +385,7 @@ static bool serves(const Redirection *rp, uint32_t tflag, int redirtype)
 static Redirection *find_record(const char *str, size_t len, uint32_t tflag, int redirtype)
 {
 	Redirection *rp = io_state.last_found;
-	if (rp != nullptr && rp->name_len == len && memcmp(rp->name, str, len) == 0 && serves(rp, tflag, redirtype))
+	if (rp != nullptr && rp->name_len == len && same_bytes(rp->name, str, len) && serves(rp, tflag, redirtype))
 		return rp;
 	if (io_state.slot_count == 0)
 		return nullptr;

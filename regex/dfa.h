@@ -80,9 +80,11 @@ struct DfaStartInfo {
 	ByteFinder first;	/* the bytes with which a match may begin */
 };
 
+/* A string every match contains (exact: every match is it). */
 struct DfaMust {
 	bool exact;
 	char *text;
+	size_t length;
 	DfaMust *next;
 };
 

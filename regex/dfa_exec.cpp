@@ -201,6 +201,7 @@ void dfacomp(const char *text, size_t length, DfaMatcher *d, int searching)
 {
 	dfainit(d);
 	dfaparse(text, length, d);
+	dfamust(d);
 	dfaoptimize(d);
 	if (d->too_big)
 		d->cannot_decide = true;

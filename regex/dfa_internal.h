@@ -157,6 +157,8 @@ extern DfaShared dfa_shared;
 
 int32_t lex();
 void dfaparse(const char *text, size_t length, DfaMatcher *d);
+/* Sets the record's musts from its tokens, when it has a string worth searching for. */
+void dfamust(DfaMatcher *d);
 /* Case variants of c that the engine's folding makes equal to it, c included; the count. */
 int fold_variants(wint_t c, wint_t *out, int room);
 

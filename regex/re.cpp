@@ -11,6 +11,7 @@
  */
 #include "regex/re.h"
 
+#include "core/bytes.h"
 #include "regex/dfa.h"
 
 #include <cstdlib>
@@ -418,12 +419,13 @@ static const char *find_string(const char *text, size_t length, const char *stri
 #if defined(__SSE2__)
 	size_t compared = 0;
 	__m128i first = _mm_set1_epi8(string[0]), last = _mm_set1_epi8(string[n - 1]);
+	auto candidates = [&](size_t at) {
+		__m128i at_first = _mm_loadu_si128(reinterpret_cast<const __m128i *>(text + at));
+		__m128i at_last = _mm_loadu_si128(reinterpret_cast<const __m128i *>(text + at + n - 1));
+		return (unsigned) _mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(at_first, first), _mm_cmpeq_epi8(at_last, last)));
+	};
 	for (; i + 16 <= last_start + 1; i += 16) {
-		__m128i at_first = _mm_loadu_si128(reinterpret_cast<const __m128i *>(text + i));
-		__m128i at_last = _mm_loadu_si128(reinterpret_cast<const __m128i *>(text + i + n - 1));
-		unsigned mask = (unsigned) _mm_movemask_epi8(
-			_mm_and_si128(_mm_cmpeq_epi8(at_first, first), _mm_cmpeq_epi8(at_last, last)));
-		for (; mask != 0; mask &= mask - 1) {
+		for (unsigned mask = candidates(i); mask != 0; mask &= mask - 1) {
 			size_t at = i + __builtin_ctz(mask);
 			if (std::memcmp(text + at + 1, string + 1, n - 2) == 0)
 				return text + at;
@@ -431,6 +433,15 @@ static const char *find_string(const char *text, size_t length, const char *stri
 		}
 		if (compared > 4 * i + 256)
 			return static_cast<const char *>(memmem(text + i + 16, length - i - 16, string, n));
+	}
+	if (i > 0 && i <= last_start) {	/* the last 16 starts once, those before i left out */
+		size_t block = last_start - 15;
+		for (unsigned mask = candidates(block) >> (i - block) << (i - block); mask != 0; mask &= mask - 1) {
+			size_t at = block + __builtin_ctz(mask);
+			if (std::memcmp(text + at + 1, string + 1, n - 2) == 0)
+				return text + at;
+		}
+		return nullptr;
 	}
 #endif
 	for (; i <= last_start; i++)
@@ -453,6 +464,27 @@ static int research_literal(CompiledRegex *rp, char *text, int start, size_t len
 		return 1;
 	int32_t at = (int32_t) (static_cast<const char *>(hit) - text);
 	return set_match(rp, at, at + (int32_t) rp->text_length);
+}
+
+/* Past this many more texts with the must string than twice those without, it is no longer looked for. */
+static constexpr int16_t MUST_FOUND_LIMIT = 64;
+
+/*
+ * True when the text lacks the string every match holds, which answers
+ * "no match" without the DFA's run. Where most texts hold it, the look
+ * only adds to the run, and stops.
+ */
+static inline bool lacks_must(CompiledRegex *rp, const char *text, size_t length)
+{
+	const DfaMust *must = rp->dfa_matcher->musts;
+	if (must == nullptr || rp->must_found > MUST_FOUND_LIMIT)
+		return false;
+	if (find_string(text, length, must->text, must->length) != nullptr) {
+		rp->must_found++;
+		return false;
+	}
+	rp->must_found = rp->must_found > 2 ? (int16_t) (rp->must_found - 2) : 0;
+	return true;
 }
 
 /* The engine's registers of the groups, for a match that a fast way found at match_start. */
@@ -528,6 +560,10 @@ static int research_dfa(CompiledRegex *rp, char *text, int start, size_t length,
 	int32_t match_start, match_end;
 	int found = 2;
 	bool want_position = (flags & SEARCH_WANT_POSITION) != 0;
+	if (lacks_must(rp, text + start, length)) {
+		note_search(rp, want_position, false);
+		return -1;
+	}
 	if (want_position && rp->misses <= 0)
 		found = dfa_leftmost_longest(position_matcher(rp), text, start, end, end, not_bol, true, &match_start,
 					     &match_end);
@@ -590,6 +626,8 @@ int research(CompiledRegex *rp, char *text, int start, size_t length, int flags)
 {
 	if (flags != 0 || start != 0 || !rp->use_dfa || rp->literal || rp->run_bytes != nullptr)
 		return research_any(rp, text, start, length, flags);
+	if (lacks_must(rp, text, length))
+		return -1;
 	int giveup = 0;
 	if (dfaexec_after(rp->dfa_matcher, text, text + length, DFA_BEFORE_LINE_START, 1, nullptr, &giveup) == nullptr)
 		return -1;
@@ -641,33 +679,10 @@ bool reisstring(const char *text, size_t length, CompiledRegex *re, const char *
 
 /* ------------------------------------------------- regex nodes */
 
-template <typename Word>
-static inline bool same_words(const char *a, const char *b, size_t n)
-{
-	Word a0, b0, a1, b1;
-	std::memcpy(&a0, a, sizeof(Word));
-	std::memcpy(&b0, b, sizeof(Word));
-	std::memcpy(&a1, a + n - sizeof(Word), sizeof(Word));
-	std::memcpy(&b1, b + n - sizeof(Word), sizeof(Word));
-	return ((a0 ^ b0) | (a1 ^ b1)) == 0;
-}
-
-/* Patterns are short: their bytes are compared in place, as two words that may overlap. */
+/* Patterns are short: their bytes are compared in place. */
 static inline bool same_text(const Node *a, const Node *b)
 {
-	size_t n = a->stlen;
-	if (n != b->stlen)
-		return false;
-	const char *p = a->stptr, *q = b->stptr;
-	if (n > 16)
-		return std::memcmp(p, q, n) == 0;
-	if (n >= 8)
-		return same_words<uint64_t>(p, q, n);
-	if (n >= 4)
-		return same_words<uint32_t>(p, q, n);
-	if (n >= 2)
-		return same_words<uint16_t>(p, q, n);
-	return n == 0 || p[0] == q[0];
+	return a->stlen == b->stlen && same_bytes(a->stptr, b->stptr, a->stlen);
 }
 
 static CachedRegex *cache_lookup(const Node *text, bool ignorecase)

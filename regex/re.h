@@ -33,6 +33,7 @@ struct CompiledRegex {
 	ByteFinder *run_bytes;		/* a pattern of one byte set: its bytes, repeated as run_repeat says */
 	int16_t run_repeat;
 	int16_t misses;			/* recent position searches without a match, less those with one */
+	int16_t must_found;		/* texts that held the DFA's must string, less twice those without */
 	int32_t users;			/* holders of the record: refree frees it with the last */
 };
 

@@ -185,6 +185,9 @@ const char *const patterns[] = {
 	/* leftmost, then longest */
 	"a|ab", "(a|ab)(c|bcd)", "abcd|c", "b*", "(a*)(b*)", "[0-9]+x[a-c]", "a.*b", "(ab|a)(bc|c)?", "x*$",
 	"\\`a", "b\\'", "(^a|b)+", "[a-z]+o[a-z]+",
+	/* strings every match holds, which a text without them answers at once */
+	"fo+ba[rz]", "(foo|bar)baz", "abc|abd", "x(ab)+y", "a(bc)*d", "(ab|cd)ef(gh)?", "ab\\>cd", "a{3}b",
+	"(ab)+c|xab", "b(a\\b)*c", "^ab$", "[0-9]ab.c", "\xc3\xa9\xc3\xa9+", "a\\nb",
 };
 
 const char *const subjects[] = {
@@ -206,6 +209,8 @@ const char *const subjects[] = {
 	"\xc5\xbf" "ab", "a\xc5\xbf", "\xc9\x90\xc4\xb1\xc9\x90" "b", "\xc4\xb1\xc9\x90",
 	"12.99", "x12.99", "1.99", "abd", "fooba", "xzy", "x y", "[", "_", "`", "z\xc3\xa9", "\xc5\xbf" "t",
 	"abcd", "xabcd", "ababab", "aabbb", "12x 345xb", "foo boa", "a b a b", "ba\nab",
+	"foobaz", "xfooobarzy", "fobarbaz", "xababy", "ad", "abcbcd", "cdefgh", "ab cd", "aaab", "abababc",
+	"1abxc", "\xc3\xa9\xc3\xa9\xc3\xa9", "a\\nb", "ba\\c", "babc", "a long text without the string at all",
 };
 
 const std::vector<std::string> &subject_list()
@@ -355,6 +360,72 @@ TEST(DfaDecides, PositionsWithoutTheEngine)
 	EXPECT_EQ(rp->registers.end[0], 4);
 	EXPECT_EQ(rp->position_matcher, nullptr);
 	refree(rp);
+}
+
+/* The string every match holds: found where it is sure, none where it is not worth one or not sure. */
+TEST(DfaMust, StringsEveryMatchHolds)
+{
+	struct Case {
+		const char *locale, *pattern;
+		bool icase;
+		const char *must;	/* nullptr: none */
+		bool exact;
+	} cases[] = {
+		{"C", "abc", false, "abc", true},
+		{"C", "fo+ba[rz]", false, "oba", false},
+		{"C", "(foo|bar)baz", false, "baz", false},
+		{"C", "abc|abd", false, "ab", false},
+		{"C", "x(ab)+y", false, "xab", false},
+		{"C", "a{3}b", false, "aaab", true},
+		{"C", "^ab$", false, "ab", true},
+		{"C", "ab\\>cd", false, "abcd", true},
+		{"C", "a(bc)*d", false, nullptr, false},
+		{"C", "ab?", false, nullptr, false},
+		{"C", "(ab|cd)ef(gh)?", false, "ef", false},
+		{"C", "[0-9]+", false, nullptr, false},
+		{"C", "abc", true, nullptr, false},
+		{"C.UTF-8", "x\xc3\xa9+", false, "x\xc3\xa9", false},
+		{"C.UTF-8", "[\xc3\xa9\xc3\xa8]z", false, nullptr, false},
+	};
+	for (const Case &c : cases) {
+		Locale locale(c.locale);
+		CompiledRegex *rp = compile(c.pattern, c.icase);
+		ASSERT_NE(rp, nullptr) << c.pattern;
+		const DfaMust *must = rp->dfa_matcher->musts;
+		if (c.must == nullptr) {
+			EXPECT_EQ(must, nullptr) << c.locale << " /" << c.pattern << "/";
+		} else if (must == nullptr) {
+			ADD_FAILURE() << c.locale << " /" << c.pattern << "/ has no must";
+		} else {
+			EXPECT_EQ(std::string(must->text, must->length), c.must) << c.locale << " /" << c.pattern << "/";
+			EXPECT_EQ(must->exact, c.exact) << c.locale << " /" << c.pattern << "/";
+		}
+		refree(rp);
+	}
+}
+
+/* A plain string is found at every place of texts of every length, as std::string finds it. */
+TEST(DfaMust, StringsFoundAtEveryPlace)
+{
+	for (const char *needle : {"ab", "abc", "aab", "abcdefghijklmnopq"}) {
+		CompiledRegex *rp = compile(needle, false);
+		ASSERT_EQ(rp->literal, 1) << needle;
+		size_t n = std::strlen(needle);
+		for (size_t len = 0; len <= 70; len++) {
+			for (size_t at = 0; at <= len; at++) {
+				std::string text(len, 'a');
+				if (at + n <= len)
+					text.replace(at, n, needle);
+				std::vector<char> s(text.begin(), text.end());
+				s.push_back('\0');
+				size_t expected = text.find(needle);
+				int found = research(rp, s.data(), 0, len, SEARCH_WANT_POSITION);
+				EXPECT_EQ(found, expected == std::string::npos ? -1 : (int) expected)
+					<< needle << " in " << len << " bytes at " << at;
+			}
+		}
+		refree(rp);
+	}
 }
 
 /* ------------------------------------------------- hostile patterns */
