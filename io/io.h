@@ -156,10 +156,8 @@ inline Node *field_value(Node *f)
 	Node *v = getnode();
 	*v = *f;
 	v->refcount = 1;
-	v->flags = (f->flags & ~(FIELD | WSTRCUR)) | VIEW;
+	v->flags = (f->flags & ~(FIELD | WSTRCUR)) | VIEW;	/* a character count the field keeps (CHARCNT, wstlen) goes with it */
 	v->wstptr = nullptr;
-	if ((f->flags & CHARCNT) == 0)	/* a count the field keeps goes with it */
-		v->wstlen = 0;
 	v->text_owner = io_state.record_text;
 	io_state.record_text->refcount++;
 	return v;
