@@ -5,7 +5,9 @@
  * an implicit return, the input steps): a report there names the last
  * line that ran, so the instruction that may run just before such code
  * is marked, when the code may report, to record its line as it runs
- * (line_mark) or as its conditional jump is taken (jump_mark).
+ * (line_mark) or as its conditional jump is taken (jump_mark). The same
+ * pass turns length($n) into Op_field_length and, in UTF-8, tells the
+ * reader whether the program counts characters.
  */
 #include "interp/interp.h"
 #include "builtin/builtin.h"
