@@ -369,8 +369,6 @@ struct RunModes {
 	const char *varfile = "awkvars.out";	/* -d dump file */
 	const char *command_file = nullptr;	/* -D script */
 	char **d_argv = nullptr;		/* the arguments, for the debugger's restart */
-	gid_t *groupset = nullptr;		/* the supplementary groups, until PROCINFO shows them */
-	int ngroups = 0;
 };
 
 extern RunModes run_modes;
@@ -485,6 +483,7 @@ struct CoreState {
 	/* The locale's facts, saved at start-up. */
 	int tesk_mb_cur_max = 1;	/* the most bytes per character */
 	bool text_utf8 = false;		/* the character set is UTF-8 */
+	bool bytes_ascii = false;	/* the one-byte characters are ASCII's, none above 0x7F (UTF-8, "C") */
 	wint_t btowc_cache[256] = {};	/* each byte's wide character, or WEOF */
 	struct lconv loc = {};		/* the conventions */
 };

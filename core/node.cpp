@@ -1027,12 +1027,19 @@ void keep_text_forms(Node *t1, const Node *t2)
 
 /* ----------------------------------------------------- wide-character form */
 
-/* In UTF-8 the bytes below 0x80 are the characters of the same value and no other byte is one. */
+/*
+ * In UTF-8, and in the plain ASCII of the "C" locale, the bytes below
+ * 0x80 are the characters of the same value and no other byte is one;
+ * only another codeset is asked byte by byte.
+ */
 void init_btowc_cache()
 {
-	core_state.text_utf8 = core_state.tesk_mb_cur_max > 1 && std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
+	const char *codeset = nl_langinfo(CODESET);
+	core_state.text_utf8 = core_state.tesk_mb_cur_max > 1 && std::strcmp(codeset, "UTF-8") == 0;
+	bool ascii = core_state.text_utf8 || std::strcmp(codeset, "ANSI_X3.4-1968") == 0;
+	core_state.bytes_ascii = ascii;
 	for (int i = 0; i < 256; i++)
-		core_state.btowc_cache[i] = core_state.text_utf8 ? (i < 0x80 ? (wint_t) i : WEOF) : std::btowc(i);
+		core_state.btowc_cache[i] = ascii ? (i < 0x80 ? (wint_t) i : WEOF) : std::btowc(i);
 }
 
 wchar_t wide_char_at(const char *text, size_t left, size_t *len)

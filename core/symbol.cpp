@@ -79,6 +79,13 @@ static Node *table_for(NodeType type)
 	return symbol_state.installing_specials ? symbol_state.global_table : symbol_state.symbol_table;
 }
 
+/* The first parameter cell of a name among the functions being compiled. */
+static Node *find_param(const char *name)
+{
+	NameKey key(name);
+	return in_array(symbol_state.param_table, &key.node);
+}
+
 Node *install(char *name, Node *parm, NodeType type)
 {
 	Node *table = table_for(type);
@@ -91,8 +98,7 @@ Node *install(char *name, Node *parm, NodeType type)
 			symbol_state.var_count++;
 	}
 
-	NameKey key(name);
-	Node *prev = type == Node_param_list ? in_array(symbol_state.param_table, &key.node) : nullptr;
+	Node *prev = type == Node_param_list ? find_param(name) : nullptr;
 	if (prev != nullptr) {
 		/* the first parameter of a name stays the one found */
 		r->dup_next = prev->dup_next;

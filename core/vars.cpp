@@ -124,6 +124,28 @@ Node *load_environ()
 	return ENVIRON_node;
 }
 
+/*
+ * PROCINFO["group1"] and on: the supplementary groups, read when PROCINFO
+ * is made rather than at start-up, since nothing else shows them and a
+ * process does not change its groups on its own.
+ */
+static void add_group_elements()
+{
+	int count = getgroups(0, nullptr);
+	if (count <= 0)
+		return;
+	gid_t *groups = static_cast<gid_t *>(
+		emalloc_real(count * sizeof(gid_t), "init_groupset", "groupset", __FILE__, __LINE__));
+	if (getgroups(count, groups) < 0)
+		count = 0;
+	for (int i = 0; i < count; i++) {
+		char name[32];
+		snprintf(name, sizeof(name), "group%d", i + 1);
+		update_PROCINFO_num(name, groups[i]);
+	}
+	efree(groups);
+}
+
 Node *load_procinfo()
 {
 	if (PROCINFO_node != nullptr)
@@ -142,14 +164,7 @@ Node *load_procinfo()
 	update_PROCINFO_num("egid", getegid());
 	static const char *const seps[] = { "FS", "FIELDWIDTHS", "FPAT" };
 	update_PROCINFO_str("FS", seps[current_field_sep()]);
-	for (int i = 0; i < run_modes.ngroups; i++) {
-		char name[32];
-		snprintf(name, sizeof(name), "group%d", i + 1);
-		update_PROCINFO_num(name, run_modes.groupset[i]);
-	}
-	efree(run_modes.groupset);
-	run_modes.groupset = nullptr;
-	run_modes.ngroups = 0;
+	add_group_elements();
 	return PROCINFO_node;
 }
 

@@ -670,13 +670,17 @@ Node *do_close(int nargs)
 	return make_number(do_posix() ? 0 : status);
 }
 
-/* Flushes standard output and error; false when that failed. */
+/*
+ * Flushes standard output or error; false when that failed. The message
+ * is translated only then: a catalog look-up at every exit costs file
+ * searches in a multibyte locale.
+ */
 static bool flush_std(FILE *fp, const char *message)
 {
 	errno = 0;
 	if (fflush(fp) == 0)
 		return true;
-	warning(message, strerror(errno));
+	warning(_(message), strerror(errno));
 	return false;
 }
 
@@ -705,9 +709,9 @@ static bool writes_output(const Redirection *rp)
 int flush_io()
 {
 	int status = 0;
-	if (!flush_std(stdout, _("error writing standard output (%s)")))
+	if (!flush_std(stdout, N_("error writing standard output (%s)")))
 		status = -1;
-	if (!flush_std(stderr, _("error writing standard error (%s)")))
+	if (!flush_std(stderr, N_("error writing standard error (%s)")))
 		status = -1;
 	for (Redirection *rp = io_state.red_head; rp != nullptr; rp = rp->next)
 		if ((rp->flags & RED_WRITE) != 0 && rp->output.fp != nullptr && !flush_rp(rp))
@@ -748,11 +752,11 @@ int close_io(bool *output_lost)
 		if (status != 0)
 			failures++;
 	}
-	if (!flush_std(stdout, _("error writing standard output (%s)"))) {
+	if (!flush_std(stdout, N_("error writing standard output (%s)"))) {
 		failures++;
 		*output_lost = true;
 	}
-	if (!flush_std(stderr, _("error writing standard error (%s)"))) {
+	if (!flush_std(stderr, N_("error writing standard error (%s)"))) {
 		failures++;
 		*output_lost = true;
 	}

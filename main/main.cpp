@@ -123,24 +123,6 @@ static void init_fds()
 			devopen("/dev/null", fd == 0 ? "w" : "r");
 }
 
-static void init_groupset()
-{
-	int count = getgroups(0, nullptr);
-	if (count <= 0) {
-		run_modes.ngroups = 0;
-		return;
-	}
-	gid_t *groups = static_cast<gid_t *>(
-		emalloc_real(count * sizeof(gid_t), "init_groupset", "groupset", __FILE__, __LINE__));
-	if (getgroups(count, groups) < 0) {
-		efree(groups);
-		run_modes.ngroups = 0;
-		return;
-	}
-	run_modes.groupset = groups;
-	run_modes.ngroups = count;
-}
-
 static void save_argv(int argc, char **argv)
 {
 	char **copy = static_cast<char **>(
@@ -390,7 +372,7 @@ static void take_arguments()
 	init_fds();
 }
 
-/* The options and the modes they select, the debugger's hooks and the group list. */
+/* The options and the modes they select, and the debugger's hooks. */
 static void read_command_line()
 {
 	save_argv(cmdline.argc, cmdline.argv);
@@ -400,7 +382,6 @@ static void read_command_line()
 	reconcile_modes();
 	if (do_debug())
 		init_debug();
-	init_groupset();
 }
 
 /* With the variables made: the queued values, the output, the libraries, --version and the program text. */

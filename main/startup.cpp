@@ -24,25 +24,26 @@
 #include <clocale>
 #include <cstring>
 
-static char *copy_text(const char *text)
-{
-	return estrdup(text, std::strlen(text));
-}
-
-/* Keeps the locale's conventions, with every text copied. */
+/*
+ * Keeps the locale's conventions, with every text copied; the ten copies
+ * share one block, since they live as long as the run.
+ */
 static void init_locale(struct lconv *l)
 {
 	*l = *localeconv();
-	l->decimal_point = copy_text(l->decimal_point);
-	l->thousands_sep = copy_text(l->thousands_sep);
-	l->grouping = copy_text(l->grouping);
-	l->int_curr_symbol = copy_text(l->int_curr_symbol);
-	l->currency_symbol = copy_text(l->currency_symbol);
-	l->mon_decimal_point = copy_text(l->mon_decimal_point);
-	l->mon_thousands_sep = copy_text(l->mon_thousands_sep);
-	l->mon_grouping = copy_text(l->mon_grouping);
-	l->positive_sign = copy_text(l->positive_sign);
-	l->negative_sign = copy_text(l->negative_sign);
+	char **texts[] = { &l->decimal_point, &l->thousands_sep, &l->grouping, &l->int_curr_symbol,
+			   &l->currency_symbol, &l->mon_decimal_point, &l->mon_thousands_sep, &l->mon_grouping,
+			   &l->positive_sign, &l->negative_sign };
+	size_t room = 0;
+	for (char **text : texts)
+		room += std::strlen(*text) + 1;
+	char *block = static_cast<char *>(emalloc_real(room, "estrdup", "s", __FILE__, __LINE__));
+	for (char **text : texts) {
+		size_t size = std::strlen(*text) + 1;
+		std::memcpy(block, *text, size);
+		*text = block;
+		block += size;
+	}
 }
 
 /* The conventions are saved with the numeric category of the locale, which then goes back to "C". */

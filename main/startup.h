@@ -14,7 +14,7 @@
  */
 struct StartupSteps {
 	void (*after_locale)();		/* signals, program name, usage without arguments, descriptors 0 to 2 */
-	void (*read_command_line)();	/* options and modes, the debugger's hooks, the group list */
+	void (*read_command_line)();	/* options and modes, the debugger's hooks */
 	void (*before_interpreter)();	/* -v and -F values, extension libraries, --version, the program text */
 };
 

@@ -47,6 +47,12 @@ static void tokexpand_init()
 static void classify_mb_char()
 {
 	int work = lexer.cur_ring_idx;
+	/* In UTF-8 an ASCII byte after a whole character is one by itself: no library call per byte of program text. */
+	if (core_state.text_utf8 && (unsigned char) *lexer.lexptr < 0x80 && mbsinit(&lexer.cur_mbstate)) {
+		lexer.cur_char_ring[work] = 1;
+		lexer.cur_char_ring[work == RING_SIZE - 1 ? 0 : work + 1] = 0;
+		return;
+	}
 	mbstate_t tmp = lexer.cur_mbstate;
 	for (size_t idx = 0; lexer.lexptr + idx < lexer.lexend; idx++) {
 		tmp = lexer.cur_mbstate;

@@ -72,6 +72,43 @@ void *grow_array(void *array, int32_t *capacity, int32_t need, size_t size)
 
 /* ------------------------------------------------------- syntax */
 
+/* A byte at or above 0x80 alone: the start of a longer character, or no character at all. */
+static void classify_high_byte(int b)
+{
+	char c = (char) b;
+	mbstate_t state = mbstate_t();
+	size_t n = mbrlen(&c, 1, &state);
+	if (n == (size_t) -2)
+		setbit(b, dfa_shared.lead_bytes);
+	else if (n == (size_t) -1)
+		setbit(b, dfa_shared.stray_bytes);
+}
+
+/*
+ * What the C library answers for the high bytes in UTF-8, without asking
+ * it 128 times: 0xC2 to 0xFD start a longer character (it still takes the
+ * starts of the old five- and six-byte forms), the others are no character.
+ */
+static void set_utf8_lead_bytes()
+{
+	for (int b = 0x80; b < 256; b++)
+		setbit(b, b >= 0xC2 && b <= 0xFD ? dfa_shared.lead_bytes : dfa_shared.stray_bytes);
+}
+
+/*
+ * A byte of a word: '_' or a letter or digit that is a character alone.
+ * Where the one-byte characters are ASCII's, so are the letters and
+ * digits, and the C library is not asked for each byte.
+ */
+static bool is_letter_byte(int b, bool mb, bool ascii)
+{
+	if (b == '_')
+		return true;
+	if (ascii)
+		return (b >= '0' && b <= '9') || ((b | 0x20) >= 'a' && (b | 0x20) <= 'z');
+	return isalnum(b) && (!mb || btowc(b) != WEOF);
+}
+
 void dfasyntax(RegexSyntax bits, bool fold, unsigned char eol)
 {
 	dfa_shared.syntax_bits_set = true;
@@ -88,17 +125,14 @@ void dfasyntax(RegexSyntax bits, bool fold, unsigned char eol)
 	 */
 	zeroset(dfa_shared.lead_bytes);
 	zeroset(dfa_shared.stray_bytes);
-	for (int b = 0x80; mb && b < 256; b++) {
-		char c = (char) b;
-		mbstate_t state = mbstate_t();
-		size_t n = mbrlen(&c, 1, &state);
-		if (n == (size_t) -2)
-			setbit(b, dfa_shared.lead_bytes);
-		else if (n == (size_t) -1)
-			setbit(b, dfa_shared.stray_bytes);
-	}
+	if (mb && core_state.text_utf8)
+		set_utf8_lead_bytes();
+	else
+		for (int b = 0x80; mb && b < 256; b++)
+			classify_high_byte(b);
+	bool ascii = core_state.bytes_ascii;
 	for (int b = 0; b < 256; b++) {
-		if ((isalnum(b) && (!mb || btowc(b) != WEOF)) || b == '_') {
+		if (is_letter_byte(b, mb, ascii)) {
 			dfa_shared.sbit[b] = DFA_CTX_LETTER;
 			setbit(b, dfa_shared.letters);
 		} else {

@@ -5,6 +5,7 @@
  * that consumes the tokens is dfa_parse.cpp.
  */
 #include "regex/dfa_internal.h"
+#include "regex/byte_class.h"
 #include "regex/re.h"
 
 #include "core/awk.h"
@@ -125,11 +126,6 @@ static void setbit_case_fold_c(int b, Charclass &c)
 
 /* ---------------------------------------------------- named classes */
 
-static int is_blank(int c)
-{
-	return c == ' ' || c == '\t';
-}
-
 struct Pred {
 	const char *name;
 	int (*test)(int);
@@ -137,10 +133,10 @@ struct Pred {
 };
 
 static const Pred prednames[] = {
-	{"alpha", isalpha, false}, {"upper", isupper, false}, {"lower", islower, false},
-	{"digit", isdigit, true},  {"xdigit", isxdigit, true}, {"space", isspace, false},
-	{"punct", ispunct, false}, {"alnum", isalnum, false},  {"print", isprint, false},
-	{"graph", isgraph, false}, {"cntrl", iscntrl, false},  {"blank", is_blank, false},
+	{"alpha", re_isalpha, false}, {"upper", re_isupper, false}, {"lower", re_islower, false},
+	{"digit", re_isdigit, true},  {"xdigit", re_isxdigit, true}, {"space", re_isspace, false},
+	{"punct", re_ispunct, false}, {"alnum", re_isalnum, false},  {"print", re_isprint, false},
+	{"graph", re_isgraph, false}, {"cntrl", re_iscntrl, false},  {"blank", re_isblank, false},
 };
 
 static const Pred *find_pred(const char *name)
@@ -627,14 +623,14 @@ static int32_t lex_char(const LexChar &ch, bool backslash)
 	case 'S':
 		if (tav) {
 			dfa_shared.dps.laststart = false;
-			return byte_context_op(byte_class_set(isspace, false, ch.c == 'S'));
+			return byte_context_op(byte_class_set(re_isspace, false, ch.c == 'S'));
 		}
 		break;
 	case 'w':
 	case 'W':
 		if (tav) {
 			dfa_shared.dps.laststart = false;
-			return byte_context_op(byte_class_set(isalnum, true, ch.c == 'W'));
+			return byte_context_op(byte_class_set(re_isalnum, true, ch.c == 'W'));
 		}
 		break;
 	case '[':

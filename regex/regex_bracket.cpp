@@ -4,6 +4,7 @@
  * equivalence classes and collating symbols, turned into a byte-set leaf
  * and, for whole multibyte characters, a character-set leaf.
  */
+#include "regex/byte_class.h"
 #include "regex/regex_internal.h"
 
 #include <cctype>
@@ -38,12 +39,10 @@ struct CharClass {
 
 }
 
-static int is_blank(int byte) { return byte == ' ' || byte == '\t'; }
-
 static const CharClass char_classes[] = {
-	{"alnum", isalnum}, {"cntrl", iscntrl}, {"lower", islower}, {"space", isspace},
-	{"alpha", isalpha}, {"digit", isdigit}, {"print", isprint}, {"upper", isupper},
-	{"blank", is_blank}, {"graph", isgraph}, {"punct", ispunct}, {"xdigit", isxdigit},
+	{"alnum", re_isalnum}, {"cntrl", re_iscntrl}, {"lower", re_islower}, {"space", re_isspace},
+	{"alpha", re_isalpha}, {"digit", re_isdigit}, {"print", re_isprint}, {"upper", re_isupper},
+	{"blank", re_isblank}, {"graph", re_isgraph}, {"punct", re_ispunct}, {"xdigit", re_isxdigit},
 };
 
 /* Makes room for one more entry in a charset array that grows to 2n + 1. */

@@ -16,10 +16,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+/* The last component; a loop of its own, so that start-up binds no strrchr for it. */
 const char *tesk_name(const char *filespec)
 {
-	const char *p = std::strrchr(filespec, '/');
-	return p != nullptr ? p + 1 : filespec;
+	const char *base = filespec;
+	for (const char *p = filespec; *p != '\0'; p++)
+		if (*p == '/')
+			base = p + 1;
+	return base;
 }
 
 void os_arg_fixup(int *, char ***)
