@@ -156,13 +156,13 @@ static void mark_field_lengths(Instruction *code)
 	}
 }
 
-/* The built-ins that count the characters of their text. */
+/* The built-ins that take a count of all the characters of their text: substr and index walk only to the place they need. */
 static bool counts_chars(const Instruction *ip)
 {
 	if (ip->opcode != Op_builtin)
 		return false;
 	Node *(*b)(int) = ip->builtin;
-	return b == do_length || b == do_substr || b == do_index || b == do_toupper || b == do_tolower;
+	return b == do_length || b == do_toupper || b == do_tolower;
 }
 
 /* In UTF-8 a program that counts characters has the reader note the records of ASCII only. */
