@@ -414,22 +414,18 @@ static inline void take_buffered_record(InputBuffer *iop, char *start, char *rt)
 	return true;
 }
 
-[[gnu::noinline]] static bool read_plain_record(InputBuffer *iop)
+bool read_buffered_record(InputBuffer *iop)
 {
+	if (!plain_rs1() || !has_buffered_data(iop))
+		return false;
+	if (io_state.note_ascii_records)
+		return read_noted_record(iop);
 	char *start = iop->record_start;
 	char *rt = static_cast<char *>(memchr(start, io_state.RS->stptr[0], iop->data_end - start));
 	if (rt == nullptr)
 		return false;
 	take_buffered_record(iop, start, rt);
 	return true;
-}
-
-/* Each way has a body of its own, so that the choice saves no registers. */
-bool read_buffered_record(InputBuffer *iop)
-{
-	if (!plain_rs1() || !has_buffered_data(iop))
-		return false;
-	return io_state.note_ascii_records ? read_noted_record(iop) : read_plain_record(iop);
 }
 
 long get_a_record(char **out, InputBuffer *iop, int *errcode)

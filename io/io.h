@@ -156,8 +156,9 @@ inline Node *field_value(Node *f)
 	Node *v = getnode();
 	*v = *f;
 	v->refcount = 1;
-	v->flags = (f->flags & ~(FIELD | WSTRCUR)) | VIEW;	/* a character count the field keeps (CHARCNT, wstlen) goes with it */
+	v->flags = (f->flags & ~(FIELD | WSTRCUR)) | VIEW;
 	v->wstptr = nullptr;
+	v->wstlen = (f->flags & CHARCNT) != 0 ? f->wstlen : 0;	/* a character count the field keeps goes with it */
 	v->text_owner = io_state.record_text;
 	io_state.record_text->refcount++;
 	return v;
