@@ -13,9 +13,6 @@
 #include <cctype>
 #include <cstring>
 #include <cwctype>
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
 /* ----------------------------------------------------------- index */
 
@@ -44,46 +41,6 @@ static double byte_index(const Node *s, const Node *t)
 }
 
 /*
- * UTF-8, t one ASCII byte c: its first place in s when only ASCII lies
- * before it, where bytes and characters count alike, found with the
- * bytes before it tested in the same pass; false when a byte of a
- * multibyte character comes first.
- */
-static bool ascii_first_place(const char *sp, size_t l1, char c, double *position)
-{
-	size_t i = 0;
-#if defined(__SSE2__)
-	const __m128i wanted = _mm_set1_epi8(c);
-	while (l1 >= 16 && i < l1) {
-		size_t base = i + 16 <= l1 ? i : l1 - 16;
-		__m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i *>(sp + base));
-		unsigned drop = (unsigned) (i - base);	/* bits of bytes already seen */
-		unsigned hits = (unsigned) _mm_movemask_epi8(_mm_cmpeq_epi8(block, wanted)) >> drop;
-		unsigned high = (unsigned) _mm_movemask_epi8(block) >> drop;
-		if (hits != 0) {
-			if ((high & ((hits & -hits) - 1)) != 0)
-				return false;
-			*position = (double) (i + __builtin_ctz(hits) + 1);
-			return true;
-		}
-		if (high != 0)
-			return false;
-		i = base + 16;
-	}
-#endif
-	for (; i < l1; i++) {
-		if (sp[i] == c) {
-			*position = (double) (i + 1);
-			return true;
-		}
-		if ((unsigned char) sp[i] >= 0x80)
-			return false;
-	}
-	*position = 0;
-	return true;
-}
-
-/*
  * The 1-based character position of t in s: the first byte match that
  * starts and ends on character boundaries of s, which then holds t's
  * characters exactly. The walk over s only moves forward.
@@ -94,8 +51,10 @@ static double char_position(const Node *s, const Node *t)
 	size_t l1 = s->stlen, l2 = t->stlen;
 	/* In UTF-8 a match that ends in an ASCII byte ends a character. */
 	bool ends_alone = core_state.text_utf8 && (unsigned char) tp[l2 - 1] < 0x80;
-	if (double position; l2 == 1 && ends_alone && ascii_first_place(sp, l1, tp[0], &position))
-		return position;
+	if (l2 == 1 && ends_alone) {	/* an ASCII byte is a character wherever it lies */
+		const char *hit = static_cast<const char *>(std::memchr(sp, tp[0], l1));
+		return hit == nullptr ? 0 : (double) (count_chars(sp, hit - sp) + 1);
+	}
 	size_t walked = 0, chars = 0;	/* sp[0 .. walked) holds chars characters */
 	for (size_t from = 0; from + l2 <= l1;) {
 		const void *found = l2 == 1 ? std::memchr(sp + from, tp[0], l1 - from) : memmem(sp + from, l1 - from, tp, l2);
@@ -185,12 +144,32 @@ Node *do_length(int)
 	return number_in_cell(tmp, (double) value_chars(tmp));
 }
 
+/*
+ * The answer of length($n), record after record: one cell that this
+ * keeps a reference to, taken again while nobody else holds it and it
+ * is still the plain number it was made as.
+ */
+static Node *length_answer(double d)
+{
+	static Node *kept;
+	if (kept != nullptr && kept->refcount == 1 && (kept->flags & ~NUMINT) == (MALLOC | NUMCUR | NUMBER) &&
+	    make_number == r_make_number) {
+		kept->numval = d;
+		kept->refcount = 2;
+		return kept;
+	}
+	unref(kept);
+	kept = make_number(d);
+	kept->refcount++;
+	return kept;
+}
+
 /* A number whose text is still to be made, or lint, which may have a word to say, leave it to the call. */
 Node *field_length(Node *f)
 {
 	if ((f->flags & STRCUR) == 0 || (f->stfmt != -1 && f->stfmt != core_state.CONVFMTidx) || do_lint())
 		return nullptr;
-	return make_number((double) value_chars(f));
+	return length_answer((double) value_chars(f));
 }
 
 Node *do_isarray(int)
@@ -533,7 +512,10 @@ struct CaseChange {
 	bool table_made;
 	bool plain;
 	unsigned char table[256];
+	uint16_t two_bytes[0x800];	/* UTF-8: a two-byte character's change, 0 not yet known, TWO_BYTES_NOT when not of two bytes */
 };
+
+static const uint16_t TWO_BYTES_NOT = 0xFFFF;
 
 static int byte_isupper(int c) { return std::isupper(c); }
 static int byte_islower(int c) { return std::islower(c); }
@@ -541,12 +523,12 @@ static int byte_tolower(int c) { return std::tolower(c); }
 static int byte_toupper(int c) { return std::toupper(c); }
 
 static CaseChange to_lower_row = { N_("tolower: received non-string argument"), byte_isupper, byte_tolower,
-				   is_wupper, to_wlower, 'A', 'Z', false, false, {} };
+				   is_wupper, to_wlower, 'A', 'Z', false, false, {}, {} };
 static CaseChange to_upper_row = { N_("toupper: received non-string argument"), byte_islower, byte_toupper,
-				   is_wlower, to_wupper, 'a', 'z', false, false, {} };
+				   is_wlower, to_wupper, 'a', 'z', false, false, {}, {} };
 
 /* The byte table of a direction, made on first use once the locale is set. */
-static const CaseChange &case_table(CaseChange &row)
+static CaseChange &case_table(CaseChange &row)
 {
 	if (!row.table_made) {
 		row.plain = true;
@@ -648,6 +630,17 @@ static size_t change_rest(const CaseChange &row, const char *src, size_t len, si
 	return o;
 }
 
+/* The change of the two-byte UTF-8 character of code c (0x80 .. 0x7FF), found once: TWO_BYTES_NOT when it changes to another length. */
+static uint16_t two_byte_change(CaseChange &row, uint16_t c)
+{
+	uint16_t &known = row.two_bytes[c];
+	if (known == 0) {
+		wint_t to = row.wide_test(c) ? row.wide_change(c) : c;
+		known = to >= 0x80 && to < 0x800 ? (uint16_t) to : TWO_BYTES_NOT;
+	}
+	return known;
+}
+
 /*
  * In UTF-8 every byte below 0x80 is a character, so a plain table
  * changes the whole text at once, multibyte characters left as they
@@ -655,7 +648,7 @@ static size_t change_rest(const CaseChange &row, const char *src, size_t len, si
  * their length. Answers where the first one that does not lies (len
  * when none), with *chars the characters before it.
  */
-static size_t change_in_place(const CaseChange &row, const char *src, size_t len, char *buf, size_t *chars,
+static size_t change_in_place(CaseChange &row, const char *src, size_t len, char *buf, size_t *chars,
 			      mbstate_t *mbs)
 {
 	change_bytes(row, src, buf, len);
@@ -666,6 +659,17 @@ static size_t change_in_place(const CaseChange &row, const char *src, size_t len
 		*chars += run;
 		if (i == len)
 			break;
+		unsigned char lead = (unsigned char) src[i];
+		if (lead >= 0xC2 && lead < 0xE0 && i + 1 < len && ((unsigned char) src[i + 1] & 0xC0) == 0x80) {
+			uint16_t to = two_byte_change(row, (uint16_t) ((lead & 0x1F) << 6 | (src[i + 1] & 0x3F)));
+			if (to != TWO_BYTES_NOT) {
+				buf[i] = (char) (0xC0 | to >> 6);
+				buf[i + 1] = (char) (0x80 | (to & 0x3F));
+				i += 2;
+				(*chars)++;
+				continue;
+			}
+		}
 		size_t n;
 		wchar_t wc = wide_char_at(src + i, len - i, &n);
 		char out[MB_LEN_MAX];
@@ -680,7 +684,7 @@ static size_t change_in_place(const CaseChange &row, const char *src, size_t len
 }
 
 /* The changed copy of a multibyte text; t1 is released. */
-static Node *change_chars(const CaseChange &row, Node *t1)
+static Node *change_chars(CaseChange &row, Node *t1)
 {
 	const char *src = t1->stptr;
 	size_t len = t1->stlen;
@@ -688,7 +692,11 @@ static Node *change_chars(const CaseChange &row, Node *t1)
 	mbstate_t mbs;
 	std::memset(&mbs, 0, sizeof(mbs));
 	size_t chars = 0, i = 0;
-	if (row.plain && core_state.text_utf8)
+	if (row.plain && core_state.text_utf8 && counted_one_byte_chars(t1)) {
+		/* one byte a character: an ASCII byte, or one that starts none and stays */
+		change_bytes(row, src, buf, len);
+		chars = i = len;
+	} else if (row.plain && core_state.text_utf8)
 		i = change_in_place(row, src, len, buf, &chars, &mbs);
 	size_t o = change_rest(row, src, len, i, &buf, i, &chars, &mbs);
 	buf[o] = '\0';
@@ -721,7 +729,7 @@ static Node *change_case(CaseChange &row)
 	if (do_lint() && (t1->flags & (STRING | STRCUR)) == 0)
 		lintwarn("%s", _(row.lint_text));
 	force_string(t1);
-	const CaseChange &ready = case_table(row);
+	CaseChange &ready = case_table(row);
 	return core_state.tesk_mb_cur_max > 1 ? change_chars(ready, t1) : change_text_bytes(ready, t1);
 }
 

@@ -851,71 +851,67 @@ static size_t count_utf8_blocks(const char *text, size_t len)
 #endif
 
 #if defined(__SSE2__)
-/* Of 16 bytes, as bits: those with the high bit, the continuation bytes,
- * and the leads of the two- and three-byte characters that are valid
- * whatever continuation bytes follow (not E0 nor ED, which limit them). */
-struct Utf8Masks {
-	unsigned high, cont, lead2, lead3;
-};
-
-static inline Utf8Masks utf8_masks(__m128i b)
-{
-	auto in = [b](int above, int below) {	/* above < byte < below, as signed bytes */
-		return _mm_and_si128(_mm_cmpgt_epi8(b, _mm_set1_epi8((char) above)), _mm_cmplt_epi8(b, _mm_set1_epi8((char) below)));
-	};
-	__m128i cont = _mm_cmplt_epi8(b, _mm_set1_epi8((char) 0xC0));
-	__m128i lead3 = _mm_andnot_si128(_mm_cmpeq_epi8(b, _mm_set1_epi8((char) 0xED)), in(0xE0, 0xF0));
-	return {(unsigned) _mm_movemask_epi8(b), (unsigned) _mm_movemask_epi8(cont),
-		(unsigned) _mm_movemask_epi8(in(0xC1, 0xE0)), (unsigned) _mm_movemask_epi8(lead3)};
-}
-
 /*
  * The characters of a UTF-8 text of 16 bytes or more whose characters
- * all have two or three bytes of the leads utf8_masks knows, without a
- * test per character: every continuation byte is the one that a lead
- * before it asks for, and each character has one byte that is no
- * continuation byte. False for any other text, which is to be walked.
+ * all have one to three bytes, none led by C0 or C1 (always overlong)
+ * nor by E0 or ED (whose second bytes are limited): there a byte is a
+ * continuation byte exactly when the byte before it is a lead byte or
+ * the byte two before leads three, and the characters are the bytes
+ * that are no continuation byte. Each block is read with the bytes one
+ * and two before it, so no lane waits for another, and the blocks are
+ * tested without a branch. False for any other text, which is to be
+ * walked.
  */
 static bool count_utf8_plain(const char *text, size_t len, size_t *count)
 {
 	static const unsigned char lanes_from[32] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
 		0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
-	unsigned wanted = 0, bad = 0;
-	size_t conts = 0, i = 0;
-	__m128i tally = _mm_setzero_si128();	/* continuation bytes per lane, of at most 255 blocks */
-	auto check = [&](__m128i b, unsigned shift) {
-		Utf8Masks m = utf8_masks(b);
-		unsigned width = 16 - shift, cont = m.cont >> shift, lead2 = m.lead2 >> shift, lead3 = m.lead3 >> shift;
-		unsigned asked = (lead2 << 1) | (lead3 << 1) | (lead3 << 2) | wanted;
-		bad |= ((m.high >> shift) ^ (cont | lead2 | lead3)) | (cont ^ (asked & ((1u << width) - 1)));
-		wanted = asked >> width;
+	const __m128i zero = _mm_setzero_si128();
+	__m128i bad = zero;	/* a lane not 0 marks a byte that breaks the rule */
+	__m128i tally = zero;	/* continuation bytes per lane, of at most 255 blocks */
+	size_t conts = 0;
+	auto test = [&](__m128i b, __m128i before1, __m128i before2) {
+		__m128i cont = _mm_cmplt_epi8(b, _mm_set1_epi8((char) 0xC0));
+		__m128i asked = _mm_or_si128(_mm_subs_epu8(before1, _mm_set1_epi8((char) 0xBF)),
+					     _mm_subs_epu8(before2, _mm_set1_epi8((char) 0xDF)));
+		__m128i odd = _mm_or_si128(_mm_cmpeq_epi8(_mm_and_si128(b, _mm_set1_epi8((char) 0xFE)), _mm_set1_epi8((char) 0xC0)),
+					   _mm_or_si128(_mm_cmpeq_epi8(b, _mm_set1_epi8((char) 0xE0)), _mm_cmpeq_epi8(b, _mm_set1_epi8((char) 0xED))));
+		bad = _mm_or_si128(bad, _mm_or_si128(_mm_cmpeq_epi8(_mm_cmpeq_epi8(asked, zero), cont), odd));
+		bad = _mm_or_si128(bad, _mm_subs_epu8(b, _mm_set1_epi8((char) 0xEF)));	/* four bytes or more */
+		return cont;
 	};
 	auto flush = [&]() {
-		__m128i sums = _mm_sad_epu8(tally, _mm_setzero_si128());
+		__m128i sums = _mm_sad_epu8(tally, zero);
 		conts += (size_t) _mm_cvtsi128_si32(sums) + (size_t) _mm_cvtsi128_si32(_mm_srli_si128(sums, 8));
-		tally = _mm_setzero_si128();
+		tally = zero;
 	};
-	for (size_t blocks = 0; i + 16 <= len; i += 16) {
-		__m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i *>(text + i));
-		if (((unsigned) _mm_movemask_epi8(b) | wanted) == 0)	/* ASCII, with no character going on */
-			continue;
-		check(b, 0);
-		tally = _mm_sub_epi8(tally, _mm_cmplt_epi8(b, _mm_set1_epi8((char) 0xC0)));
+	__m128i first = _mm_loadu_si128(reinterpret_cast<const __m128i *>(text));
+	tally = _mm_sub_epi8(tally, test(first, _mm_slli_si128(first, 1), _mm_slli_si128(first, 2)));
+	size_t i = 16;
+	for (size_t blocks = 1; i + 16 <= len; i += 16) {
+		const char *p = text + i;
+		__m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
+		__m128i cont = test(b, _mm_loadu_si128(reinterpret_cast<const __m128i *>(p - 1)),
+				    _mm_loadu_si128(reinterpret_cast<const __m128i *>(p - 2)));
+		tally = _mm_sub_epi8(tally, cont);
 		if (++blocks == 255) {
 			flush();
 			blocks = 0;
 		}
 	}
-	if (i < len) {	/* the last 16 bytes, those before i left out */
-		unsigned shift = (unsigned) (i + 16 - len);
-		__m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i *>(text + len - 16));
-		check(b, shift);
-		__m128i keep = _mm_loadu_si128(reinterpret_cast<const __m128i *>(lanes_from + 16 - shift));
-		tally = _mm_sub_epi8(tally, _mm_and_si128(keep, _mm_cmplt_epi8(b, _mm_set1_epi8((char) 0xC0))));
+	if (i < len) {	/* the last 16 bytes, those before i tested again but not counted again */
+		const char *p = text + len - 16;
+		__m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
+		__m128i before1 = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p - 1));
+		__m128i before2 = len >= 18 ? _mm_loadu_si128(reinterpret_cast<const __m128i *>(p - 2)) : _mm_slli_si128(before1, 1);
+		__m128i keep = _mm_loadu_si128(reinterpret_cast<const __m128i *>(lanes_from + (len - i)));
+		tally = _mm_sub_epi8(tally, _mm_and_si128(keep, test(b, before1, before2)));
 	}
 	flush();
 	*count = len - conts;
-	return (bad | wanted) == 0;
+	/* no character left open at the end */
+	bool open = (unsigned char) text[len - 1] >= 0xC0 || (unsigned char) text[len - 2] >= 0xE0;
+	return _mm_movemask_epi8(_mm_cmpeq_epi8(bad, zero)) == 0xFFFF && !open;
 }
 #endif
 

@@ -5,10 +5,13 @@
  * an implicit return, the input steps): a report there names the last
  * line that ran, so the instruction that may run just before such code
  * is marked, when the code may report, to record its line as it runs
- * (line_mark) or as its conditional jump is taken (jump_mark).
+ * (line_mark) or as its conditional jump is taken (jump_mark). The same
+ * pass turns length($n) into Op_field_length and, in UTF-8, tells the
+ * reader whether the program counts characters.
  */
 #include "interp/interp.h"
 #include "builtin/builtin.h"
+#include "io/io.h"
 
 #include <unordered_map>
 #include <vector>
@@ -153,6 +156,25 @@ static void mark_field_lengths(Instruction *code)
 	}
 }
 
+/* The built-ins that take a count of all the characters of their text: substr and index walk only to the place they need. */
+static bool counts_chars(const Instruction *ip)
+{
+	if (ip->opcode != Op_builtin)
+		return false;
+	Node *(*b)(int) = ip->builtin;
+	return b == do_length || b == do_toupper || b == do_tolower;
+}
+
+/* In UTF-8 a program that counts characters has the reader note the records of ASCII only. */
+static void note_char_counts(Instruction *code)
+{
+	if (!core_state.text_utf8)
+		return;
+	for (Instruction *ip = code; ip != nullptr && !io_state.note_ascii_records; ip = ip->next)
+		if (ip->opcode == Op_field_length || counts_chars(ip))
+			io_state.note_ascii_records = true;
+}
+
 void mark_line_records(Instruction *code)
 {
 	LineMarker marker;
@@ -160,4 +182,5 @@ void mark_line_records(Instruction *code)
 		if (ip->source_line > 0)
 			marker.mark(ip);
 	mark_field_lengths(code);
+	note_char_counts(code);
 }

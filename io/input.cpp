@@ -4,7 +4,9 @@
  * records are found in place by the scanner that RS chose (one
  * character, paragraph mode; the regular-expression scanner is in
  * rematch.cpp), which asks for more data when a terminator may continue
- * past the data read. Also RT, the RS hook and read time-outs.
+ * past the data read; a newline record of ASCII only is noted with its
+ * character count when the program counts characters in UTF-8. Also RT,
+ * the RS hook and read time-outs.
  */
 #include "io/io_int.h"
 #include "array/array.h"
@@ -362,19 +364,67 @@ void install_record(InputBuffer *iop, char *text, size_t length)
 		set_record(text, length);
 }
 
-bool read_buffered_record(InputBuffer *iop)
+/* The record from start to its terminator rt, as $0. */
+static inline void take_buffered_record(InputBuffer *iop, char *start, char *rt)
 {
-	if (!plain_rs1() || !has_buffered_data(iop))
-		return false;
-	char *start = iop->record_start;
-	char *rt = static_cast<char *>(memchr(start, io_state.RS->stptr[0], iop->data_end - start));
-	if (rt == nullptr)
-		return false;
 	char *text;
 	long length = one_byte_record(&text, iop, start, rt);
 	io_state.NR++;
 	io_state.FNR++;
 	set_record_view(start, length, iop->buf_owner);
+}
+
+/*
+ * The next record when ASCII records are noted: its first 256 bytes,
+ * where most records end, are read in place 32 at a time, which also
+ * tells whether the bytes before the terminator are ASCII only; beyond
+ * them memchr looks, and the record is not noted.
+ */
+[[gnu::noinline]] static bool read_noted_record(InputBuffer *iop)
+{
+	char *start = iop->record_start, *end = iop->data_end, *p = start;
+	char c = io_state.RS->stptr[0];
+#if defined(__SSE2__)
+	if (end - start >= 32) {
+		const char *last = end - start >= 256 + 32 ? start + 256 : end - 32;	/* the last blocks read in place */
+		const __m128i wanted = _mm_set1_epi8(c);
+		__m128i seen = _mm_setzero_si128();	/* the blocks passed, or'ed */
+		for (; p <= last; p += 32) {
+			__m128i b0 = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
+			__m128i b1 = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + 16));
+			unsigned hits = (unsigned) _mm_movemask_epi8(_mm_cmpeq_epi8(b0, wanted)) |
+					(unsigned) _mm_movemask_epi8(_mm_cmpeq_epi8(b1, wanted)) << 16;
+			if (hits != 0) {
+				char *rt = p + __builtin_ctz(hits);
+				unsigned high = ((unsigned) _mm_movemask_epi8(b0) | (unsigned) _mm_movemask_epi8(b1) << 16) &
+						((hits & -hits) - 1);
+				take_buffered_record(iop, start, rt);
+				if ((high | (unsigned) _mm_movemask_epi8(seen)) == 0)	/* in UTF-8 each ASCII byte is a character */
+					note_char_count(io_state.fields_arr[0], (size_t) (rt - start));
+				return true;
+			}
+			seen = _mm_or_si128(seen, _mm_or_si128(b0, b1));
+		}
+	}
+#endif
+	char *rt = static_cast<char *>(memchr(p, c, end - p));
+	if (rt == nullptr)
+		return false;
+	take_buffered_record(iop, start, rt);
+	return true;
+}
+
+bool read_buffered_record(InputBuffer *iop)
+{
+	if (!plain_rs1() || !has_buffered_data(iop))
+		return false;
+	if (io_state.note_ascii_records)
+		return read_noted_record(iop);
+	char *start = iop->record_start;
+	char *rt = static_cast<char *>(memchr(start, io_state.RS->stptr[0], iop->data_end - start));
+	if (rt == nullptr)
+		return false;
+	take_buffered_record(iop, start, rt);
 	return true;
 }
 

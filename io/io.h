@@ -97,6 +97,7 @@ struct IoState {
 	Scanner last_rt_scanner = nullptr;	/* the scanner that set RT last */
 	CompiledRegex *RS_re_yes_case = nullptr, *RS_re_no_case = nullptr;
 	bool read_can_timeout = false;	/* PROCINFO may hold a READ_TIMEOUT */
+	bool note_ascii_records = false;	/* UTF-8, and the program counts characters: a record of ASCII only is counted as it is read */
 	long read_default_timeout = 0;
 	long read_timeout = 0;		/* of the input being read */
 	/* Tries of the line filter that found nothing to skip make it wait,
@@ -157,7 +158,7 @@ inline Node *field_value(Node *f)
 	v->refcount = 1;
 	v->flags = (f->flags & ~(FIELD | WSTRCUR)) | VIEW;
 	v->wstptr = nullptr;
-	v->wstlen = 0;
+	v->wstlen = (f->flags & CHARCNT) != 0 ? f->wstlen : 0;	/* a character count the field keeps goes with it */
 	v->text_owner = io_state.record_text;
 	io_state.record_text->refcount++;
 	return v;

@@ -39,14 +39,22 @@ inline void fill_field0(Node *n, char *text, size_t length)
 
 void set_record_view_slow(char *text, size_t length, Node *owner);
 
+/* The record's character count, known from its reading. */
+inline void note_char_count(Node *n, size_t count)
+{
+	n->wstlen = count;
+	n->flags |= CHARCNT;
+}
+
 /* $0 reads the text where it lies, in storage that owner holds. Inline for
  * record after record of one input: nothing split, FS unchanged, $0's node
- * held by the record alone and caching nothing about its text. */
+ * held by the record alone and owning no wide form (a character count it
+ * keeps goes with its old text). */
 inline void set_record_view(char *text, size_t length, Node *owner)
 {
 	Node *n = io_state.fields_arr[0];
 	if (io_state.parse_high_water != 0 || io_state.resave_fs || io_state.record_text != owner || n->refcount != 1 ||
-	    (n->flags & (MALLOC | WSTRCUR | CHARCNT)) != 0 || n->type != Node_val) {
+	    (n->flags & (MALLOC | WSTRCUR)) != 0 || n->type != Node_val) {
 		set_record_view_slow(text, length, owner);
 		return;
 	}

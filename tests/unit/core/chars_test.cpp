@@ -129,6 +129,61 @@ TEST_F(Chars, CountsPrefixesAndPositions)
 	}
 }
 
+/* The characters of a text as the C library walks it, a byte that starts none counted alone. */
+size_t library_count(const std::string &text)
+{
+	const unsigned char *p = reinterpret_cast<const unsigned char *>(text.data());
+	size_t count = 0;
+	for (size_t i = 0; i < text.size(); count++) {
+		wchar_t wc;
+		i += library_length(p + i, text.size() - i, &wc);
+	}
+	return count;
+}
+
+/* Pieces to place in ASCII text: characters of two to six bytes, and the broken forms. */
+const std::string count_pieces[] = {
+	"\xc3\xa9", "\xe2\x82\xac", "\xf0\x9f\x98\x80", "\xf8\x88\x80\x80\x80", "\xfc\x84\x80\x80\x80\x80",
+	"\xe0\xa4\x85", "\xed\x9f\xbf", "\xc2\x80",	/* valid, with the leads whose second byte is limited */
+	"\x80", "\xbf\xbf", "\xc3", "\xe2\x82", "\xc0\x80", "\xc1\xbf", "\xe0\x80\x80", "\xed\xa0\x80",
+	"\xf5\x80\x80\x80", "\xfe", "\xff", "\xc3\xa9\xa9", "\xe2\x82\xac\x80", "\xe2\xc3\xa9", std::string("\0", 1),
+};
+
+TEST_F(Chars, CountsAgreeWithTheLibraryAtEveryPlaceOfABlock)
+{
+	for (size_t len = 0; len <= 70; len++)
+		for (const std::string &p : count_pieces)
+			for (size_t at = 0; at <= len; at++) {
+				std::string text(len, 'a');
+				text.insert(at, p);
+				ASSERT_EQ(count_chars(text.data(), text.size()), library_count(text))
+					<< "length " << len << " at " << at << " piece " << std::hex << (unsigned) (unsigned char) p[0];
+			}
+}
+
+TEST_F(Chars, CountsAgreeWithTheLibraryOnMixedTexts)
+{
+	/* A fixed walk through mixed texts of up to 300 bytes: mostly valid, now and then broken. */
+	uint32_t seed = 12345;
+	auto next = [&seed]() { seed = seed * 1103515245u + 12345u; return seed >> 16; };
+	const size_t npieces = sizeof(count_pieces) / sizeof(count_pieces[0]);
+	for (int round = 0; round < 20000; round++) {
+		std::string text;
+		size_t want = next() % 300;
+		bool broken = next() % 4 == 0;
+		while (text.size() < want) {
+			unsigned pick = next() % 16;
+			if (pick < 10)
+				text += (char) ('a' + next() % 26);
+			else if (pick < 14 || broken)
+				text += count_pieces[broken ? next() % npieces : next() % 5];
+			else
+				text += "\xc3\xbc";
+		}
+		ASSERT_EQ(count_chars(text.data(), text.size()), library_count(text)) << "round " << round;
+	}
+}
+
 TEST_F(Chars, StrayBytesSurviveTheWideForm)
 {
 	Node *n = make_string("\xff" "a\xc3\xa9\xe2\x82", 6);
