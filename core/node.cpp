@@ -934,21 +934,6 @@ static bool count_utf8_plain(const char *text, size_t len, size_t *count)
 	return count;
 }
 
-/* A UTF-8 text of ASCII only, the common one, is known without the walk and its registers. */
-size_t count_chars(const char *text, size_t len)
-{
-#if defined(__SSE2__)
-	if (core_state.text_utf8 && len >= 16 && all_ascii(text, len))
-		return len;
-#endif
-	return count_walked(text, len);
-}
-
-size_t prefix_bytes(const char *text, size_t len, size_t *nchars)
-{
-	return walk_chars(text, len, nchars);
-}
-
 /* Whether a text is ASCII only, in one pass without stopping. */
 static bool ascii_only(const char *text, size_t len)
 {
@@ -966,6 +951,19 @@ static bool ascii_only(const char *text, size_t len)
 	for (size_t i = 0; i < len; i++)
 		high |= (unsigned char) text[i];
 	return high < 0x80;
+}
+
+/* A UTF-8 text of ASCII only, the common one, is known without the walk and its registers. */
+size_t count_chars(const char *text, size_t len)
+{
+	if (core_state.text_utf8 && ascii_only(text, len))
+		return len;
+	return count_walked(text, len);
+}
+
+size_t prefix_bytes(const char *text, size_t len, size_t *nchars)
+{
+	return walk_chars(text, len, nchars);
 }
 
 size_t char_index(const char *text, size_t len, size_t offset, size_t *start)
