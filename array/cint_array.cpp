@@ -1096,28 +1096,12 @@ static Node **piece_clear(Node *symbol, Node *unused)
 	return nullptr;
 }
 
-static Node **piece_remove(Node *symbol, Node *subs)
+/* Any other method turns the array back into its tree first. */
+template <Node **(*tree_method)(Node *, Node *)>
+static Node **as_tree(Node *symbol, Node *arg)
 {
 	piece_to_tree(symbol);
-	return cint_remove(symbol, subs);
-}
-
-static Node **piece_list(Node *symbol, Node *kind)
-{
-	piece_to_tree(symbol);
-	return cint_list(symbol, kind);
-}
-
-static Node **piece_copy(Node *symbol, Node *newsymb)
-{
-	piece_to_tree(symbol);
-	return cint_copy(symbol, newsymb);
-}
-
-static Node **piece_dump(Node *symbol, Node *unused)
-{
-	piece_to_tree(symbol);
-	return cint_dump(symbol, unused);
+	return tree_method(symbol, arg);
 }
 
 const ArrayMethods cint_piece_array_func = {
@@ -1127,10 +1111,10 @@ const ArrayMethods cint_piece_array_func = {
 	piece_lookup,
 	piece_exists,
 	piece_clear,
-	piece_remove,
-	piece_list,
-	piece_copy,
-	piece_dump,
+	as_tree<cint_remove>,
+	as_tree<cint_list>,
+	as_tree<cint_copy>,
+	as_tree<cint_dump>,
 	unbox_stored,
 };
 
