@@ -10,7 +10,6 @@
  * functions that the parser's function table shares.
  */
 #include "array/variant.h"
-#include "core/bytes.h"
 
 #include <cmath>
 #include <cstring>

@@ -36,6 +36,7 @@
 #ifndef TESK_CORE_AWK_H
 #define TESK_CORE_AWK_H
 
+#include "core/bytes.h"
 #include "core/opcodes.h"
 
 #include <clocale>
@@ -718,6 +719,11 @@ size_t prefix_bytes(const char *text, size_t len, size_t *nchars);
  * at offset len), and in *start, when given, the offset where it starts.
  */
 size_t char_index(const char *text, size_t len, size_t offset, size_t *start = nullptr);
+/* True when two values hold the same text (bytes, not AWK comparison). */
+inline bool same_text(const Node *a, const Node *b)
+{
+	return a->stlen == b->stlen && same_bytes(a->stptr, b->stptr, a->stlen);
+}
 /* Characters of a string value, cached with the value. */
 size_t count_value_chars(Node *n);
 inline size_t value_chars(Node *n)

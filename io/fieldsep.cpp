@@ -16,11 +16,6 @@
 #include <emmintrin.h>
 #endif
 
-bool same_text(const Node *a, const Node *b)
-{
-	return a->stlen == b->stlen && memcmp(a->stptr, b->stptr, a->stlen) == 0;
-}
-
 static long start_count(long up_to)
 {
 	return up_to == FIELDS_UNBOUNDED ? 0 : io_state.parse_high_water;

@@ -80,9 +80,6 @@ inline void incr_scan(char **scan, size_t remaining)
 
 inline bool is_blank(int c) { return c == ' ' || c == '\t'; }
 
-/* True when two values hold the same text (bytes, not AWK comparison). */
-bool same_text(const Node *a, const Node *b);
-
 /* split on one character other than a blank: the pieces of the len bytes
  * at *buf go straight to the array that refill_begin prepared. */
 long sc_split_array(char **buf, size_t len, char fschar, Node *arr, Node *sep_arr);

@@ -10,7 +10,6 @@
  * Child processes are started and reaped in coproc.cpp.
  */
 #include "io/io.h"
-#include "core/bytes.h"
 #include "array/array.h"
 #include "interp/interp.h"
 

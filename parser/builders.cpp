@@ -913,11 +913,9 @@ Instruction *merge_cases(Instruction *cases, Instruction *one)
 	return cases;
 }
 
-static bool same_text(Node *a, Node *b)
+static bool same_case_text(Node *a, Node *b)
 {
-	a = force_string(a);
-	b = force_string(b);
-	return a->stlen == b->stlen && memcmp(a->stptr, b->stptr, a->stlen) == 0;
+	return same_text(force_string(a), force_string(b));
 }
 
 /* Reports constant case values that repeat an earlier one (compared as text). */
@@ -927,7 +925,7 @@ static void check_case_values(Instruction *cases)
 		if (ip->opcode != Op_push_i || ip->next->opcode != Op_K_case)
 			continue;
 		for (Instruction *jp = cases->next; jp != ip; jp = jp->next) {
-			if (jp->opcode == Op_push_i && jp->next->opcode == Op_K_case && same_text(jp->memory, ip->memory)) {
+			if (jp->opcode == Op_push_i && jp->next->opcode == Op_K_case && same_case_text(jp->memory, ip->memory)) {
 				error_ln(ip->next->source_line, _("duplicate case values in switch body: %s"),
 					 force_string(ip->memory)->stptr);
 				break;

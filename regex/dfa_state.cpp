@@ -206,6 +206,16 @@ struct StackEntry {
 	int32_t nlast;
 };
 
+/* An alternation: the first and last positions of both, nullable when either is. */
+static void join_alternatives(StackEntry *stk, int32_t *sp)
+{
+	StackEntry r = stk[--*sp];
+	StackEntry &l = stk[*sp - 1];
+	l.nfirst += r.nfirst;
+	l.nlast += r.nlast;
+	l.nullable = l.nullable || r.nullable;
+}
+
 /*
  * While the follows are computed, each follow set is kept in increasing
  * index order, and reversed once at the end. A concatenation adds the
@@ -307,11 +317,7 @@ static int64_t follow_positions_bound(const DfaMatcher *d)
 			l.nlast = r.nlast + (r.nullable ? l.nlast : 0);
 			l.nullable = l.nullable && r.nullable;
 		} else if (t == DFA_OR) {
-			StackEntry r = stk[--sp];
-			StackEntry &l = stk[sp - 1];
-			l.nfirst += r.nfirst;
-			l.nlast += r.nlast;
-			l.nullable = l.nullable || r.nullable;
+			join_alternatives(stk, &sp);
 		} else {
 			stk[sp++] = {t == DFA_BACKREF, 1, 1};
 			bound++;
@@ -359,11 +365,7 @@ static bool compute_follows(DfaMatcher *d, PositionSet *firsts_out, PositionSet 
 			}
 			l.nullable = l.nullable && r.nullable;
 		} else if (t == DFA_OR) {
-			StackEntry r = stk[--sp];
-			StackEntry &l = stk[sp - 1];
-			l.nfirst += r.nfirst;
-			l.nlast += r.nlast;
-			l.nullable = l.nullable || r.nullable;
+			join_alternatives(stk, &sp);
 		} else {
 			stk[sp++] = {t == DFA_BACKREF, 1, 1};
 			fpool[fused++] = {i, CONSTRAINT_NONE};

@@ -11,7 +11,6 @@
  */
 #include "regex/re.h"
 
-#include "core/bytes.h"
 #include "regex/dfa.h"
 
 #include <cstdlib>
@@ -678,12 +677,6 @@ bool reisstring(const char *text, size_t length, CompiledRegex *re, const char *
 }
 
 /* ------------------------------------------------- regex nodes */
-
-/* Patterns are short: their bytes are compared in place. */
-static inline bool same_text(const Node *a, const Node *b)
-{
-	return a->stlen == b->stlen && same_bytes(a->stptr, b->stptr, a->stlen);
-}
 
 static CachedRegex *cache_lookup(const Node *text, bool ignorecase)
 {
